@@ -1,0 +1,93 @@
+// Construction, destruction and the design summary of the engine object.
+#include "engine.h"
+
+#include <cstring>
+
+#include "logging.h"
+
+namespace {
+constexpr double kNoMax = DBL_MIN;  // smallest positive normal double
+constexpr double kNoMin = DBL_MAX;
+}  // namespace
+
+vorn::vorn()
+    : clientName{},
+      clientVersion{0, 0, 0, 0},
+      libVersion{1, 0, 3, 20},
+      designID{},
+      designTitle{},
+      comment{},
+      wellDepth(10000.0),
+      strokesSimulated(5),
+      strokesRecorded(1),
+      fo(1000.0),
+      fillage(1.0),
+      compression(0.0),
+      oldPumpState(0),
+      pumpStateEntryPosition{},
+      pumpStateEntryStep{},
+      oldStateValues{},
+      pumpStateRefValue{},
+      lastTransitionStep(0),
+      firstFallingPosition(0.0),
+      prevFallingValue(0.0),
+      firstFallingSeen(false),
+      upstroke(true),
+      downstroke(false),
+      measDirty(false),
+      upscDirty(false),
+      predDirty(false),
+      pfricDirty(false),
+      measFailed(false),
+      upscFailed(false),
+      predFailed(false),
+      pfricFailed(false),
+      usePumpingUnitForPosition(false),
+      runTimeMs(0),
+      foCalculated(0.0),
+      pip(0.0),
+      pdp(0.0) {
+  for (int i = 0; i < 8; i += 2) {
+    measDynoMaxMin[i] = kNoMax;
+    measDynoMaxMin[i + 1] = kNoMin;
+  }
+  for (int i = 0; i < 4; i += 2) {
+    predDynoMaxMin[i] = kNoMax;
+    predDynoMaxMin[i + 1] = kNoMin;
+  }
+  designID[0] = '\0';
+  copyText(clientName, sizeof clientName, "UNKNOWN");
+  SetDesignTitle("DEFAULT NAME");
+  SetComment("");
+}
+
+vorn::~vorn() {
+  std::lock_guard<std::mutex> lock(submitMutex);
+  if (submitThread && submitThread->joinable()) submitThread->join();
+  submitThread.reset();
+}
+
+int vorn::SetDesignTitle(const char* text) {
+  copyText(designTitle, sizeof designTitle, text);
+  return 1;
+}
+
+int vorn::SetComment(const char* text) {
+  copyText(comment, sizeof comment, text);
+  return 1;
+}
+
+int vorn::SetDesignID(const char* text) {
+  copyText(designID, sizeof designID, text);
+  return 1;
+}
+
+void vorn::print() {
+  Logme("Design Title: %s", designTitle);
+  Logme("Well Depth: %0.2f", wellDepth);
+  Logme("Fo: %0.2f", fo);
+  Logme("Fillage: % 0.0f %%", fillage * 100.0);
+  Logme("--------------");
+  Logme("--------------");
+  Logme("--------------");
+}

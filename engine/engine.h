@@ -1,0 +1,87 @@
+// The engine object: every piece of state of one design lives here. The host
+// holds it behind the opaque handle of the public header. Members are declared
+// in construction order; the destructor releases them in reverse.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <memory>
+#include <vector>
+
+#include "vorn.h"
+
+class vorn {
+ public:
+  vorn();
+  ~vorn();
+  vorn(const vorn&) = delete;
+  vorn& operator=(const vorn&) = delete;
+
+  // Design text; each setter copies into its fixed-size field and returns 1.
+  int SetDesignTitle(const char* text);
+  int SetComment(const char* text);
+  int SetDesignID(const char* text);
+  const char* GetDesignTitle() const { return designTitle; }
+  const char* GetComment() const { return comment; }
+  const char* GetDesignID() const { return designID; }
+
+  // Logs the design summary.
+  void print();
+
+  // ---- Design header
+  char clientName[16];
+  int32_t clientVersion[4];
+  int32_t libVersion[4];
+  char designID[512];
+  char designTitle[64];
+  char comment[8192];
+
+  // ---- Well
+  double wellDepth;  // ft
+
+  // ---- Card extremes: (maximum, minimum) pairs, empty until a run fills them.
+  double measDynoMaxMin[8];
+  double predDynoMaxMin[4];
+
+  // ---- Predictive inputs
+  int32_t strokesSimulated;
+  int32_t strokesRecorded;
+  double fo;  // lb, fluid load on the plunger
+  double fillage;
+  double compression;
+
+  // ---- Pump-chamber state
+  int32_t oldPumpState;
+  double pumpStateEntryPosition[4];
+  int32_t pumpStateEntryStep[4];
+  double oldStateValues[4];
+  double pumpStateRefValue[4];
+  int32_t lastTransitionStep;
+  double firstFallingPosition;
+  double prevFallingValue;
+  bool firstFallingSeen;
+  bool upstroke;
+  bool downstroke;
+
+  // ---- Run state
+  bool measDirty, upscDirty, predDirty, pfricDirty;
+  bool measFailed, upscFailed, predFailed, pfricFailed;
+  bool usePumpingUnitForPosition;
+  int32_t runTimeMs;
+
+  // ---- Derived values stored by the parameter setter
+  double foCalculated;
+  double pip;  // psi, pump intake pressure
+  double pdp;  // psi, pump discharge pressure
+
+  // ---- Threads
+  std::unique_ptr<std::thread> submitThread;
+  std::mutex submitMutex;
+  std::mutex runMutex;
+};
+
+// The handle of the public header is the engine object itself.
+inline vorn* toVorn(vorn_opaque* h) { return reinterpret_cast<vorn*>(h); }
+inline vorn_opaque* toHandle(vorn* v) { return reinterpret_cast<vorn_opaque*>(v); }

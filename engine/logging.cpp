@@ -1,0 +1,120 @@
+// The process-wide log and status receivers. Formatting happens before any
+// lock is taken; only the delivery is serialised, each receiver by its own
+// mutex, so a log line and a status line can be delivered at the same time.
+#include "logging.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "vorn.h"
+
+extern "C" {
+LogCallback_t log_callback = nullptr;
+StatusCallback_t status_callback = nullptr;
+}
+
+namespace {
+
+std::mutex log_callback_mutex;
+std::mutex status_callback_mutex;
+
+constexpr size_t kLineSize = 2048;
+constexpr char kTruncated[] = "...[TRUNCATED]";
+
+// Formats into line[kLineSize]; a text that does not fit keeps its head and
+// ends in the truncation mark so the reader knows it was cut.
+void formatLine(char (&line)[kLineSize], const char* fmt, va_list ap) {
+  int n = std::vsnprintf(line, kLineSize, fmt ? fmt : "", ap);
+  if (n < 0) {
+    line[0] = '\0';
+    return;
+  }
+  if (static_cast<size_t>(n) > kLineSize - 1) {
+    constexpr size_t markLen = sizeof(kTruncated) - 1;
+    std::memcpy(line + (kLineSize - 1 - markLen), kTruncated, markLen + 1);
+  }
+}
+
+void deliverLog(const char* line) {
+  std::lock_guard<std::mutex> lock(log_callback_mutex);
+  if (log_callback)
+    log_callback(line);
+  else
+    std::fprintf(stderr, "%s\n", line);
+}
+
+}  // namespace
+
+void Logme(const char* fmt, ...) {
+  char line[kLineSize];
+  va_list ap;
+  va_start(ap, fmt);
+  formatLine(line, fmt, ap);
+  va_end(ap);
+  deliverLog(line);
+}
+
+void LogStatus(int code, const char* fmt, ...) {
+  char line[kLineSize];
+  va_list ap;
+  va_start(ap, fmt);
+  formatLine(line, fmt, ap);
+  va_end(ap);
+  std::lock_guard<std::mutex> lock(status_callback_mutex);
+  if (status_callback)
+    status_callback(code, line);
+  else
+    std::fprintf(stderr, "%s\n", line);
+}
+
+void LogmeStr(std::string text) { Logme("%s", text.c_str()); }
+
+extern "C" void SetLoggingCallback(LogCallback_t cb) {
+  std::lock_guard<std::mutex> lock(log_callback_mutex);
+  log_callback = cb;
+}
+
+extern "C" void SetStatusCallback(StatusCallback_t cb) {
+  std::lock_guard<std::mutex> lock(status_callback_mutex);
+  status_callback = cb;
+}
+
+double CalcArea(double diameter) { return diameter * diameter * M_PI * 0.25; }
+double degreesToRadians(double degrees) { return degrees * M_PI / 180.0; }
+double radiansToDegrees(double radians) { return radians * 180.0 / M_PI; }
+
+void trimString(char* text) {
+  if (!text || !*text) return;
+  auto trimmed = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"'; };
+  char* start = text;
+  while (*start && trimmed(*start)) ++start;
+  if (!*start) {
+    text[0] = '\0';
+    return;
+  }
+  char* end = start + std::strlen(start);
+  while (end > start && trimmed(end[-1])) --end;
+  *end = '\0';
+  if (start != text) std::memmove(text, start, static_cast<size_t>(end - start) + 1);
+}
+
+size_t copyText(char* dst, size_t size, const char* src) {
+  if (!dst || size == 0) return 0;
+  if (!src) src = "";
+  size_t n = std::strlen(src);
+  if (n >= size) {
+    n = size - 1;
+    // Step back over UTF-8 continuation bytes so the cut lands before the
+    // lead byte of a character that would not fit whole.
+    size_t lead = n;
+    while (lead > 0 && (static_cast<unsigned char>(src[lead]) & 0xC0) == 0x80) --lead;
+    n = lead;
+  }
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+  return n;
+}

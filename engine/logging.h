@@ -1,0 +1,30 @@
+// Logging and status lines, and the small numeric and text helpers shared by
+// every subsystem. Lines go to the host's receivers or, without one, to
+// standard error; nothing here keeps state besides the two receivers.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__GNUC__)
+#define VORN_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define VORN_PRINTF(f, a)
+#endif
+
+// Formats one line (at most 2047 characters, longer ones end in
+// "...[TRUNCATED]") and hands it to the log receiver.
+void Logme(const char* fmt, ...) VORN_PRINTF(1, 2);
+// The same for a numbered status line and the status receiver.
+void LogStatus(int code, const char* fmt, ...) VORN_PRINTF(2, 3);
+
+// Circle area pi/4 d^2 (in^2 for a diameter in inches).
+double CalcArea(double diameter);
+double degreesToRadians(double degrees);
+double radiansToDegrees(double radians);
+// Trims spaces, tabs, line ends and double quotes at both ends, in place.
+void trimString(char* text);
+
+// Copies src into dst[size], always terminated, cutting a text that does not
+// fit on a UTF-8 character boundary so no half character is left behind.
+// A null src stores an empty text. Returns the number of bytes kept.
+size_t copyText(char* dst, size_t size, const char* src);

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Compares the dynamic symbol table of libvorn.so with the public header:
+# every declared export is there, nothing else is, apart from SQLite's
+# interface; the exports declared in the header's C++ section carry decorated
+# names, all others plain ones.
+set -euo pipefail
+lib="$1"
+header="$2"
+
+# Declarations start on one line: "VORN_API <type> Name(" or
+# "VORN_API extern <type> name;".
+split_line=$(grep -n '^} /\* extern "C" \*/' "$header" | cut -d: -f1)
+declared() {  # $1: c or cxx
+  awk -v cut="$split_line" -v want="$1" '
+    /^VORN_API/ {
+      section = (NR > cut) ? "cxx" : "c"
+      if (section != want) next
+      line = $0
+      if (index(line, "(")) { sub(/\(.*/, "", line) } else { sub(/;.*/, "", line); sub(/\[.*/, "", line) }
+      n = split(line, w, /[ *]+/)
+      print w[n]
+    }' "$header" | sort -u
+}
+
+dyn=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -v '^$' | sort -u)
+plain=$(echo "$dyn" | grep -v '^_Z' | grep -v '^sqlite3' | grep -vx -e _init -e _fini -e _edata -e _end -e __bss_start || true)
+mangled=$(echo "$dyn" | grep '^_Z' | c++filt | sed 's/(.*//' | sort -u || true)
+
+fail=0
+if ! diff <(declared c) <(echo "$plain" | sed '/^$/d'); then
+  echo "plain exports differ from the header (< header only, > library only)"; fail=1
+fi
+if ! diff <(declared cxx) <(echo "$mangled" | sed '/^$/d'); then
+  echo "decorated exports differ from the header (< header only, > library only)"; fail=1
+fi
+if echo "$dyn" | grep -qx sqlite3_csv_init; then
+  echo "sqlite3_csv_init must not be exported"; fail=1
+fi
+for s in sqlite3_open_v2 sqlite3_exec sqlite3_libversion; do
+  echo "$dyn" | grep -qx "$s" || { echo "SQLite symbol $s is not exported"; fail=1; }
+done
+exit $fail
