@@ -40,6 +40,18 @@ class vorn {
 
   // ---- Well
   double wellDepth;  // ft
+  // [rodData: RodData] joins here
+  // [pumpingUnitData: PumpingUnitData] joins here
+  // [deviationSurvey, casings] join here
+
+  // ---- Analysis configurations
+  // [measConfig, upscConfig, predConfig, pfricConfig: WaveConfig] join here
+
+  // ---- Settings
+  // [waveSettings: WaveSettings_t] joins here
+
+  // ---- Fourier series of the measured card
+  // [fourier: std::unique_ptr<Fourier>] joins here
 
   // ---- Card extremes: (maximum, minimum) pairs, empty until a run fills them.
   double measDynoMaxMin[8];
@@ -75,6 +87,12 @@ class vorn {
   double foCalculated;
   double pip;  // psi, pump intake pressure
   double pdp;  // psi, pump discharge pressure
+
+  // ---- Pumping unit
+  // [pu: PuObj] joins here
+
+  // ---- Cloud link
+  // [cloudLink: awslink] joins here
 
   // ---- Threads
   std::unique_ptr<std::thread> submitThread;

@@ -79,6 +79,38 @@ VORN_API int runvorn(void);
 /* Counter of runvorn; nothing else in the library touches it. */
 VORN_API extern int tmpruncount;
 
+/* ---- Analysis configurations and intermediate cards ------------------ */
+
+/* ---- Rod strings and API tapers --------------------------------------- */
+
+/* ---- Tubing and casings ----------------------------------------------- */
+
+/* ---- Well path and design text ---------------------------------------- */
+
+/* ---- Rod catalogue ---------------------------------------------------- */
+
+/* ---- Run parameters and settings -------------------------------------- */
+
+/* ---- Pump hydraulics and production calculators ----------------------- */
+
+/* ---- Fourier series --------------------------------------------------- */
+
+/* ---- Pumping unit ----------------------------------------------------- */
+
+/* ---- Pumping-unit catalogue ------------------------------------------- */
+
+/* ---- Measured card input ---------------------------------------------- */
+
+/* ---- Run and run summary ---------------------------------------------- */
+
+/* ---- Card results ----------------------------------------------------- */
+
+/* ---- Rod loading and side loads --------------------------------------- */
+
+/* ---- Design validation ------------------------------------------------ */
+
+/* ---- Design files ----------------------------------------------------- */
+
 #ifdef __cplusplus
 } /* extern "C" */
 
