@@ -22,7 +22,8 @@ declared() {  # $1: c or cxx
     }' "$header" | sort -u
 }
 
-dyn=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -v '^$' | sort -u)
+# AddressSanitizer adds __odr_asan.* markers beside exported data; they are not ours.
+dyn=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -v -e '^$' -e '^__odr_asan' | sort -u)
 plain=$(echo "$dyn" | grep -v '^_Z' | grep -v '^sqlite3' | grep -vx -e _init -e _fini -e _edata -e _end -e __bss_start || true)
 mangled=$(echo "$dyn" | grep '^_Z' | c++filt | sed 's/(.*//' | sort -u || true)
 
