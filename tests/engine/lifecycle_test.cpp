@@ -62,8 +62,11 @@ TEST(Lifecycle, ManyObjectsLiveSideBySide) {
   for (auto& h : hs) h = CreateVornObj();
   for (auto& h : hs) {
     ASSERT_NE(h, nullptr);
-    for (auto& other : hs)
-      if (&other != &h) EXPECT_NE(h, other);
+    for (auto& other : hs) {
+      if (&other != &h) {
+        EXPECT_NE(h, other);
+      }
+    }
   }
   for (auto& h : hs) DeleteVornObj(h);
 }
