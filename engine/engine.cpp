@@ -18,6 +18,10 @@ vorn::vorn()
       designTitle{},
       comment{},
       wellDepth(10000.0),
+      measConfig("MEAS", true),
+      upscConfig("UPSC", true),
+      predConfig("PRED", false),
+      pfricConfig("PFRIC", true),
       strokesSimulated(5),
       strokesRecorded(1),
       fo(1000.0),
@@ -59,6 +63,15 @@ vorn::vorn()
   copyText(clientName, sizeof clientName, "UNKNOWN");
   SetDesignTitle("DEFAULT NAME");
   SetComment("");
+  // Grid overrides: the diagnostic runs follow the card with short elements,
+  // the prediction chooses its own time step over long ones.
+  measConfig.nodesPerSection = 4;
+  upscConfig.nodesPerSection = 4;
+  predConfig.nodesPerSection = 10;
+  predConfig.maxElementLength = 1000.0;
+  measConfig.targetElementLength = 25.0;
+  upscConfig.targetElementLength = 25.0;
+  predConfig.targetElementLength = 100.0;
 }
 
 vorn::~vorn() {

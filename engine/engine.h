@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vorn.h"
+#include "wave_config.h"
 
 class vorn {
  public:
@@ -30,6 +31,13 @@ class vorn {
   // Logs the design summary.
   void print();
 
+  // Switches intermediate-card recording: diag for MEAS and PFRIC, pred for
+  // PRED (UPSC keeps its own switch). 1.
+  int SetSaveIntermediateCards(bool diag, bool pred);
+  // Sets the MEAS point count and marks MEAS dirty; the card loaders
+  // reallocate the arrays themselves. No lock.
+  int SetMeasuredDynoPointCount(int n);
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -45,7 +53,10 @@ class vorn {
   // [deviationSurvey, casings] join here
 
   // ---- Analysis configurations
-  // [measConfig, upscConfig, predConfig, pfricConfig: WaveConfig] join here
+  WaveConfig measConfig;   // "MEAS": the measured card
+  WaveConfig upscConfig;   // "UPSC": the card resampled from its Fourier fit
+  WaveConfig predConfig;   // "PRED": the prediction
+  WaveConfig pfricConfig;  // "PFRIC": diagnostic pass on the predicted card
 
   // ---- Settings
   // [waveSettings: WaveSettings_t] joins here

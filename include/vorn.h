@@ -81,9 +81,42 @@ VORN_API extern int tmpruncount;
 
 /* ---- Analysis configurations and intermediate cards ------------------ */
 
+/* Switches the recording of cards at every grid depth during a run: diag for
+   the measured-card and pump-friction analyses, pred for the prediction.
+   1 on success. */
+VORN_API int SetSaveIntermediateCards(vorn_opaque* h, bool diag, bool pred);
+
 /* ---- Rod strings and API tapers --------------------------------------- */
 
+/* One rod-string section, top first. A value <= 0 takes its default when the
+   string is built: weight from the diameter, modulus 3.05e7 psi, density
+   492 lb/ft3, rodLength 25 ft, kFactor 2.8, mFactor 0.375. */
+typedef struct TaperBase_t {
+  char name[32];          /* rod name or grade, terminated */
+  double length;          /* ft */
+  double diameter;        /* in */
+  double weight;          /* lb/ft in air */
+  double tensileStrength; /* psi, minimum */
+  double modulus;         /* psi */
+  double density;         /* lb/ft3 */
+  double rodLength;       /* ft, one rod */
+  double kFactor;         /* allowable stress Sa = tensile/K + M x Smin */
+  double mFactor;
+} TaperBase_t;
+
 /* ---- Tubing and casings ----------------------------------------------- */
+
+/* One tubing section, top first. A modulus <= 0 means 3.05e7 psi. */
+typedef struct TubingBase_t {
+  double length;          /* ft */
+  double innerDiameter;   /* in */
+  double outerDiameter;   /* in */
+  double weight;          /* lb/ft */
+  double weightW;
+  double tensileStrength; /* psi */
+  double modulus;         /* psi */
+  double density;
+} TubingBase_t;
 
 /* ---- Well path and design text ---------------------------------------- */
 
