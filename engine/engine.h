@@ -3,6 +3,7 @@
 // in construction order; the destructor releases them in reverse.
 #pragma once
 
+#include <array>
 #include <cfloat>
 #include <cstdint>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "rod_catalogue.h"
 #include "vorn.h"
 #include "wave_config.h"
 
@@ -38,6 +40,49 @@ class vorn {
   // reallocate the arrays themselves. No lock.
   int SetMeasuredDynoPointCount(int n);
 
+  // Rod strings. The diagnostic setters give MEAS and UPSC each its own copy
+  // of the same sections and take sg as their fluid gravity. A section with a
+  // negative or non-finite length or diameter refuses the call (0, logged).
+  int SetDiagTapers(const TaperBase_t* tapers, int count, double sg);
+  int SetPredTapers(const TaperBase_t* tapers, int count, double sg);
+  int GetDiagTaperCount();
+  int GetPredTaperCount();
+  // Every field the setters take, so that a string read and written back is
+  // unchanged. 1.
+  int GetDiagTapers(TaperBase_t* out);
+  int GetPredTapers(TaperBase_t* out);
+  // From the API taper table; 0 and nothing changed for a pair not in it.
+  int SetDiagApiTaperByNumber(int apiNumber, double plungerDia, double totalLength);
+  int SetPredApiTaperByNumber(int apiNumber, double plungerDia, double totalLength);
+  // Spring constant of the MEAS rod string down to a depth; leaves the
+  // string's own kr alone.
+  double CalculateKrToDepth(double depth);
+
+  // Tubing (MEAS and UPSC alike, or PRED) and casings.
+  int SetDiagTubings(const TubingBase_t* tubings, int count);
+  int SetPredTubings(const TubingBase_t* tubings, int count);
+  int GetDiagTubingCount();
+  int GetPredTubingCount();
+  int GetDiagTubings(TubingBase_t* out);
+  int GetPredTubings(TubingBase_t* out);
+  int SetCasings(const CasingBase_t* list, int count);
+  int GetCasingCount() const { return static_cast<int>(casings.size()); }
+  int GetCasings(CasingBase_t* out) const;
+
+  // Deviation survey: at most 20000 stations, kept in the order given. Each
+  // setter marks all four runs out of date.
+  int SetDeviationSurvey(int count, const double* md, const double* inc, const double* azi);
+  int SetDeviationSurveyWithMIA(int count, const double* mia);
+  int SetDeviationSurveyWithVec(const std::vector<std::array<double, 3>>& mia);
+  int GetDeviationSurveyCount() const { return static_cast<int>(deviationSurvey.size()); }
+  int GetDeviationSurvey(DeviationSurveyPoint_t* out) const;
+  std::vector<std::array<double, 3>> GetDeviationSurveyVec() const;
+  // Inclination and azimuth (degrees) at a measured depth, linear between
+  // stations; the azimuth turns the short way across north.
+  void InterpSurveyIncAzi(double md, double& inc, double& azi) const;
+  // Dogleg angle (radians) between two hole directions given in degrees.
+  static double DoglegBetween(double inc1, double azi1, double inc2, double azi2);
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -48,9 +93,10 @@ class vorn {
 
   // ---- Well
   double wellDepth;  // ft
-  // [rodData: RodData] joins here
+  RodData rodData;
   // [pumpingUnitData: PumpingUnitData] joins here
-  // [deviationSurvey, casings] join here
+  std::vector<DeviationSurveyPoint_t> deviationSurvey;
+  std::vector<CasingBase_t> casings;
 
   // ---- Analysis configurations
   WaveConfig measConfig;   // "MEAS": the measured card

@@ -259,23 +259,13 @@ void TaperObj::DumpTaperInfo() const {
   }
 }
 
-bool FindApiTaper(int apiNumber, double plungerDia, ApiTaperData_t* row) {
+ApiTaperData_t GetApiTaperByNumber(int apiNumber, double plungerDia) {
   for (int i = 0; i < kApiTaperRowCount; ++i) {
     const ApiTaperData_t& r = kApiTaperTable[i];
-    if (r.apiNumber == apiNumber && r.plungerDiameter == plungerDia) {
-      if (row) *row = r;
-      return true;
-    }
+    if (r.apiNumber == apiNumber && r.plungerDiameter == plungerDia) return r;
   }
-  return false;
-}
-
-ApiTaperData_t GetApiTaperByNumber(int apiNumber, double plungerDia) {
-  ApiTaperData_t row{};
-  if (FindApiTaper(apiNumber, plungerDia, &row)) return row;
   Logme("API taper %d with a %f in plunger is not in the table", apiNumber, plungerDia);
-  row = ApiTaperData_t{-1, 0.0, {1.0, 0.0, 0.0, 0.0, 0.0}};
-  return row;
+  return ApiTaperData_t{-1, 0.0, {1.0, 0.0, 0.0, 0.0, 0.0}};
 }
 
 int BuildApiTaper(TaperBase_t* out, const ApiTaperData_t& row, double totalLength) {
@@ -294,6 +284,13 @@ int BuildApiTaper(TaperBase_t* out, const ApiTaperData_t& row, double totalLengt
     t.density = kDefaultDensity;
     sum += t.length;
   }
-  if (n > 0) out[0].length += totalLength - sum;
+  if (n == 0) return 0;
+  out[0].length += totalLength - sum;
+  // In a very short string the rods rounded up below can outgrow the whole
+  // length, leaving the top section nothing or less; no such string exists.
+  if (out[0].length < 0.0) {
+    Logme("API taper %d: %f ft is too short for whole 25-ft rods in its sizes", row.apiNumber, totalLength);
+    return 0;
+  }
   return n;
 }

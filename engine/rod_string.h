@@ -104,13 +104,11 @@ extern const double kApiTaperSizes[5];
 extern const ApiTaperData_t kApiTaperTable[];
 extern const int kApiTaperRowCount;
 
-// Finds the row of an API number and plunger diameter (exact match). false
-// when there is none.
-bool FindApiTaper(int apiNumber, double plungerDia, ApiTaperData_t* row);
 // The row of an API number and plunger diameter; on a miss logs both and
 // returns a row numbered -1 holding 1.125-in rods only.
 ApiTaperData_t GetApiTaperByNumber(int apiNumber, double plungerDia);
 // Fills out[0..4] with one section per size of positive fraction, largest
 // first, lengths in whole 25-ft rods with the rounding taken up by the top
-// section so they add up to totalLength. Returns the number of sections.
+// section so they add up to totalLength. Returns the number of sections, 0
+// (logged) when the top section would be left with a negative length.
 int BuildApiTaper(TaperBase_t* out, const ApiTaperData_t& row, double totalLength);

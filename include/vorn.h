@@ -104,6 +104,37 @@ typedef struct TaperBase_t {
   double mFactor;
 } TaperBase_t;
 
+/* Replaces the rod string of the diagnostic analyses (measured and upscaled
+   cards) by count sections (1..100) in a fluid of specific gravity sg, which
+   becomes their fluid gravity. A section whose length or diameter is negative
+   or not finite refuses the whole call (logged). 1 on success, else 0. */
+VORN_API int SetDiagTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
+/* The same for the predictive analysis. */
+VORN_API int SetPredTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
+/* Number of sections of the diagnostic (predictive) rod string; 0 without one. */
+VORN_API int GetDiagTaperCount(vorn_opaque* h);
+VORN_API int GetPredTaperCount(vorn_opaque* h);
+/* Copies every section, defaults applied, into out[GetDiagTaperCount()]
+   (GetPredTaperCount()); written back unchanged, they rebuild the same
+   string. 1, also when there are no sections. */
+VORN_API int GetDiagTapers(vorn_opaque* h, TaperBase_t* out);
+VORN_API int GetPredTapers(vorn_opaque* h, TaperBase_t* out);
+/* Builds the diagnostic (predictive) rod string from the API taper table:
+   steel rods in the sizes of API number apiNumber for a plunger of
+   plungerDia in (exact table value), in whole 25-ft rods adding up to
+   totalLength ft. Also sets the plunger diameter. 0 and nothing changed for
+   a number/plunger pair not in the table or a bad length. */
+VORN_API int SetDiagApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
+VORN_API int SetPredApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
+/* Spring constant (lb/in) of the diagnostic rod string from the surface to a
+   depth (ft); 0.0 without a rod string or for a negative or non-finite depth.
+   Changes nothing. */
+VORN_API double CalculateKrToDepth(vorn_opaque* h, double depth);
+/* A section record from its values (name may be NULL: empty; cut to 31 bytes);
+   kFactor and mFactor are 0, so the defaults apply. */
+VORN_API TaperBase_t BuildTaperBase_t(const char* name, double length, double diameter, double weight,
+                                      double tensileStrength, double modulus, double density, double rodLength);
+
 /* ---- Tubing and casings ----------------------------------------------- */
 
 /* One tubing section, top first. A modulus <= 0 means 3.05e7 psi. */
@@ -118,9 +149,120 @@ typedef struct TubingBase_t {
   double density;
 } TubingBase_t;
 
+/* One casing section, stored and handed back as given (texts terminated). */
+typedef struct CasingBase_t {
+  double length;        /* ft */
+  double innerDiameter; /* in */
+  double outerDiameter; /* in */
+  double weight;        /* lb/ft */
+  char casingType[32];
+  char grade[32];
+} CasingBase_t;
+
+/* Replaces the tubing of the diagnostic analyses by count sections (1..100);
+   the pump and anchor depths set before stay. A negative or non-finite
+   length or diameter refuses the call (logged). 1 on success, else 0. */
+VORN_API int SetDiagTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
+/* The same for the predictive analysis. */
+VORN_API int SetPredTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
+/* Number of tubing sections; 0 without tubing. */
+VORN_API int GetDiagTubingCount(vorn_opaque* h);
+VORN_API int GetPredTubingCount(vorn_opaque* h);
+/* Copies every section into out[GetDiagTubingCount()] (GetPredTubingCount());
+   a modulus given as <= 0 comes back as 3.05e7. 1, also when there are none. */
+VORN_API int GetDiagTubings(vorn_opaque* h, TubingBase_t* out);
+VORN_API int GetPredTubings(vorn_opaque* h, TubingBase_t* out);
+/* Replaces the casing list by count records (1..100). A negative or
+   non-finite length or diameter refuses the call (logged). 1 on success. */
+VORN_API int SetCasings(vorn_opaque* h, const CasingBase_t* casings, int count);
+VORN_API int GetCasingCount(vorn_opaque* h);
+/* Copies the casings into out[GetCasingCount()]; 1, also when there are none. */
+VORN_API int GetCasings(vorn_opaque* h, CasingBase_t* out);
+
 /* ---- Well path and design text ---------------------------------------- */
 
+/* One station of the deviation survey (64 bytes). */
+typedef struct DeviationSurveyPoint_t {
+  int32_t index;          /* position in the survey, from 0 */
+  double measuredDepth;   /* ft */
+  double inclination;     /* degrees from vertical */
+  double azimuth;         /* degrees from north */
+  double derived[4];      /* always 0 */
+} DeviationSurveyPoint_t;
+
+/* Replaces the survey by count stations (1..20000; the count is checked
+   before the arrays), kept in the order given. A negative or non-finite
+   measured depth or a non-finite angle refuses the call (logged). The well
+   depth is left alone. 1 on success, else 0. */
+VORN_API int SetDeviationSurvey(vorn_opaque* h, int count, const double* md, const double* inc, const double* azi);
+/* The same from count (measured depth, inclination, azimuth) triples; the
+   well depth becomes the last station's measured depth. */
+VORN_API int SetDeviationSurveyWithMIA(vorn_opaque* h, int count, const double* mia);
+VORN_API int GetDeviationSurveyCount(vorn_opaque* h);
+/* Copies the stations into out[GetDeviationSurveyCount()]; 1. */
+VORN_API int GetDeviationSurvey(vorn_opaque* h, DeviationSurveyPoint_t* out);
+/* Design title (63 bytes kept) and comment (8191 bytes kept); texts too long
+   are cut on a character boundary. 1, 0 for a NULL text. */
+VORN_API int SetDesignTitle(vorn_opaque* h, const char* title);
+VORN_API int SetComment(vorn_opaque* h, const char* comment);
+/* The texts inside the object: valid until set again, Reset or
+   DeleteVornObj. NULL on a null handle. */
+VORN_API const char* GetDesignTitle(vorn_opaque* h);
+VORN_API const char* GetComment(vorn_opaque* h);
+VORN_API const char* GetDesignID(vorn_opaque* h);
+
 /* ---- Rod catalogue ---------------------------------------------------- */
+
+/* One size of a rod type (24 bytes). */
+typedef struct RodSpecSize_t {
+  double diameter; /* in; 0 in an unused slot */
+  double weight;   /* lb/ft */
+  int64_t flag;
+} RodSpecSize_t;
+
+/* One rod type of the catalogue (456 bytes). */
+typedef struct RodSpec_t {
+  const char* name;       /* may be NULL */
+  const char* altName;    /* may be NULL */
+  int32_t rodTypeId;      /* -1 in row 0, the steel fallback */
+  double modulusMpsi;     /* Young's modulus, millions of psi */
+  double tensileStrength; /* psi; -1 where none is given */
+  double density;         /* lb/ft3 */
+  uint32_t color;         /* 0xRRGGBB; 0 = none */
+  double kFactor;
+  double mFactor;
+  RodSpecSize_t sizes[16]; /* filled from slot 0 */
+} RodSpec_t;
+
+/* The catalogue, process-wide and read-only: row 0 is the steel fallback,
+   rows 1..66 the rod types 0..65. */
+VORN_API extern const RodSpec_t specs[67];
+
+/* Number of rows, 67. The exports below take a row index i in 0..66 and a
+   size slot j in 0..15; out of range they return NULL, 0 or 0.0 (K and M:
+   2.8 and 0.375). */
+VORN_API int RodData_GetSpecCount(void);
+/* Name of a row, owned by the library. */
+VORN_API const char* RodData_GetSpecName(int i);
+VORN_API int RodData_GetSpecColor(int i);
+/* Tensile strength, psi. */
+VORN_API double RodData_GetSpecTensile(int i);
+/* Young's modulus in millions of psi. */
+VORN_API double RodData_GetSpecE(int i);
+/* Density, lb/ft3. */
+VORN_API double RodData_GetSpecR(int i);
+VORN_API double RodData_GetSpecK(int i);
+VORN_API double RodData_GetSpecM(int i);
+/* Number of sizes of a row. */
+VORN_API int RodData_GetSizeCount(int i);
+/* Diameter (in) and weight (lb/ft) of size slot j. */
+VORN_API double RodData_GetSizeOD(int i, int j);
+VORN_API double RodData_GetSizeWeight(int i, int j);
+/* Fills *out with row i's material values (modulus in psi, rod length 25 ft,
+   name cut to 31 bytes) and the size of exactly this diameter; 1 when the row
+   has that size, 0 when not (material values still written, diameter and
+   weight 0), 0 for a bad index or NULL out (nothing written). */
+VORN_API int RodData_GetRodByIndex(int i, TaperBase_t* out, double diameter);
 
 /* ---- Run parameters and settings -------------------------------------- */
 
