@@ -39,9 +39,9 @@ TABLE = [
 
 
 def rows():
-    for number, sizes, spec in TABLE:
+    for number, sizes, shares_text in TABLE:
         present = [float(s) for s in sizes.split("/")]
-        for item in spec.split(";"):
+        for item in shares_text.split(";"):
             plunger, shares = item.split(":")
             shares = [s.strip() for s in shares.split("/")]
             assert len(shares) == len(present), (number, plunger)
