@@ -22,6 +22,7 @@ vorn::vorn()
       upscConfig("UPSC", true),
       predConfig("PRED", false),
       pfricConfig("PFRIC", true),
+      fourier(std::make_unique<Fourier>()),
       strokesSimulated(5),
       strokesRecorded(1),
       fo(1000.0),

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "fourier.h"
 #include "rod_catalogue.h"
 #include "vorn.h"
 #include "wave_config.h"
@@ -108,7 +109,7 @@ class vorn {
   // [waveSettings: WaveSettings_t] joins here
 
   // ---- Fourier series of the measured card
-  // [fourier: std::unique_ptr<Fourier>] joins here
+  std::unique_ptr<Fourier> fourier;
 
   // ---- Card extremes: (maximum, minimum) pairs, empty until a run fills them.
   double measDynoMaxMin[8];

@@ -1,0 +1,52 @@
+// Truncated Fourier series of one stroke of the measured surface card: the fit
+// of a set of cosine and sine coefficients to equally spaced card samples, and
+// the evaluation of a series at any fraction of the stroke. The engine object
+// holds one Fourier (position and load series) and decides when to refit and
+// where the re-sampled card goes; this file knows nothing of configurations.
+#pragma once
+
+#include <cstdint>
+
+// One coefficient set: count terms, a[i] the cosine and b[i] the sine
+// coefficient of harmonic i; term 0 carries twice the mean in a[0].
+// count is 0 and both arrays null until the first successful fit.
+struct FourierCoeffs_t {
+  int32_t count;
+  double* a;  // heap, owned by the Fourier that holds the set
+  double* b;
+};
+
+class Fourier {
+ public:
+  static constexpr int kMaxTerms = 100;
+
+  Fourier();
+  ~Fourier();
+  Fourier(const Fourier&) = delete;
+  Fourier& operator=(const Fourier&) = delete;
+
+  // Fits `terms` terms to N samples taken at equal steps over one period and
+  // stores them in *set. false, with a log line, for terms outside 1..100,
+  // for no samples (the set keeps its coefficients) or when memory runs out
+  // (the set is left empty). A NaN sample contributes nothing.
+  bool CalculateCoefficients(FourierCoeffs_t* set, const double* samples, int N, int terms);
+
+  // The series at stroke fraction x (0 start, 1 end of the stroke; periodic).
+  // 0 for a set without terms.
+  static double CalculateValueFromTimePercentAndFourierCoefficients(FourierCoeffs_t set, double x);
+  double CalculateValueFromStrokeTimePercentPos(double x) const;
+  double CalculateValueFromStrokeTimePercentLoad(double x) const;
+  // The series at x = i/n; 0 when n is not positive.
+  double CalculateValueFromTimeAndPointCountPos(int i, int n) const;
+  double CalculateValueFromTimeAndPointCountLoad(int i, int n) const;
+
+  // Diagnostic dumps to the log.
+  static void DumpCoeffs(FourierCoeffs_t set);
+  void DumpPositionsMeasured() const;
+  void DumpPositionsCalculated(int n) const;
+
+  FourierCoeffs_t posCoeffs;   // in
+  FourierCoeffs_t loadCoeffs;  // lb
+  int32_t sampleCount;         // samples N of the last fit
+  double angularStep;          // rad, 2 pi / N of the last fit
+};
