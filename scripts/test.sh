@@ -27,14 +27,26 @@ if [ -d fuzz ]; then
     -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF
   cmake --build build-fuzz -j "$jobs"
   seconds="${VORN_FUZZ_SECONDS:-60}"
-  for target in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
-    name="$(basename "$target")"
+  # One run per target source, so a stale binary of a removed target never runs.
+  for source in fuzz/fuzz_*.cpp; do
+    [ -e "$source" ] || continue
+    name="$(basename "$source" .cpp)"
+    target="build-fuzz/fuzz/$name"
     corpus="$(mktemp -d)"
     cp -r "fuzz/seeds/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
+    log="$(mktemp)"
     echo "-- $name for ${seconds}s"
-    ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 "$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=0 2>&1 | tail -n 3
-    rm -rf "$corpus"
+    # A finding keeps its input in build-fuzz/ and prints the whole report.
+    if ! ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=4096 -print_final_stats=0 \
+      -artifact_prefix="build-fuzz/$name-" >"$log" 2>&1; then
+      cat "$log"
+      echo "$name failed; its input is in build-fuzz/$name-*"
+      rm -rf "$corpus" "$log"
+      exit 1
+    fi
+    tail -n 1 "$log"
+    rm -rf "$corpus" "$log"
   done
 fi
 echo "== all tests passed"

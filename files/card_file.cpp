@@ -1,0 +1,184 @@
+// Parsing of dynamometer card text into points, speed and title. Lines are cut
+// the way the card files have always been cut: the first line ends at the
+// first CR or LF, every later line at the next LF (so a later line may keep a
+// trailing CR), and runs of delimiters make no empty lines, except that a lone
+// CR between two LFs is a line of its own. Numbers are read independently of
+// the process locale. Loading the card into the engine is left to the caller.
+#include "files/card_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "logging.h"
+
+namespace {
+
+// Hands out the lines of a card text one at a time.
+class LineCutter {
+ public:
+  LineCutter(const char* begin, const char* end) : p_(begin), end_(end) {}
+
+  bool next(const char** lineBegin, const char** lineEnd) {
+    if (first_) {
+      while (p_ < end_ && (*p_ == '\r' || *p_ == '\n')) ++p_;
+    } else {
+      while (p_ < end_ && *p_ == '\n') ++p_;
+    }
+    if (p_ == end_) return false;
+    *lineBegin = p_;
+    if (first_) {
+      while (p_ < end_ && *p_ != '\r' && *p_ != '\n') ++p_;
+    } else {
+      while (p_ < end_ && *p_ != '\n') ++p_;
+    }
+    *lineEnd = p_;
+    if (p_ < end_) ++p_;  // the delimiter that ended the line
+    first_ = false;
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+  bool first_ = true;
+};
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+const char* skipBlanks(const char* p, const char* end) {
+  while (p < end && isBlank(*p)) ++p;
+  return p;
+}
+
+enum class Num { Ok, Missing, NotFinite };
+
+// Reads a decimal number at *p (after blanks, an optional sign), moving *p
+// past it. Out-of-range magnitudes count as not finite.
+Num readNumber(const char** p, const char* end, double* value) {
+  const char* q = skipBlanks(*p, end);
+  if (q < end && *q == '+') {
+    ++q;
+    if (q < end && *q == '-') return Num::Missing;
+  }
+  double v = 0.0;
+  auto [after, ec] = std::from_chars(q, end, v, std::chars_format::general);
+  if (after == q || ec == std::errc::invalid_argument) return Num::Missing;
+  *p = after;
+  if (ec == std::errc::result_out_of_range || !std::isfinite(v)) return Num::NotFinite;
+  *value = v;
+  return Num::Ok;
+}
+
+// The point count: a base-10 integer after optional white space, any text
+// after it ignored (0 when the line starts with no number).
+long readCount(const char* p, const char* end) {
+  while (p < end && (isBlank(*p) || *p == '\n')) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  long n = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p)
+    if (n <= kCardTextMaxPoints) n = n * 10 + (*p - '0');  // stop growing past the limit
+  return negative ? -n : n;
+}
+
+// One point line: position, a comma, load; blanks around either number are
+// allowed, and a further comma may start columns that are not read.
+Num readPoint(const char* p, const char* end, double* position, double* load) {
+  Num r = readNumber(&p, end, position);
+  if (r != Num::Ok) return r;
+  p = skipBlanks(p, end);
+  if (p == end || *p != ',') return Num::Missing;
+  ++p;
+  r = readNumber(&p, end, load);
+  if (r != Num::Ok) return r;
+  p = skipBlanks(p, end);
+  return p == end || *p == ',' ? Num::Ok : Num::Missing;
+}
+
+bool parse(const char* text, size_t length, CardText* card) {
+  if (!text || length == 0 || text[0] == '\0') {
+    Logme("Invalid file contents: null or empty");
+    return false;
+  }
+  const char* end = static_cast<const char*>(std::memchr(text, '\0', length));
+  if (!end) end = text + length;
+
+  LineCutter lines(text, end);
+  const char *b, *e;
+  if (!lines.next(&b, &e)) {
+    Logme("Invalid file contents");
+    return false;
+  }
+  const long count = readCount(b, e);
+  if (count < 1 || count > kCardTextMaxPoints) {
+    Logme("Invalid file point count");
+    return false;
+  }
+  const int n = static_cast<int>(count);
+  // Sized by construction: the out-of-line growth members of std::vector
+  // would otherwise land in the library's dynamic symbol table.
+  card->position = std::vector<double>(n);
+  card->load = std::vector<double>(n);
+
+  for (int i = 0; i < n; ++i) {
+    if (!lines.next(&b, &e)) {
+      Logme("Invalid file contents: card ends after %d of %d points", i, n);
+      return false;
+    }
+    switch (readPoint(b, e, &card->position[i], &card->load[i])) {
+      case Num::Ok:
+        break;
+      case Num::Missing:
+        Logme("Invalid file contents: point %d is not a position,load pair", i + 1);
+        return false;
+      case Num::NotFinite:
+        Logme("Invalid file contents: point %d is not a finite number", i + 1);
+        return false;
+    }
+  }
+
+  // A line that is not read, then the speed; a text may end before either.
+  if (!lines.next(&b, &e) || !lines.next(&b, &e)) return true;
+  double spm = 0.0;
+  const char* p = b;
+  const Num r = readNumber(&p, e, &spm);
+  if (r != Num::Ok || !(spm > 0.0)) {
+    Logme("Invalid file contents: pumping speed must be a positive number");
+    return false;
+  }
+  card->hasSpeed = true;
+  card->spm = spm;
+
+  // The title is the eighth line after the speed.
+  for (int i = 1; i <= 8; ++i)
+    if (!lines.next(&b, &e)) return true;
+  char title[64];
+  // Take one byte more than fits so the copy can tell whether the cut falls
+  // inside a UTF-8 character.
+  const size_t keep = std::min(static_cast<size_t>(e - b), sizeof title);
+  copyText(title, sizeof title, std::string(b, keep).c_str());
+  trimString(title);
+  card->hasTitle = true;
+  card->title = title;
+  return true;
+}
+
+}  // namespace
+
+bool ParseCardText(const char* text, size_t length, CardText* out) {
+  if (!out) return false;
+  CardText card;
+  try {
+    if (!parse(text, length, &card)) return false;
+  } catch (const std::bad_alloc&) {
+    Logme("Error allocating memory");
+    return false;
+  }
+  *out = std::move(card);
+  return true;
+}
