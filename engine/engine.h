@@ -84,6 +84,23 @@ class vorn {
   // Dogleg angle (radians) between two hole directions given in degrees.
   static double DoglegBetween(double inc1, double azi1, double inc2, double azi2);
 
+  // Fourier series of the measured card (1..100 terms each) and the upscaled
+  // card re-sampled from it. A count set before any card is kept for the
+  // first card's fit. Each returns whether the upscaled card was redrawn.
+  bool SetFourierCoeffCountPos(int terms);
+  bool SetFourierCoeffCountLoad(int terms);
+  bool RecalculateFourierCoeffs();
+  bool RecalculateUpscaledPoints();
+
+  // Measured card input: from two arrays (1..30000 points), from card text or
+  // from a card text file. Each takes the run lock while it changes the card,
+  // refits the series, redraws the upscaled card and marks every analysis
+  // out of date. false, logged, when the card is refused; the card held
+  // before then stays.
+  bool LoadDyn(double spm, const double* position, const double* load, int count);
+  bool LoadDynFromFileContents(const char* text);
+  bool LoadDynFromFile(const char* path);
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -156,6 +173,11 @@ class vorn {
   std::unique_ptr<std::thread> submitThread;
   std::mutex submitMutex;
   std::mutex runMutex;
+
+ private:
+  // Stores a card that has been checked, with the run lock held.
+  bool storeMeasuredCard(const double* position, const double* load, int count, const double* spm);
+  bool loadCardText(const char* text, size_t length);
 };
 
 // The handle of the public header is the engine object itself.

@@ -1,13 +1,16 @@
-// Fit and evaluation of the truncated Fourier series of a card. The fit is a
-// discrete Fourier transform of N equally spaced samples truncated to T terms;
-// evaluation sums the series at a fraction of the stroke. Which card is fitted
-// and where the re-sampled card goes is the engine object's business.
+// Fit and evaluation of the truncated Fourier series of a card, and the
+// engine object's use of it: refitting the measured card and re-sampling the
+// upscaled card from the series. The fit is a discrete Fourier transform of N
+// equally spaced samples truncated to T terms; evaluation sums the series at a
+// fraction of the stroke. Loading the card itself is left to the card input.
 #include "fourier.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
 
+#include "engine.h"
 #include "logging.h"
 
 namespace {
@@ -58,7 +61,13 @@ void accumulate(const double* samples, int N, int terms, const double* cosTab, c
 
 }  // namespace
 
-Fourier::Fourier() : posCoeffs{0, nullptr, nullptr}, loadCoeffs{0, nullptr, nullptr}, sampleCount(0), angularStep(0.0) {}
+Fourier::Fourier()
+    : posCoeffs{0, nullptr, nullptr},
+      loadCoeffs{0, nullptr, nullptr},
+      posTerms(0),
+      loadTerms(0),
+      sampleCount(0),
+      angularStep(0.0) {}
 
 Fourier::~Fourier() {
   freeSet(&posCoeffs);
@@ -71,16 +80,19 @@ bool Fourier::CalculateCoefficients(FourierCoeffs_t* set, const double* samples,
     Logme("Invalid Fourier coefficent value");
     return false;
   }
-  // Without samples there is nothing to fit (and N/2 would be 0): keep the
-  // coefficients the set has.
-  if (N <= 0 || !samples) {
-    Logme("Fourier fit: no card samples (%d)", N);
-    return false;
+  const bool haveSamples = N > 0 && samples;
+  if (haveSamples) {
+    sampleCount = N;
+    angularStep = kTwoPi / N;
   }
-  sampleCount = N;
-  angularStep = kTwoPi / N;
   if (terms > kMaxTerms) {
     Logme("Coefficient array too large");
+    return false;
+  }
+  // Without samples there is nothing to fit (and N/2 would be 0): keep the
+  // coefficients the set has.
+  if (!haveSamples) {
+    Logme("Fourier fit: no card samples (%d)", N);
     return false;
   }
 
@@ -172,4 +184,57 @@ void Fourier::DumpPositionsCalculated(int n) const {
   for (int i = 0; i < n; ++i)
     Logme("%lf", CalculateValueFromStrokeTimePercentPos(i * angularStep / kTwoPi));
   Logme("Done");
+}
+
+// ---- The engine object's series of the measured card
+
+namespace {
+
+// Fits one series of the measured card. With a valid count and no card yet
+// there is nothing to fit: the count waits for the next card.
+void refit(Fourier& f, FourierCoeffs_t* set, int32_t* wanted, const double* samples, int n, int terms) {
+  const bool valid = terms >= 1 && terms <= Fourier::kMaxTerms;
+  if (valid) *wanted = terms;
+  if (valid && (!samples || n <= 0)) return;
+  f.CalculateCoefficients(set, samples, n, terms);
+}
+
+}  // namespace
+
+bool vorn::SetFourierCoeffCountPos(int terms) {
+  refit(*fourier, &fourier->posCoeffs, &fourier->posTerms, measConfig.surfacePosition, measConfig.pointCount,
+        terms);
+  return RecalculateUpscaledPoints();
+}
+
+bool vorn::SetFourierCoeffCountLoad(int terms) {
+  refit(*fourier, &fourier->loadCoeffs, &fourier->loadTerms, measConfig.surfaceLoad, measConfig.pointCount,
+        terms);
+  return RecalculateUpscaledPoints();
+}
+
+bool vorn::RecalculateFourierCoeffs() {
+  // Through the fit itself, so that a count never set (0) is reported.
+  fourier->CalculateCoefficients(&fourier->posCoeffs, measConfig.surfacePosition, measConfig.pointCount,
+                                 fourier->posTerms);
+  fourier->CalculateCoefficients(&fourier->loadCoeffs, measConfig.surfaceLoad, measConfig.pointCount,
+                                 fourier->loadTerms);
+  return RecalculateUpscaledPoints();
+}
+
+bool vorn::RecalculateUpscaledPoints() {
+  WaveConfig& u = upscConfig;
+  if (!u.HasValidArrays()) return false;
+  const int n = u.pointCount;
+  for (int i = 0; i < n; ++i) {
+    u.surfacePosition[i] = fourier->CalculateValueFromTimeAndPointCountPos(i, n);
+    u.surfaceLoad[i] = fourier->CalculateValueFromTimeAndPointCountLoad(i, n);
+  }
+  // The pump card of the old upscaled card no longer belongs to it.
+  std::fill(u.pumpPosition, u.pumpPosition + n, 0.0);
+  std::fill(u.pumpLoad, u.pumpLoad + n, 0.0);
+  std::fill(u.pumpColors, u.pumpColors + n, 0);
+  upscDirty = true;
+  predDirty = true;
+  return true;
 }

@@ -47,6 +47,10 @@ class Fourier {
 
   FourierCoeffs_t posCoeffs;   // in
   FourierCoeffs_t loadCoeffs;  // lb
+  // Term counts the host asked for (1..100, 0 until asked). They can differ
+  // from the sets' counts while no card is loaded: the next fit uses them.
+  int32_t posTerms;
+  int32_t loadTerms;
   int32_t sampleCount;         // samples N of the last fit
   double angularStep;          // rad, 2 pi / N of the last fit
 };

@@ -1,19 +1,29 @@
-// Parsing of dynamometer card text into points, speed and title. Lines are cut
-// the way the card files have always been cut: the first line ends at the
-// first CR or LF, every later line at the next LF (so a later line may keep a
-// trailing CR), and runs of delimiters make no empty lines, except that a lone
-// CR between two LFs is a line of its own. Numbers are read independently of
-// the process locale. Loading the card into the engine is left to the caller.
+// The measured card's way in: parsing of dynamometer card text into points,
+// speed and title, and the engine object's loaders from arrays, text and
+// files. Lines are cut the way the card files have always been cut: the first
+// line ends at the first CR or LF, every later line at the next LF (so a later
+// line may keep a trailing CR), and runs of delimiters make no empty lines,
+// except that a lone CR between two LFs is a line of its own. Numbers are read
+// independently of the process locale. A card is checked whole before the
+// engine object is touched. The Fourier refit and the upscaled card are left
+// to the Fourier series.
 #include "files/card_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <utility>
 
+#include "engine.h"
 #include "logging.h"
 
 namespace {
@@ -120,10 +130,8 @@ bool parse(const char* text, size_t length, CardText* card) {
     return false;
   }
   const int n = static_cast<int>(count);
-  // Sized by construction: the out-of-line growth members of std::vector
-  // would otherwise land in the library's dynamic symbol table.
-  card->position = std::vector<double>(n);
-  card->load = std::vector<double>(n);
+  card->position.resize(n);
+  card->load.resize(n);
 
   for (int i = 0; i < n; ++i) {
     if (!lines.next(&b, &e)) {
@@ -181,4 +189,106 @@ bool ParseCardText(const char* text, size_t length, CardText* out) {
   }
   *out = std::move(card);
   return true;
+}
+
+// ---- Loading the measured card into the engine object
+
+namespace {
+
+// Larger files are no card texts: the points and the lines around them stay
+// far below this.
+constexpr long long kMaxCardFileBytes = 64ll << 20;
+
+}  // namespace
+
+bool vorn::storeMeasuredCard(const double* position, const double* load, int count, const double* spm) {
+  if (spm) {
+    measConfig.SetSpm(*spm);
+    upscConfig.SetSpm(*spm);
+  }
+  SetMeasuredDynoPointCount(count);
+  const bool stored = measConfig.ClearAndReallocArrays() != 0 && measConfig.HasValidArrays();
+  if (stored) {
+    std::memcpy(measConfig.surfacePosition, position, sizeof(double) * static_cast<size_t>(count));
+    std::memcpy(measConfig.surfaceLoad, load, sizeof(double) * static_cast<size_t>(count));
+  }
+  upscConfig.ClearAndReallocArrays();
+  predConfig.ClearAndReallocArrays();
+  RecalculateFourierCoeffs();
+  // Every analysis reads the card, directly or through the upscaled card,
+  // and the predicted results were just emptied.
+  measDirty = true;
+  upscDirty = true;
+  predDirty = true;
+  pfricDirty = true;
+  return stored;
+}
+
+bool vorn::LoadDyn(double spm, const double* position, const double* load, int count) {
+  if (!position || !load || count < 1) {
+    Logme("LoadDyn: no card points (%d)", count);
+    return false;
+  }
+  if (!(spm > 0.0) || !std::isfinite(spm)) {
+    Logme("LoadDyn: pumping speed %g is not a positive number; card not loaded", spm);
+    return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(position[i]) || !std::isfinite(load[i])) {
+      Logme("LoadDyn: point %d is not a finite number; card not loaded", i + 1);
+      return false;
+    }
+  }
+  std::lock_guard<std::mutex> lock(runMutex);
+  return storeMeasuredCard(position, load, count, &spm);
+}
+
+bool vorn::loadCardText(const char* text, size_t length) {
+  CardText card;
+  if (!ParseCardText(text, length, &card)) return false;
+  const int n = static_cast<int>(card.position.size());
+  std::lock_guard<std::mutex> lock(runMutex);
+  Logme("LoadDynFromFileContents() PointCount: %d", n);
+  const bool stored = storeMeasuredCard(card.position.data(), card.load.data(), n, card.hasSpeed ? &card.spm : nullptr);
+  if (stored && card.hasTitle) SetDesignTitle(card.title.c_str());
+  return stored;
+}
+
+bool vorn::LoadDynFromFileContents(const char* text) {
+  return loadCardText(text, text ? std::strlen(text) : 0);
+}
+
+bool vorn::LoadDynFromFile(const char* path) {
+  if (!path) return false;
+  Logme("Opening dyno file: %s", path);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
+  if (!file) {
+    Logme("Error opening dyno file! errno:%d", errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fileno(file.get()), &st) != 0) {
+    Logme("Error getting file size");
+    return false;
+  }
+  const long long size = static_cast<long long>(st.st_size);
+  if (size > kMaxCardFileBytes) {
+    Logme("Dyno file too large: %lld bytes", size);
+    return false;
+  }
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 2]);
+  if (!buffer) {
+    Logme("Error allocating memory");
+    return false;
+  }
+  errno = 0;
+  if (size == 0 || std::fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
+    Logme("Error reading dyno file! errno:%d", errno);
+    return false;
+  }
+  file.reset();
+  // A last line without its line end still counts as a line.
+  buffer[size] = '\n';
+  buffer[size + 1] = '\0';
+  return loadCardText(buffer.get(), static_cast<size_t>(size) + 1);
 }

@@ -1,11 +1,14 @@
 // Feeds arbitrary bytes to the card-text reader: it must refuse or accept
-// every input without reading out of bounds, and what it accepts must be a
-// whole card of finite values.
+// every input without reading out of bounds, what it accepts must be a whole
+// card of finite values, and loading that text into an engine object (Fourier
+// refit, upscaled card) must hold up as well.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
+#include "engine.h"
 #include "files/card_file.h"
 #include "vorn.h"
 
@@ -16,8 +19,9 @@ void quiet(const char*) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool once = (SetLoggingCallback(&quiet), true);
   (void)once;
+  const char* text = reinterpret_cast<const char*>(data);
   CardText card;
-  if (!ParseCardText(reinterpret_cast<const char*>(data), size, &card)) return 0;
+  if (!ParseCardText(text, size, &card)) return 0;
   if (card.position.empty() || card.position.size() != card.load.size() ||
       card.position.size() > static_cast<size_t>(kCardTextMaxPoints))
     std::abort();
@@ -25,5 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(card.position[i]) || !std::isfinite(card.load[i])) std::abort();
   if (card.hasSpeed && !(card.spm > 0.0 && std::isfinite(card.spm))) std::abort();
   if (card.title.size() > 63) std::abort();
+
+  vorn v;
+  v.SetFourierCoeffCountPos(23);
+  v.SetFourierCoeffCountLoad(50);
+  v.upscConfig.SetPointCount(256);
+  v.upscConfig.ClearAndReallocArrays();
+  const std::string terminated(text, size);
+  if (!v.LoadDynFromFileContents(terminated.c_str())) std::abort();
+  if (v.measConfig.pointCount != static_cast<int>(card.position.size())) std::abort();
   return 0;
 }

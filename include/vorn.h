@@ -270,11 +270,38 @@ VORN_API int RodData_GetRodByIndex(int i, TaperBase_t* out, double diameter);
 
 /* ---- Fourier series --------------------------------------------------- */
 
+/* Sets the number of terms (1..100: the mean and up to 99 harmonics) of the
+   Fourier series fitted to the measured card's positions, refits it and
+   redraws the upscaled card. A count outside 1..100 is refused with a log
+   line and the series kept. A count set before any card is loaded is used
+   for the first card. */
+VORN_API void SetFourierCoeffCountPos(vorn_opaque* h, int terms);
+/* The same for the series of the measured card's loads. */
+VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
+
 /* ---- Pumping unit ----------------------------------------------------- */
 
 /* ---- Pumping-unit catalogue ------------------------------------------- */
 
 /* ---- Measured card input ---------------------------------------------- */
+
+/* Loads the measured surface card: count (1..30000) samples of position (in)
+   and load (lb) at equal time steps over one stroke, at spm strokes/min. The
+   upscaled and predicted cards are emptied, the Fourier series refitted, the
+   upscaled card redrawn and every analysis marked out of date. 0, logged,
+   for a speed that is not a positive number or a value that is not finite;
+   the card loaded before then stays. The arrays are copied. */
+VORN_API int LoadDyn(vorn_opaque* h, const double* position, const double* load, int count, double spm);
+/* Loads the measured card from the text of a card file: the point count
+   (1..19999), one "position,load" line per point, one line not read, the
+   speed, seven lines not read and the design title; the text may end after
+   the points or before the title, which then keep their values. 0, logged,
+   when the text cannot be read whole; the card held before then stays. The
+   text is only read. */
+VORN_API int LoadDynFromFileContents(vorn_opaque* h, const char* text);
+/* The same from a card file on disk (at most 64 MiB). 0, logged, when the
+   file cannot be opened or read, is empty, or its text is refused. */
+VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 
 /* ---- Run and run summary ---------------------------------------------- */
 
