@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fourier.h"
+#include "pumping_unit.h"
+#include "pumping_unit_catalogue.h"
 #include "rod_catalogue.h"
 #include "vorn.h"
 #include "wave_config.h"
@@ -101,6 +103,14 @@ class vorn {
   bool LoadDynFromFileContents(const char* text);
   bool LoadDynFromFile(const char* path);
 
+  // Pumping unit. The setters replace the unit's head, recompute it and mark
+  // the prediction out of date.
+  PuInfo_t GetPuInfo();
+  int SetPuInfo(PuInfo_t info);
+  int SetPuApi(PuApi_t api);
+  int SetPuByName(const char* name);
+  int GetPermissibleLoads(double* position, double* load, int count);
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -112,7 +122,7 @@ class vorn {
   // ---- Well
   double wellDepth;  // ft
   RodData rodData;
-  // [pumpingUnitData: PumpingUnitData] joins here
+  PumpingUnitData pumpingUnitData;  // unused: the catalogue exports share one process-wide object
   std::vector<DeviationSurveyPoint_t> deviationSurvey;
   std::vector<CasingBase_t> casings;
 
@@ -164,7 +174,7 @@ class vorn {
   double pdp;  // psi, pump discharge pressure
 
   // ---- Pumping unit
-  // [pu: PuObj] joins here
+  PuObj pu;
 
   // ---- Cloud link
   // [cloudLink: awslink] joins here

@@ -281,7 +281,148 @@ VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
 
 /* ---- Pumping unit ----------------------------------------------------- */
 
+/* Geometry and ratings of the surface pumping unit (136 bytes). Beam units
+   are described by the four-bar dimensions in inches: A (beam pivot to
+   polished rod), C (pivot to pitman bearing), I (horizontal distance pivot to
+   crank shaft), K (pivot to crank shaft), P (pitman length), R (crank
+   radius). A belt unit ('X') takes its sprocket radius from R and its stroke
+   from maxStroke; a hydraulic unit ('H') strokes maxStroke.
+   Note: a C host that includes <complex.h> must do so after this header,
+   whose field I would otherwise meet the macro I. */
+typedef struct PuApi_t {
+  int32_t rotate;      /* rotation sign, +1 or -1 */
+  int32_t pad0;        /* unused */
+  double A, P, C, I, K, R;  /* in */
+  double torque;       /* gearbox torque rating, in-lb */
+  double structure;    /* structural rating, lb */
+  double maxStroke;    /* in */
+  char type;           /* 'C' conventional, 'R' reverse geometry, 'M' Mark-style,
+                          'A' air-balanced, 'H' hydraulic, 'X' long-stroke belt */
+  bool isDoubleReducer;
+  char pad1[6];        /* unused */
+  double cbe;          /* counterbalance effect, lb */
+  double B;            /* structural unbalance, lb */
+  double tau;          /* phase angle of the counterweights, degrees */
+  double cyl;          /* air-balanced units: cylinder pressure, psi */
+  double cylFactor;    /* air-balanced units: lb at the polished rod per psi */
+  double S;            /* air-balanced units: pressure that carries the unbalance, psi */
+} PuApi_t;
+
+/* The pumping-unit record exchanged by value: the 136-byte head and 40 bytes
+   that the library neither reads nor fills beyond zeroing them. */
+typedef struct PuInfo_t {
+  PuApi_t api;
+  char reserved[40];
+} PuInfo_t;
+
+/* The engine's pumping unit (reserved bytes zero). Null handle: logged, a
+   zero-filled record. */
+VORN_API PuInfo_t GetPuInfo(vorn_opaque* h);
+/* Replaces the pumping unit with the record's head, recomputes its
+   kinematics and marks the prediction out of date. 1; 0 for a null handle.
+   A type other than C, R, M, A is logged as unsupported for beam kinematics
+   (still stored: 'H' and 'X' have their own motion). */
+VORN_API int SetPuInfo(vorn_opaque* h, PuInfo_t info);
+/* The same as SetPuInfo with the bare 136-byte head. */
+VORN_API int SetPuApi(vorn_opaque* h, PuApi_t api);
+/* Choosing a unit by name is not offered: logs and returns 0, the unit stays
+   as it is (use the catalogue and SetPuApi). */
+VORN_API int SetPuByName(vorn_opaque* h, const char* name);
+/* The unit's permissible-load envelope: polished-rod position (in) and the
+   largest load (lb) that neither the gearbox rating nor the structure
+   exceeds there. Beam units give 72 points, one per 5 degrees of crank angle
+   (a smaller count gets the first count points; entries past 72 are set to
+   NaN); belt and hydraulic units give count points over the stroke. When
+   minLoad and maxLoad are both finite, loads outside [minLoad, maxLoad] become
+   NaN. count 1..30000. 1, or 0 on a failed check (nothing written). */
+VORN_API int GetPermissibleLoads(vorn_opaque* h, double* position, double* load, int count, double minLoad, double maxLoad);
+
 /* ---- Pumping-unit catalogue ------------------------------------------- */
+
+/* One catalogue unit, 124 bytes. Ratings in the units of API size
+   designations: gearbox in thousands of in-lb, structure in hundreds of lb.
+   Holes the unit does not have hold 0. The unit's API designation text begins
+   with its PuApi_t type letter. */
+typedef struct PumpingUnit_t {
+  uint16_t recordId;            /* equals the record's position */
+  uint16_t unitIdIndex;         /* index of PumpingUnit_GetUnitID */
+  uint8_t manufacturerIndex;    /* index of PumpingUnit_GetManufacturer */
+  uint8_t pad0;
+  uint16_t apiDesignationIndex; /* index of PumpingUnit_GetAPIDesignation */
+  uint16_t unitNameIndex;       /* index of PumpingUnit_GetUnitName */
+  uint16_t otherInfoIndex;      /* index of PumpingUnit_GetOtherInfo */
+  uint8_t crankHoles;           /* crank holes in use, 1..5 */
+  uint8_t pad1[3];
+  float holeStroke[5];          /* polished-rod stroke per hole, in */
+  float holeCrankRadius[5];     /* crank radius per hole, in (belt units: sprocket radius) */
+  float A, C, I, K, P;          /* four-bar dimensions, in (0 for belt and hydraulic units) */
+  float M;                      /* largest crank counterbalance moment, thousands of in-lb */
+  float S;                      /* air-balanced: pressure that carries the unbalance, psi */
+  float V0;                     /* air-balanced: air volume at the bottom of the stroke, in^3 */
+  float DrumDiamRatio;          /* belt units: load-belt drum to sprocket pitch diameter */
+  float SprocketRadius;         /* belt units, in */
+  float SprocketDistance;       /* belt units: between sprocket centres, in */
+  float Unbalance;              /* structural unbalance, lb */
+  float Tau;                    /* counterweight phase angle, degrees */
+  float StructRating;           /* hundreds of lb */
+  float GearboxRating;          /* thousands of in-lb (0 for hydraulic units) */
+  float MaxStroke;              /* in */
+  float ArtInertia;             /* articulating inertia of beam and horsehead, lb-ft^2 */
+} PumpingUnit_t;
+
+/* These calls need no handle and are safe from any thread. Text calls return
+   a buffer of the calling thread, valid until that thread's next text call;
+   an index beyond its table gives an empty text. */
+
+/* Number of units (3278); ids run 0..count-1. */
+VORN_API unsigned short PumpingUnit_GetCount(void);
+/* Number of manufacturers (64). */
+VORN_API unsigned char PumpingUnit_GetManufacturerCount(void);
+/* The unit with id n, NULL when n is not below the count. Owned by the
+   library, valid for the life of the process. */
+VORN_API const PumpingUnit_t* PumpingUnit_GetByID(unsigned short n);
+/* Manufacturer name m (0..63). */
+VORN_API const char* PumpingUnit_GetManufacturer(unsigned char m);
+/* Unit identifier text i. */
+VORN_API const char* PumpingUnit_GetUnitID(unsigned short i);
+/* API designation text i, e.g. type-gearbox-structure-stroke. */
+VORN_API const char* PumpingUnit_GetAPIDesignation(unsigned short i);
+/* Unit name text i. */
+VORN_API const char* PumpingUnit_GetUnitName(unsigned short i);
+/* Other-information text i. */
+VORN_API const char* PumpingUnit_GetOtherInfo(unsigned short i);
+/* Copies at most max unit ids of manufacturer m into dst and returns how many
+   it copied; 0 for m >= 64, or for a null dst (logged). */
+VORN_API unsigned short PumpingUnit_GetUnitsForManufacturer(unsigned char m, unsigned short* dst, unsigned short max);
+/* The record's text indices and hole count; 0 for a null record. */
+VORN_API unsigned short PumpingUnit_GetUnitIDIdx(const PumpingUnit_t* u);
+VORN_API unsigned char PumpingUnit_GetManufIDIdx(const PumpingUnit_t* u);
+VORN_API unsigned short PumpingUnit_GetAPIDesignationIdx(const PumpingUnit_t* u);
+VORN_API unsigned short PumpingUnit_GetUnitNameIdx(const PumpingUnit_t* u);
+VORN_API unsigned short PumpingUnit_GetOtherInfoIdx(const PumpingUnit_t* u);
+VORN_API unsigned char PumpingUnit_GetCrankHoles(const PumpingUnit_t* u);
+/* Stroke and crank radius of crank hole 1..5; 0 for another hole or a null
+   record. */
+VORN_API float PumpingUnit_GetStroke(const PumpingUnit_t* u, int hole);
+VORN_API float PumpingUnit_GetR(const PumpingUnit_t* u, int hole);
+/* The record's fields of the same name; 0 for a null record. */
+VORN_API float PumpingUnit_GetA(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetC(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetI(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetK(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetP(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetM(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetS(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetV0(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetDrumDiamRatio(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetSprocketRadius(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetSprocketDistance(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetUnbalance(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetTau(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetStructRating(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetGearboxRating(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetMaxStroke(const PumpingUnit_t* u);
+VORN_API float PumpingUnit_GetArtInertia(const PumpingUnit_t* u);
 
 /* ---- Measured card input ---------------------------------------------- */
 
