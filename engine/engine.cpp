@@ -8,6 +8,15 @@
 namespace {
 constexpr double kNoMax = DBL_MIN;  // smallest positive normal double
 constexpr double kNoMin = DBL_MAX;
+
+// Padding bytes zeroed too: the host gets the block back verbatim.
+WaveSettings_t defaultWaveSettings() {
+  WaveSettings_t s;
+  std::memset(&s, 0, sizeof s);
+  s.predNodesPerSection = 10;
+  s.maxOutputPoints = -1;
+  return s;
+}
 }  // namespace
 
 vorn::vorn()
@@ -22,6 +31,7 @@ vorn::vorn()
       upscConfig("UPSC", true),
       predConfig("PRED", false),
       pfricConfig("PFRIC", true),
+      waveSettings(defaultWaveSettings()),
       fourier(std::make_unique<Fourier>()),
       strokesSimulated(5),
       strokesRecorded(1),
@@ -102,6 +112,8 @@ void vorn::print() {
   Logme("Fo: %0.2f", fo);
   Logme("Fillage: % 0.0f %%", fillage * 100.0);
   Logme("--------------");
+  predConfig.DumpConfig();
   Logme("--------------");
+  measConfig.DumpConfig();
   Logme("--------------");
 }

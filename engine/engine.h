@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fourier.h"
+#include "pump_states.h"
 #include "pumping_unit.h"
 #include "pumping_unit_catalogue.h"
 #include "rod_catalogue.h"
@@ -111,6 +112,51 @@ class vorn {
   int SetPuByName(const char* name);
   int GetPermissibleLoads(double* position, double* load, int count);
 
+  // Parameter and settings blocks. The setters compare each value with the
+  // one held (a NaN always differs) and mark only the runs that read it.
+  WaveParams_t GetWaveParams() const;
+  int SetWaveParams(const WaveParams_t& p);
+  WaveSettings_t GetWaveSettings() const { return waveSettings; }
+  int SetWaveSettings(const WaveSettings_t& s);
+  WaveParamsReadOnly_t GetWaveParamsReadOnly() const;
+  void SetPredFrictionCoefOverride(double frictionCoef);
+  // Empties the pump-friction configuration and clears pfricDirty.
+  void ReleasePfric();
+
+  // Pump hydraulics, oilfield units (ft, psi, in, lb). Pure formulas:
+  // Fo (lb) on a plunger of diameter d from net lift FL and head pressures.
+  static double CalculateFo(double pumpDepth, double fluidLevel, double sg, double pTubing, double pCasing,
+                            double plungerDia);
+  // Net lift (ft) for a fluid load, held within 0..pumpDepth; 0 for sg or d <= 0.
+  static double CalculateNetLiftFromFo(double fo, double pumpDepth, double sg, double pTubing, double pCasing,
+                                       double plungerDia);
+  static double CalculatePumpIntakePressure(double pumpDepth, double fluidLevel, double sg, double pCasing);
+  static double CalculatePumpDischargePressure(double pumpDepth, double sg, double pTubing);
+  // Leak past the plunger, bbl/day; 0 (logged) for a bad length, viscosity or
+  // result.
+  static double CalcSlippage(double spm, double plungerDia, double clearance, double plungerLen, double viscosity,
+                             double dPressure);
+  // Volume leaked during one time step dt (s) with the plunger moving s in.
+  static double CalcSlippageForTimeStep(double dt, double travel, double plungerDia, double clearance,
+                                        double plungerLen, double viscosity, double dPressure);
+  // Pump displacement, bbl/day, for a pump stroke in inches.
+  static double CalcDailyProduction(double spm, double plungerDia, double pumpStroke);
+  // Plunger swept volume per stroke, US gallons; the first argument is unused.
+  static double CalcGallonsPerStroke(double spm, double plungerDia, double pumpStroke);
+  // Chamber pressure (psi) for one time step of the pump-chamber model, held
+  // within PIP .. 1.5 PDP. u and uPrev: pump displacement, ft, downwards.
+  static double CalculatePumpChamberPressure(double u, double uPrev, double plungerAreaFt2, double plungerDia,
+                                             double plungerLen, double clearance, double viscosity, double fillage,
+                                             double exponent, double pip, double pdp, double spm, PumpStates state);
+  // The same formulas over the well of one side: PRED for Fo and the two
+  // pressures, MEAS for the net lift and what follows from it.
+  double CalculateFo() const;
+  double CalculatePumpIntakePressure() const;
+  double CalculatePumpDischargePressure() const;
+  double CalculateNetLiftFromFo(double fo) const;
+  double CalculateFOPFromFo(double fo) const;
+  double CalculatePIPFromFo(double fo) const;
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -133,7 +179,7 @@ class vorn {
   WaveConfig pfricConfig;  // "PFRIC": diagnostic pass on the predicted card
 
   // ---- Settings
-  // [waveSettings: WaveSettings_t] joins here
+  WaveSettings_t waveSettings;  // held verbatim as the host set it
 
   // ---- Fourier series of the measured card
   std::unique_ptr<Fourier> fourier;

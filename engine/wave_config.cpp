@@ -74,9 +74,15 @@ WaveConfig::~WaveConfig() {
 }
 
 int WaveConfig::SetSpm(double value) {
+  // A speed that gives no finite period would poison every time value
+  // derived from it; keep the last good one.
+  const double newPeriod = 60.0 / value;
+  if (!(value > 0.0) || !std::isfinite(value) || !std::isfinite(newPeriod)) {
+    Logme("Warning: %s pumping speed %g refused", name, value);
+    return 0;
+  }
   spm = value;
-  if (!(value > 0.0)) return 0;
-  period = 60.0 / value;
+  period = newPeriod;
   configDirty = gridDirty = true;
   return 1;
 }

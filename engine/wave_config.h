@@ -23,8 +23,9 @@ class WaveConfig {
   WaveConfig(const WaveConfig&) = delete;
   WaveConfig& operator=(const WaveConfig&) = delete;
 
-  // Stores spm; with spm > 0 also the period 60/spm, marks the time step and
-  // grid stale and returns 1; otherwise returns 0.
+  // Takes a finite spm > 0 with its period 60/spm, marks the time step and
+  // grid stale and returns 1; any other value is refused (logged, 0) and the
+  // held speed and period stay.
   int SetSpm(double spm);
   int SetDampingFactors(double up, double dn);
   // Stores the point count and marks the time step and grid stale; the
@@ -69,6 +70,8 @@ class WaveConfig {
   int ClearAndReallocArrays();
   // Resets the rod-load envelope (feaNodeCount + 1 entries) before a run.
   void ClearRodLoading();
+  // Logs the configuration's inputs, grid size, rod string and tubing.
+  void DumpConfig() const;
 
   FiniteElementNode* feaNodes;  // feaNodeCount nodes, surface first
   double* rodLoadMax;           // feaNodeCount + 1 entries, lb

@@ -266,7 +266,122 @@ VORN_API int RodData_GetRodByIndex(int i, TaperBase_t* out, double diameter);
 
 /* ---- Run parameters and settings -------------------------------------- */
 
+/* Selector of the predictive solver (WaveSettings_t.predAlgorithmType). */
+typedef enum PredAlgorithmType {
+  STANDARD = 0,              /* explicit solver */
+  OLD = 1,                   /* older point-by-point solver, fixed 23-node grid */
+  EXPERIMENTAL = 2,          /* implicit solver */
+  STANDARD_LOADING_MODEL = 3 /* explicit solver */
+} PredAlgorithmType;
+
+/* Physical inputs of the analyses (280 bytes). "diag" values belong to the
+   measured and upscaled cards, "pred" values to the prediction. */
+typedef struct WaveParams_t {
+  double wellDepth;            /* ft */
+  double diagSpm;              /* strokes/min; > 0 and finite, else refused */
+  double predSpm;
+  double diagDampUp;           /* damping factors */
+  double diagDampDn;
+  double predDampUp;
+  double predDampDn;
+  double diagSgFluid;          /* fluid specific gravity */
+  double predSgFluid;
+  double diagViscFluid;        /* fluid viscosity */
+  double predViscFluid;
+  double diagPlungerDia;       /* in */
+  double diagPlungerLen;       /* in */
+  double diagPlungerFit;       /* in, plunger-barrel clearance */
+  double predPlungerDia;
+  double predPlungerLen;
+  double predPlungerFit;
+  double diagPressureTubing;   /* psi at the well head */
+  double diagPressureCasing;   /* psi */
+  double predPressureTubing;
+  double predPressureCasing;
+  double diagFluidLevel;       /* ft from the surface */
+  double predFluidLevel;
+  double diagPumpDepth;        /* ft; applied only where tubing is set */
+  double predPumpDepth;
+  double diagAnchorDepth;      /* ft; -1 reads back without tubing */
+  double predAnchorDepth;
+  double fo;                   /* lb, fluid load on the plunger; < 0 taken as 0 */
+  double fillage;              /* pump fillage fraction, held in 0..1 */
+  double compression;          /* gas compression of the pump model */
+  double frictionCoef;         /* rod-tubing friction, dynamic */
+  double frictionCoefStatic;
+  double fluidCompressibility;
+  int32_t strokesSimulated;    /* 1..50; below 1 taken as 5 */
+  int32_t strokesRecorded;     /* 1..strokesSimulated */
+  bool usePumpingUnitForPosition; /* predict from the unit's kinematics */
+} WaveParams_t;
+
+/* Solver choices (28 bytes). */
+typedef struct WaveSettings_t {
+  int32_t predAlgorithmType;   /* PredAlgorithmType; other values select STANDARD */
+  int32_t predNodesPerSection; /* 1..1000 grid elements per rod section, default 10 */
+  bool hydrostaticLoads;       /* add the hydrostatic term to rod loads */
+  bool normalizePumpPosition;  /* shift each pump card to a minimum position of 0 */
+  int32_t extraParams;         /* 1: pump colours shaded by direction */
+  bool skipMeas;               /* RunDesign leaves the measured card alone */
+  bool skipUpsc;               /* ... the upscaled card */
+  bool skipPred;               /* ... the prediction and the pump-friction pass */
+  bool runPfric;               /* run the pump-friction pass; off releases it */
+  bool suppressDataSync;       /* the cloud design operations do nothing */
+  bool fluidInertia;           /* fluid inertia in the prediction */
+  int32_t maxOutputPoints;     /* thinning of the predicted card getters; -1 none */
+} WaveSettings_t;
+
+/* Derived values of the analyses' grids (88 bytes). */
+typedef struct WaveParamsReadOnly_t {
+  int32_t measFeaNodeCount;    /* grid nodes */
+  int32_t upscFeaNodeCount;
+  int32_t predFeaNodeCount;
+  double measDt;               /* s, time step */
+  double upscDt;
+  double predDt;
+  int32_t measPointCount;      /* points per card */
+  int32_t upscPointCount;
+  int32_t predPointCount;
+  double measPeriod;           /* s, one stroke */
+  double predPeriod;
+  double measPumpBuoyancy;     /* lb on the pump node; 0 without a grid */
+  double predPumpBuoyancy;
+} WaveParamsReadOnly_t;
+
+/* The parameters as held (pump and anchor depths as in force). Zero-filled on
+   a null handle. */
+VORN_API WaveParams_t GetWaveParams(vorn_opaque* h);
+/* Applies the record; each value that changes marks the analyses that read it
+   out of date, so RunDesign reruns only those. A refused pumping speed keeps
+   the held one (logged). Recomputes Fo and the pump intake and discharge
+   pressures. 1; 0 on a null handle. */
+VORN_API int SetWaveParams(vorn_opaque* h, WaveParams_t params);
+/* The settings as held. Zero-filled on a null handle. */
+VORN_API WaveSettings_t GetWaveSettings(vorn_opaque* h);
+/* Applies the settings field by field; an unknown algorithm selects
+   STANDARD, a node count outside 1..1000 keeps the held one (both logged).
+   1; 0 on a null handle. */
+VORN_API int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings);
+/* Grid sizes, time steps, periods and pump-node buoyancy of the last grids
+   built. Zero-filled on a null handle. */
+VORN_API WaveParamsReadOnly_t GetWaveParamsReadOnly(vorn_opaque* h);
+/* Sets the dynamic rod-tubing friction coefficient of the prediction; a
+   change marks every analysis out of date. */
+VORN_API void SetPredFrictionCoefOverride(vorn_opaque* h, double frictionCoef);
+
 /* ---- Pump hydraulics and production calculators ----------------------- */
+
+/* Fluid load on the plunger (lb) of the prediction: net lift (its fluid
+   level) times 0.433 psi/ft x specific gravity, plus tubing less casing
+   pressure, times the plunger area. 0.0 on a null handle. */
+VORN_API double CalculateFo(vorn_opaque* h);
+/* Net lift (ft) that a fluid load fo (lb) implies for the measured-card
+   well: within 0 .. pump depth; 0 for a specific gravity or plunger of 0. */
+VORN_API double CalculateNetLiftFromFo(vorn_opaque* h, double fo);
+/* Fluid over the pump (ft): pump depth less the net lift of fo. */
+VORN_API double CalculateFOPFromFo(vorn_opaque* h, double fo);
+/* Pump intake pressure (psi) with the fluid level at the net lift of fo. */
+VORN_API double CalculatePIPFromFo(vorn_opaque* h, double fo);
 
 /* ---- Fourier series --------------------------------------------------- */
 

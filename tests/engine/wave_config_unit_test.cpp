@@ -80,13 +80,14 @@ TEST(WaveConfig, SpeedSetsThePeriodOnlyWhenPositive) {
   EXPECT_DOUBLE_EQ(c.period, 7.5);  // 60 s / 8 strokes
   EXPECT_TRUE(c.configDirty && c.gridDirty);
 
+  // A refused speed leaves speed, period and both flags as they were.
   c.configDirty = c.gridDirty = false;
-  EXPECT_EQ(c.SetSpm(0.0), 0);
-  EXPECT_EQ(c.spm, 0.0);
-  EXPECT_DOUBLE_EQ(c.period, 7.5);
-  EXPECT_FALSE(c.configDirty || c.gridDirty);
-  EXPECT_EQ(c.SetSpm(-3.0), 0);
-  EXPECT_DOUBLE_EQ(c.period, 7.5);
+  for (double bad : {0.0, -3.0, (double)NAN, (double)INFINITY, 1e-320}) {
+    EXPECT_EQ(c.SetSpm(bad), 0) << bad;
+    EXPECT_EQ(c.spm, 8.0) << bad;
+    EXPECT_DOUBLE_EQ(c.period, 7.5) << bad;
+    EXPECT_FALSE(c.configDirty || c.gridDirty) << bad;
+  }
 
   EXPECT_EQ(c.SetDampingFactors(0.1, 0.2), 1);
   EXPECT_TRUE(c.configDirty && c.gridDirty);

@@ -1,0 +1,14 @@
+// The states of the pump chamber during a predictive run, stored as the
+// predictive configuration's pumpState. The state machine that moves between
+// them lives with the predictive solver.
+#pragma once
+
+#include <cstdint>
+
+enum PumpStates : int32_t {
+  Initial = 0,
+  Loading = 1,
+  Lifting = 2,
+  Unloading = 3,
+  Falling = 4,
+};

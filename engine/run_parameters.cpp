@@ -1,0 +1,301 @@
+// The run parameters and solver settings of the engine object: the two
+// by-value blocks the host reads and writes, and the derived grid values it
+// may read. Each setter compares the incoming values with those held and
+// marks only the runs that read a changed value out of date, so that the run
+// driver repeats no more than it must. Building grids and running solvers is
+// left to the run driver; this file only stores and marks.
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include "engine.h"
+#include "logging.h"
+
+namespace {
+
+// A NaN on either side always counts as a change.
+bool differs(double next, double held) { return !(next == held); }
+
+template <class T>
+T zeroed() {
+  T t;
+  std::memset(&t, 0, sizeof t);
+  return t;
+}
+
+// The buoyancy on the pump node of a built grid; a node type that carries no
+// buoyancy reports none.
+template <class Node, class = void>
+struct HasBuoyancyForce : std::false_type {};
+template <class Node>
+struct HasBuoyancyForce<Node, std::void_t<decltype(std::declval<const Node&>().buoyancyForce)>> : std::true_type {};
+
+template <class Node>
+double nodeBuoyancy(const Node* node) {
+  if constexpr (HasBuoyancyForce<Node>::value) {
+    return node ? static_cast<double>(node->buoyancyForce) : 0.0;
+  } else {
+    (void)node;
+    return 0.0;
+  }
+}
+
+double pumpBuoyancy(const WaveConfig& c) { return nodeBuoyancy(c.GetFeaNodePump()); }
+
+// Moves the pump and anchor of a configuration that has tubing; without one
+// the depths stay where the rod string puts them (GetTubingObj warns).
+void applyDepths(WaveConfig& c, bool& dirty, double pumpDepth, double anchorDepth) {
+  TubingObj* tubing = c.GetTubingObj();
+  if (!tubing) return;
+  dirty = true;
+  c.SetPumpDepth(pumpDepth);
+  c.SetAnchorDepth(anchorDepth);
+  tubing->finalizeTubings();
+}
+
+// A new fluid gravity changes the rod weight in fluid and every buoyancy term
+// of the grid, so the grid is rebuilt too.
+void applySg(WaveConfig& c, double sg) {
+  c.sgFluid = sg;
+  if (TaperObj* t = c.GetTaperObj()) {
+    t->finalizeTapers(sg);
+    c.configDirty = c.gridDirty = true;
+  }
+}
+
+// Stores a value that the prediction reads, marking it when it changes.
+void storePred(double& held, double next, bool& dirty) {
+  if (!differs(next, held)) return;
+  held = next;
+  dirty = true;
+}
+
+}  // namespace
+
+WaveParams_t vorn::GetWaveParams() const {
+  WaveParams_t p = zeroed<WaveParams_t>();
+  p.wellDepth = wellDepth;
+  p.diagSpm = measConfig.spm;
+  p.predSpm = predConfig.spm;
+  p.diagDampUp = measConfig.dampUp;
+  p.diagDampDn = measConfig.dampDn;
+  p.predDampUp = predConfig.dampUp;
+  p.predDampDn = predConfig.dampDn;
+  p.diagSgFluid = measConfig.sgFluid;
+  p.predSgFluid = predConfig.sgFluid;
+  p.diagViscFluid = measConfig.viscFluid;
+  p.predViscFluid = predConfig.viscFluid;
+  p.diagPlungerDia = measConfig.plungerDia;
+  p.diagPlungerLen = measConfig.plungerLen;
+  p.diagPlungerFit = measConfig.plungerFit;
+  p.predPlungerDia = predConfig.plungerDia;
+  p.predPlungerLen = predConfig.plungerLen;
+  p.predPlungerFit = predConfig.plungerFit;
+  p.diagPressureTubing = measConfig.pressureTubing;
+  p.diagPressureCasing = measConfig.pressureCasing;
+  p.predPressureTubing = predConfig.pressureTubing;
+  p.predPressureCasing = predConfig.pressureCasing;
+  p.diagFluidLevel = measConfig.fluidLevel;
+  p.predFluidLevel = predConfig.fluidLevel;
+  p.diagPumpDepth = measConfig.GetPumpDepth();
+  p.predPumpDepth = predConfig.GetPumpDepth();
+  p.diagAnchorDepth = measConfig.GetAnchorDepth();
+  p.predAnchorDepth = predConfig.GetAnchorDepth();
+  p.fo = fo;
+  p.fillage = fillage;
+  p.compression = compression;
+  p.frictionCoef = predConfig.frictionCoef;
+  p.frictionCoefStatic = predConfig.frictionCoefStatic;
+  p.fluidCompressibility = predConfig.fluidCompressibility;
+  p.strokesSimulated = strokesSimulated;
+  p.strokesRecorded = strokesRecorded;
+  p.usePumpingUnitForPosition = usePumpingUnitForPosition;
+  return p;
+}
+
+int vorn::SetWaveParams(const WaveParams_t& p) {
+  wellDepth = p.wellDepth;
+
+  // Speeds: a refused speed leaves the configuration, and its run, as it was.
+  if (differs(p.diagSpm, measConfig.spm)) {
+    if (measConfig.SetSpm(p.diagSpm)) measDirty = true;
+    if (upscConfig.SetSpm(p.diagSpm)) upscDirty = true;
+  }
+  if (differs(p.predSpm, predConfig.spm) && predConfig.SetSpm(p.predSpm)) predDirty = true;
+
+  if (differs(p.diagDampUp, measConfig.dampUp) || differs(p.diagDampDn, measConfig.dampDn)) {
+    measDirty = upscDirty = true;
+    measConfig.SetDampingFactors(p.diagDampUp, p.diagDampDn);
+    upscConfig.SetDampingFactors(p.diagDampUp, p.diagDampDn);
+  }
+  if (differs(p.predDampUp, predConfig.dampUp) || differs(p.predDampDn, predConfig.dampDn)) {
+    predDirty = true;
+    predConfig.SetDampingFactors(p.predDampUp, p.predDampDn);
+  }
+
+  if (differs(p.diagSgFluid, measConfig.sgFluid)) {
+    measDirty = upscDirty = true;
+    applySg(measConfig, p.diagSgFluid);
+    applySg(upscConfig, p.diagSgFluid);
+  }
+  if (differs(p.predSgFluid, predConfig.sgFluid)) {
+    predDirty = true;
+    applySg(predConfig, p.predSgFluid);
+  }
+
+  // The diagnostic solver reads none of these; they serve the summary and
+  // the calculators, so they mark nothing.
+  for (WaveConfig* c : {&measConfig, &upscConfig}) {
+    c->viscFluid = p.diagViscFluid;
+    c->plungerDia = p.diagPlungerDia;
+    c->plungerLen = p.diagPlungerLen;
+    c->plungerFit = p.diagPlungerFit;
+    c->pressureTubing = p.diagPressureTubing;
+    c->pressureCasing = p.diagPressureCasing;
+    c->fluidLevel = p.diagFluidLevel;
+  }
+  // The prediction's pump model reads them all (slippage, chamber pressures).
+  storePred(predConfig.viscFluid, p.predViscFluid, predDirty);
+  storePred(predConfig.plungerDia, p.predPlungerDia, predDirty);
+  storePred(predConfig.plungerLen, p.predPlungerLen, predDirty);
+  storePred(predConfig.plungerFit, p.predPlungerFit, predDirty);
+  storePred(predConfig.pressureTubing, p.predPressureTubing, predDirty);
+  storePred(predConfig.pressureCasing, p.predPressureCasing, predDirty);
+  storePred(predConfig.fluidLevel, p.predFluidLevel, predDirty);
+
+  if (differs(p.diagPumpDepth, measConfig.GetPumpDepth()) ||
+      differs(p.diagAnchorDepth, measConfig.GetAnchorDepth())) {
+    applyDepths(measConfig, measDirty, p.diagPumpDepth, p.diagAnchorDepth);
+    applyDepths(upscConfig, upscDirty, p.diagPumpDepth, p.diagAnchorDepth);
+  }
+  if (differs(p.predPumpDepth, predConfig.GetPumpDepth()) ||
+      differs(p.predAnchorDepth, predConfig.GetAnchorDepth()))
+    applyDepths(predConfig, predDirty, p.predPumpDepth, p.predAnchorDepth);
+
+  // No load and no fillage are the sound readings of a negative or NaN value.
+  const double newFo = p.fo > 0.0 ? p.fo : 0.0;
+  storePred(fo, newFo, predDirty);
+  double newFillage = p.fillage >= 0.0 ? p.fillage : 0.0;
+  if (newFillage > 1.0) newFillage = 1.0;
+  storePred(fillage, newFillage, predDirty);
+  storePred(compression, p.compression, predDirty);
+
+  if (differs(p.frictionCoef, predConfig.frictionCoef)) {
+    measDirty = upscDirty = predDirty = pfricDirty = true;
+    predConfig.frictionCoef = p.frictionCoef;
+  }
+  storePred(predConfig.frictionCoefStatic, p.frictionCoefStatic, predDirty);
+  storePred(predConfig.fluidCompressibility, p.fluidCompressibility, predDirty);
+
+  if (p.strokesSimulated != strokesSimulated) {
+    predDirty = true;
+    strokesSimulated = p.strokesSimulated < 1 ? 5 : p.strokesSimulated > 50 ? 50 : p.strokesSimulated;
+  }
+  if (p.strokesRecorded != strokesRecorded) {
+    predDirty = true;
+    strokesRecorded = p.strokesRecorded < 1 ? 1 : p.strokesRecorded;
+  }
+  if (p.strokesRecorded > strokesSimulated) {
+    strokesRecorded = strokesSimulated;
+    predDirty = true;
+  }
+
+  if (p.usePumpingUnitForPosition != usePumpingUnitForPosition) {
+    predDirty = true;
+    usePumpingUnitForPosition = p.usePumpingUnitForPosition;
+  }
+
+  foCalculated = CalculateFo();
+  pip = CalculatePumpIntakePressure();
+  pdp = CalculatePumpDischargePressure();
+  return 1;
+}
+
+int vorn::SetWaveSettings(const WaveSettings_t& s) {
+  WaveSettings_t& held = waveSettings;
+
+  if (s.predAlgorithmType != held.predAlgorithmType) {
+    int32_t type = s.predAlgorithmType;
+    if (type < STANDARD || type > STANDARD_LOADING_MODEL) {
+      Logme("Invalid predAlgorithmType %d, using STANDARD", type);
+      type = STANDARD;
+    }
+    held.predAlgorithmType = type;
+    predConfig.solverAlgorithm = type;
+    predDirty = predConfig.configDirty = predConfig.gridDirty = true;
+  }
+
+  if (s.predNodesPerSection != predConfig.nodesPerSection) {
+    if (s.predNodesPerSection >= 1 && s.predNodesPerSection <= 1000) {
+      held.predNodesPerSection = s.predNodesPerSection;
+      predConfig.nodesPerSection = s.predNodesPerSection;
+    } else {
+      Logme("Invalid predNodesPerSection");
+    }
+    predDirty = predConfig.configDirty = predConfig.gridDirty = true;
+  }
+
+  if (s.hydrostaticLoads != held.hydrostaticLoads) {
+    held.hydrostaticLoads = s.hydrostaticLoads;
+    measDirty = upscDirty = predDirty = true;
+  }
+  if (s.normalizePumpPosition != held.normalizePumpPosition) {
+    held.normalizePumpPosition = s.normalizePumpPosition;
+    measDirty = upscDirty = predDirty = true;
+  }
+  if (s.extraParams != held.extraParams) {
+    held.extraParams = s.extraParams;
+    predDirty = true;
+    if (s.extraParams != 0) Logme("extraParams: %d", s.extraParams);
+  }
+
+  held.skipMeas = s.skipMeas;
+  held.skipUpsc = s.skipUpsc;
+  held.skipPred = s.skipPred;
+
+  if (s.runPfric != held.runPfric) {
+    held.runPfric = s.runPfric;
+    if (s.runPfric)
+      predDirty = pfricDirty = true;
+    else
+      ReleasePfric();
+  }
+
+  held.suppressDataSync = s.suppressDataSync;
+  if (s.fluidInertia != held.fluidInertia) {
+    held.fluidInertia = s.fluidInertia;
+    predDirty = true;
+  }
+  held.maxOutputPoints = s.maxOutputPoints;
+  return 1;
+}
+
+WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
+  WaveParamsReadOnly_t r = zeroed<WaveParamsReadOnly_t>();
+  r.measFeaNodeCount = measConfig.feaNodeCount;
+  r.upscFeaNodeCount = upscConfig.feaNodeCount;
+  // The implicit solver reports one intermediate card per depth point,
+  // one more than its element count.
+  r.predFeaNodeCount = waveSettings.predAlgorithmType == EXPERIMENTAL && predConfig.cardCount > 0
+                           ? predConfig.cardCount - 1
+                           : predConfig.feaNodeCount;
+  r.measDt = measConfig.dt;
+  r.upscDt = upscConfig.dt;
+  r.predDt = predConfig.dt;
+  r.measPointCount = measConfig.pointCount;
+  r.upscPointCount = upscConfig.pointCount;
+  r.predPointCount = predConfig.pointCount;
+  r.measPeriod = measConfig.period;
+  r.predPeriod = predConfig.period;
+  r.measPumpBuoyancy = pumpBuoyancy(measConfig);
+  r.predPumpBuoyancy = pumpBuoyancy(predConfig);
+  return r;
+}
+
+void vorn::SetPredFrictionCoefOverride(double frictionCoef) {
+  if (!differs(frictionCoef, predConfig.frictionCoef)) return;
+  // Friction along the string changes every card, diagnosed or predicted.
+  measDirty = upscDirty = predDirty = pfricDirty = true;
+  predConfig.frictionCoef = frictionCoef;
+}
