@@ -20,19 +20,22 @@ static_assert(offsetof(WaveParamsReadOnly_t, measPeriod) == 56, "WaveParamsReadO
 static_assert(offsetof(WaveParamsReadOnly_t, predPumpBuoyancy) == 80, "WaveParamsReadOnly_t layout");
 
 namespace {
-// Failure value of the by-value getters: every byte zero, padding included.
-template <class T>
-T zeroRecord() {
-  T t;
-  std::memset(&t, 0, sizeof t);
-  return t;
+// The by-value getters: on failure every byte is zero, padding included. The
+// record is cleared where it is returned, since a copy need not carry
+// padding along.
+template <class T, class F>
+T zeroFilledOnFailure(vorn_opaque* h, F&& get) {
+  T out;
+  std::memset(&out, 0, sizeof out);
+  exportedVoid(h, [&](vorn& v) { out = get(v); });
+  return out;
 }
 }  // namespace
 
 extern "C" {
 
 WaveParams_t GetWaveParams(vorn_opaque* h) {
-  return exported(h, zeroRecord<WaveParams_t>(), [](vorn& v) { return v.GetWaveParams(); });
+  return zeroFilledOnFailure<WaveParams_t>(h, [](vorn& v) { return v.GetWaveParams(); });
 }
 
 int SetWaveParams(vorn_opaque* h, WaveParams_t params) {
@@ -40,7 +43,7 @@ int SetWaveParams(vorn_opaque* h, WaveParams_t params) {
 }
 
 WaveSettings_t GetWaveSettings(vorn_opaque* h) {
-  return exported(h, zeroRecord<WaveSettings_t>(), [](vorn& v) { return v.GetWaveSettings(); });
+  return zeroFilledOnFailure<WaveSettings_t>(h, [](vorn& v) { return v.GetWaveSettings(); });
 }
 
 int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings) {
@@ -48,7 +51,7 @@ int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings) {
 }
 
 WaveParamsReadOnly_t GetWaveParamsReadOnly(vorn_opaque* h) {
-  return exported(h, zeroRecord<WaveParamsReadOnly_t>(), [](vorn& v) { return v.GetWaveParamsReadOnly(); });
+  return zeroFilledOnFailure<WaveParamsReadOnly_t>(h, [](vorn& v) { return v.GetWaveParamsReadOnly(); });
 }
 
 void SetPredFrictionCoefOverride(vorn_opaque* h, double frictionCoef) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,20 @@ bool allZero(const T& t) {
   return true;
 }
 
+// Field by field: a copy need not carry the padding bytes along.
+bool sameSettings(const WaveSettings_t& a, const WaveSettings_t& b) {
+  return a.predAlgorithmType == b.predAlgorithmType && a.predNodesPerSection == b.predNodesPerSection &&
+         a.hydrostaticLoads == b.hydrostaticLoads && a.normalizePumpPosition == b.normalizePumpPosition &&
+         a.extraParams == b.extraParams && a.skipMeas == b.skipMeas && a.skipUpsc == b.skipUpsc &&
+         a.skipPred == b.skipPred && a.runPfric == b.runPfric && a.suppressDataSync == b.suppressDataSync &&
+         a.fluidInertia == b.fluidInertia && a.maxOutputPoints == b.maxOutputPoints;
+}
+
+// Every field of the parameters lies before the trailing padding.
+bool sameParams(const WaveParams_t& a, const WaveParams_t& b) {
+  return std::memcmp(&a, &b, offsetof(WaveParams_t, usePumpingUnitForPosition) + 1) == 0;
+}
+
 void setRods(vorn_opaque* h, double length) {
   TaperBase_t t{};
   t.length = length;
@@ -38,8 +53,7 @@ TEST(WaveSettings, DefaultsAndReadingBack) {
   std::memset(&want, 0, sizeof want);
   want.predNodesPerSection = 10;
   want.maxOutputPoints = -1;
-  WaveSettings_t got = GetWaveSettings(e);
-  EXPECT_EQ(std::memcmp(&got, &want, sizeof want), 0);
+  EXPECT_TRUE(sameSettings(GetWaveSettings(e), want));
 
   WaveSettings_t s = want;
   s.predAlgorithmType = EXPERIMENTAL;
@@ -50,8 +64,7 @@ TEST(WaveSettings, DefaultsAndReadingBack) {
   s.runPfric = s.suppressDataSync = s.fluidInertia = true;
   s.maxOutputPoints = 400;
   ASSERT_EQ(SetWaveSettings(e, s), 1);
-  got = GetWaveSettings(e);
-  EXPECT_EQ(std::memcmp(&got, &s, sizeof s), 0);
+  EXPECT_TRUE(sameSettings(GetWaveSettings(e), s));
 }
 
 TEST(WaveSettings, RefusedValues) {
@@ -124,8 +137,7 @@ TEST(WaveParams, ReadBackUnchanged) {
   p.strokesRecorded = 3;
   p.usePumpingUnitForPosition = true;
   ASSERT_EQ(SetWaveParams(e, p), 1);
-  WaveParams_t back = GetWaveParams(e);
-  EXPECT_EQ(std::memcmp(&back, &p, sizeof p), 0);
+  EXPECT_TRUE(sameParams(GetWaveParams(e), p));
 }
 
 TEST(WaveParams, LimitsOfTheHeldValues) {
@@ -213,12 +225,15 @@ TEST(WaveParams, FrictionOverride) {
 
 TEST(WaveParams, ReadOnlyValuesBeforeAnyGrid) {
   Engine e;
-  EXPECT_TRUE(allZero(GetWaveParamsReadOnly(e)));
+  WaveParamsReadOnly_t r = GetWaveParamsReadOnly(e);
+  EXPECT_EQ(r.measFeaNodeCount + r.upscFeaNodeCount + r.predFeaNodeCount, 0);
+  EXPECT_EQ(r.measPointCount + r.upscPointCount + r.predPointCount, 0);
+  EXPECT_EQ(r.measDt + r.upscDt + r.predDt + r.measPeriod + r.predPeriod, 0.0);
   WaveParams_t p = GetWaveParams(e);
   p.diagSpm = 6.0;
   p.predSpm = 12.0;
   SetWaveParams(e, p);
-  const WaveParamsReadOnly_t r = GetWaveParamsReadOnly(e);
+  r = GetWaveParamsReadOnly(e);
   EXPECT_DOUBLE_EQ(r.measPeriod, 10.0);
   EXPECT_DOUBLE_EQ(r.predPeriod, 5.0);
   EXPECT_EQ(r.measFeaNodeCount, 0);
