@@ -43,6 +43,9 @@ class vorn {
   // Sets the MEAS point count and marks MEAS dirty; the card loaders
   // reallocate the arrays themselves. No lock.
   int SetMeasuredDynoPointCount(int n);
+  // Logs the node count and each node's depth and element length; a
+  // debugging aid.
+  static void PrintFeaNodes(int count, const FiniteElementNode* nodes);
 
   // Rod strings. The diagnostic setters give MEAS and UPSC each its own copy
   // of the same sections and take sg as their fluid gravity. A section with a

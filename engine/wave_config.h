@@ -73,6 +73,30 @@ class WaveConfig {
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
 
+  // Grid limits: nodes per configuration, and points per predicted stroke.
+  static constexpr int32_t kMaxFeaNodes = 100000;
+  static constexpr int32_t kMaxPredPointCount = 1000000;
+
+  // Brings the time step, point count, damping and grid up to date with the
+  // inputs when either dirty flag is raised. 1 when the configuration is ready
+  // (or nothing was stale); 0, logged, when it was left without a grid so that
+  // its run fails.
+  int UpdateCalcdConfig();
+  // Time step, (predictive) point count and damping coefficients. 0, logged,
+  // when the inputs give none: no rod string, no card points, a time step or
+  // point count out of range, or the arrays cannot be allocated.
+  int UpdateCDTs();
+  // The predictive time step (s): the largest that keeps every section at a
+  // Courant number of at most 1 with at least two elements.
+  double FindOptimalPredDT();
+  // Divides every section into elements and fills one node per element.
+  // On failure (logged) the configuration has no grid.
+  void BuildFeaNodes();
+  // Releases the grid and the rod-load envelope; feaNodeCount becomes 0.
+  void FreeFeaNodes();
+  // Logs one line per node; a debugging aid.
+  void PrintFeaNodes() const;
+
   FiniteElementNode* feaNodes;  // feaNodeCount nodes, surface first
   double* rodLoadMax;           // feaNodeCount + 1 entries, lb
   double* rodLoadMin;
