@@ -517,3 +517,21 @@ TEST(FeaGrid, DumpsLogOneLinePerNode) {
   vorn::PrintFeaNodes(3, nullptr);
   EXPECT_EQ(log.take().size(), 1u);
 }
+
+TEST(FeaGrid, EngineReportsTheBuiltGrids) {
+  // A 600-point card at 10 strokes/min and a 5000-ft string of 1-in rods:
+  // MEAS gets dt = 0.01 s and 200 nodes of 25 ft, and the pump node's
+  // buoyancy is 0.433 psi/ft x 5000 ft x 0.785398 in2 = 1700.4 lb.
+  LogCapture log;
+  vorn v;
+  TaperBase_t rods = steel(5000.0, 1.0);
+  ASSERT_EQ(v.SetDiagTapers(&rods, 1, 1.0), 1);
+  std::vector<double> position(600), load(600, 10000.0);
+  for (int i = 0; i < 600; ++i) position[i] = 50.0 - 50.0 * std::cos(2.0 * M_PI * i / 600.0);
+  ASSERT_TRUE(v.LoadDyn(10.0, position.data(), load.data(), 600));
+  ASSERT_EQ(v.measConfig.UpdateCalcdConfig(), 1);
+  const WaveParamsReadOnly_t r = v.GetWaveParamsReadOnly();
+  EXPECT_EQ(r.measFeaNodeCount, 200);
+  EXPECT_REL(r.measDt, 0.01);
+  EXPECT_REL(r.measPumpBuoyancy, 0.433 * 5000.0 * kA100);
+}
