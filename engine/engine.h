@@ -160,6 +160,11 @@ class vorn {
   double CalculateFOPFromFo(double fo) const;
   double CalculatePIPFromFo(double fo) const;
 
+  // Checks the design and the outcome of the last run and writes the issues
+  // found, in their fixed order, into out[max]; returns how many were
+  // written (never more than max, none for max <= 0). Reads only.
+  int ValidateDesign(ValidationIssue_t* out, int max) const;
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];

@@ -567,6 +567,29 @@ VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 
 /* ---- Design validation ------------------------------------------------ */
 
+/* How much a validation issue matters. */
+typedef enum ValidationSeverity {
+  Error = 0,     /* the design cannot be analysed as it stands */
+  Warning = 1,   /* a value is missing or implausible */
+  Advisory = 2,  /* the design can be run but looks unusual */
+  RunFailed = 3  /* the last run of an analysis failed */
+} ValidationSeverity;
+
+/* One finding of ValidateDesign (24 bytes). The library holds no texts: the
+   host turns the code into its message. Values an issue does not use are 0. */
+typedef struct ValidationIssue_t {
+  int32_t code;     /* 1001..9004 */
+  int32_t severity; /* ValidationSeverity */
+  double valueA;    /* first value of the issue (section number, value found) */
+  double valueB;    /* second value (ratio, limit, comparison value) */
+} ValidationIssue_t;
+
+/* Checks the current design and the outcome of the last run and writes the
+   issues found, in a fixed order, into out[max]; never more than max, none
+   when max <= 0. Returns the number written; 0 for a null handle or out.
+   Changes nothing in the engine object. */
+VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
+
 /* ---- Design files ----------------------------------------------------- */
 
 #ifdef __cplusplus
