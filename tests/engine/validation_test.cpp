@@ -18,6 +18,7 @@
 //   Soft-string limit for 5000 ft: 0.9 / (5000 x 1.2824236e-6) = 140.36 lb/in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
