@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,93 @@ class vorn {
   bool LoadDyn(double spm, const double* position, const double* load, int count);
   bool LoadDynFromFileContents(const char* text);
   bool LoadDynFromFile(const char* path);
+
+  // Card results, per side: the measured card (MEAS), the upscaled card
+  // (UPSC), the prediction (PRED) and the pump-friction pass (PFRIC). The
+  // caller sizes every array with the side's point count. Each returns
+  // whether it wrote the result; a side without points writes nothing and
+  // succeeds, an array that does not exist is 0 with nothing written.
+  // PRED and PFRIC thin their output to waveSettings.maxOutputPoints.
+  int GetPredArrayStep() const;
+  int GetPfricArrayStep() const;
+  int GetEffectivePredCount() const;
+  int GetEffectivePfricCount() const;
+  int GetMeasuredDynoPointCount() const;
+  bool GetMeasuredDyno(double* position, double* load) const;
+  bool GetMeasuredPump(double* position, double* load) const;
+  bool GetMeasuredPumpColors(int32_t* colors) const;
+  bool GetMeasuredPumpVelocity(double* out) const;
+  bool GetMeasuredPumpVelocityNormalized(double* out) const;
+  bool GetMeasuredPumpChamberPressure(double* out) const;
+  bool GetMeasuredPumpChamberPressureNormalized(double* out) const;
+  int GetUpscaledDynoPointCount() const;
+  bool GetUpscaledDyno(double* position, double* load) const;
+  bool GetUpscaledPump(double* position, double* load) const;
+  bool GetUpscaledPumpColors(int32_t* colors) const;
+  bool GetUpscaledPumpVelocity(double* out) const;
+  bool GetUpscaledPumpVelocityNormalized(double* out) const;
+  bool GetUpscaledPumpChamberPressure(double* out) const;
+  bool GetUpscaledPumpChamberPressureNormalized(double* out) const;
+  int GetPredDynoPointCount() const;
+  bool GetPredDyno(double* position, double* load) const;
+  bool GetPredPump(double* position, double* load) const;
+  bool GetPredPumpColors(int32_t* colors) const;
+  bool GetPredPumpVelocity(double* out) const;
+  bool GetPredPumpVelocityNormalized(double* out) const;
+  bool GetPredPumpChamberPressure(double* out) const;
+  bool GetPredPumpChamberPressureNormalized(double* out) const;
+  int GetPfricDynoPointCount() const;
+  bool GetPfricDyno(double* position, double* load) const;
+  bool GetPfricPump(double* position, double* load) const;
+  bool GetPfricPumpColors(int32_t* colors) const;
+  bool GetPfricPumpVelocity(double* out) const;
+  bool GetPfricPumpVelocityNormalized(double* out) const;
+  bool GetPfricPumpChamberPressure(double* out) const;
+  bool GetPfricPumpChamberPressureNormalized(double* out) const;
+  // Predicted pump and rod drag per output point (thinned like the card),
+  // and the drag profile along the string (whole).
+  int GetPredDragForceCount() const;
+  bool GetPredPumpDragForce(double* out) const;
+  bool GetPredRodDragForce(double* out) const;
+  int GetPredDragProfileCount() const;
+  bool GetPredDragProfile(double* depth, double* drag) const;
+  // Intermediate cards of side `type` (1 MEAS, 2 UPSC, 3 PRED, 4 PFRIC): the
+  // card at grid point `row`, or the value of every depth at time point
+  // `column`.
+  bool GetIntermediateCard(int row, int type, double* position, double* load) const;
+  bool GetIntermediateTimeSlice(int column, int type, double* position, double* load) const;
+  // Maps the points 0, step, 2 step, ... of values[0..n) onto 0..100: 50 is
+  // zero, 100 the largest positive value, 0 the most negative. false for n < 1.
+  static bool NormalizePumpArray(const double* values, int n, double* out, int step);
+  // The measured surface card as (position, load) pairs; empty without one.
+  std::vector<std::pair<double, double>> GetDynoVec() const;
+  // Resize the upscaled (redrawn from the series) and predicted cards under
+  // the run lock: n in 1..30000, 0 (logged) otherwise or when the arrays
+  // cannot be allocated, which leaves the side without points.
+  int SetUpscaledDynoPointCount(int n);
+  int SetPredDynoPointCount(int n);
+  static constexpr int kMaxCardPoints = 30000;
+
+  // Rod loading along the string (depth ft, maximum and minimum load lb, and
+  // both in percent of the modified Goodman allowable stress) and side loads
+  // along the well path (depth ft, side load and drag lb), per side. The
+  // caller sizes the arrays with the matching count.
+  int GetMeasuredRodLoadingCount() const;
+  int GetUpscaledRodLoadingCount() const;
+  int GetPredRodLoadingCount() const;
+  int GetPfricRodLoadingCount() const;
+  bool GetMeasuredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const;
+  bool GetUpscaledRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const;
+  bool GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const;
+  bool GetPfricRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const;
+  int GetMeasuredSideLoadCount() const;
+  int GetUpscaledSideLoadCount() const;
+  int GetPredSideLoadCount() const;
+  int GetPfricSideLoadCount() const;
+  bool GetMeasuredSideLoad(double* depth, double* sideLoad, double* drag) const;
+  bool GetUpscaledSideLoad(double* depth, double* sideLoad, double* drag) const;
+  bool GetPredSideLoad(double* depth, double* sideLoad, double* drag) const;
+  bool GetPfricSideLoad(double* depth, double* sideLoad, double* drag) const;
 
   // Pumping unit. The setters replace the unit's head, recompute it and mark
   // the prediction out of date.

@@ -563,7 +563,119 @@ VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 
 /* ---- Card results ----------------------------------------------------- */
 
+/* The cards of the four analyses: "Measured" (the measured surface card),
+   "Upscaled" (the card redrawn from its Fourier series), "Pred" (the
+   prediction) and "Pfric" (the diagnostic pass on the predicted card). Size
+   every array with the side's point count. The getters return 1 when they
+   wrote the result, also when the side has no points (then nothing is
+   written); 0 with nothing written when its arrays do not exist (the upscaled
+   card and colours and the whole pump-friction side: when they are not
+   complete). Pred and Pfric return every step-th point, step = ceil(n / m)
+   for m = WaveSettings_t.maxOutputPoints when 1000 < m < n, else 1.
+   The Normalized getters map a series onto 0..100: 50 is zero, 100 its largest
+   positive value, 0 its most negative; 0 for a side without points. */
+
+/* Points per card: Measured and Upscaled n, Pred and Pfric after thinning
+   (Pfric 0 while its arrays are not complete). */
+VORN_API int GetMeasuredDynoPointCount(vorn_opaque* h);
+/* Surface card: polished-rod position (in) and load (lb). */
+VORN_API int GetMeasuredDyno(vorn_opaque* h, double* position, double* load);
+/* Pump card: plunger position (in) and load (lb). */
+VORN_API int GetMeasuredPump(vorn_opaque* h, double* position, double* load);
+/* Pump state per point as an ARGB colour. */
+VORN_API int GetMeasuredPumpColors(vorn_opaque* h, int32_t* colors);
+/* Pump velocity per point, and mapped onto 0..100. */
+VORN_API int GetMeasuredPumpVelocity(vorn_opaque* h, double* velocity);
+VORN_API int GetMeasuredPumpVelocityNormalized(vorn_opaque* h, double* velocity);
+/* Pump chamber pressure per point (psi), and mapped onto 0..100. */
+VORN_API int GetMeasuredPumpChamberPressure(vorn_opaque* h, double* pressure);
+VORN_API int GetMeasuredPumpChamberPressureNormalized(vorn_opaque* h, double* pressure);
+/* The same for the upscaled card. */
+VORN_API int GetUpscaledDynoPointCount(vorn_opaque* h);
+VORN_API int GetUpscaledDyno(vorn_opaque* h, double* position, double* load);
+VORN_API int GetUpscaledPump(vorn_opaque* h, double* position, double* load);
+VORN_API int GetUpscaledPumpColors(vorn_opaque* h, int32_t* colors);
+VORN_API int GetUpscaledPumpVelocity(vorn_opaque* h, double* velocity);
+VORN_API int GetUpscaledPumpVelocityNormalized(vorn_opaque* h, double* velocity);
+VORN_API int GetUpscaledPumpChamberPressure(vorn_opaque* h, double* pressure);
+VORN_API int GetUpscaledPumpChamberPressureNormalized(vorn_opaque* h, double* pressure);
+/* The same for the prediction. */
+VORN_API int GetPredDynoPointCount(vorn_opaque* h);
+VORN_API int GetPredDyno(vorn_opaque* h, double* position, double* load);
+VORN_API int GetPredPump(vorn_opaque* h, double* position, double* load);
+VORN_API int GetPredPumpColors(vorn_opaque* h, int32_t* colors);
+VORN_API int GetPredPumpVelocity(vorn_opaque* h, double* velocity);
+VORN_API int GetPredPumpVelocityNormalized(vorn_opaque* h, double* velocity);
+VORN_API int GetPredPumpChamberPressure(vorn_opaque* h, double* pressure);
+VORN_API int GetPredPumpChamberPressureNormalized(vorn_opaque* h, double* pressure);
+/* The same for the pump-friction pass. */
+VORN_API int GetPfricDynoPointCount(vorn_opaque* h);
+VORN_API int GetPfricDyno(vorn_opaque* h, double* position, double* load);
+VORN_API int GetPfricPump(vorn_opaque* h, double* position, double* load);
+VORN_API int GetPfricPumpColors(vorn_opaque* h, int32_t* colors);
+VORN_API int GetPfricPumpVelocity(vorn_opaque* h, double* velocity);
+VORN_API int GetPfricPumpVelocityNormalized(vorn_opaque* h, double* velocity);
+VORN_API int GetPfricPumpChamberPressure(vorn_opaque* h, double* pressure);
+VORN_API int GetPfricPumpChamberPressureNormalized(vorn_opaque* h, double* pressure);
+/* Points of the predicted pump and rod drag force (thinned like the card);
+   0 when the two differ in length or are empty. */
+VORN_API int GetPredDragForceCount(vorn_opaque* h);
+/* Predicted drag force on the pump (on the rods) per output point, lb; 0
+   with nothing written unless it has one value per predicted point. */
+VORN_API int GetPredPumpDragForce(vorn_opaque* h, double* force);
+VORN_API int GetPredRodDragForce(vorn_opaque* h, double* force);
+/* Points of the predicted drag profile along the string; 0 without one. */
+VORN_API int GetPredDragProfileCount(vorn_opaque* h);
+/* Depth (ft) and rod drag (lb) of each profile point; 0 without a profile. */
+VORN_API int GetPredDragProfile(vorn_opaque* h, double* depth, double* drag);
+/* Cards recorded at every grid depth (see SetSaveIntermediateCards) of side
+   type 1 measured, 2 upscaled, 3 predicted, 4 pump friction (another type is
+   logged, 0). The card at grid point row (0 surface .. the grid's node count,
+   the pump): its recorded points of position (in) and load (lb); a row outside
+   the grid or the recorded rows zero-fills the outputs and gives 0; without
+   recorded cards 1 and nothing written. */
+VORN_API int GetIntermediateCard(vorn_opaque* h, int row, int type, double* position, double* load);
+/* Time point column of every depth (node count + 1 entries, the depths not
+   recorded 0); 0 with nothing written without cards or for a column outside
+   the recorded points. */
+VORN_API int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* position, double* load);
+/* Redraws the upscaled card from the measured card's Fourier series with n
+   points (1..30000) and marks it out of date. 1; 0 for a bad count or when
+   memory runs out (the upscaled card then has no points). The predicted
+   card's point count is set through SetPredDynoPointCount, a C++ export
+   (below). */
+VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
+
 /* ---- Rod loading and side loads --------------------------------------- */
+
+/* Rod loads along the string: entries, the grid's node count + 1 (the
+   surface and the lower end of every element); Pfric 0 without results; Pred
+   with the implicit algorithm the depth points of its profile. */
+VORN_API int GetMeasuredRodLoadingCount(vorn_opaque* h);
+VORN_API int GetUpscaledRodLoadingCount(vorn_opaque* h);
+VORN_API int GetPredRodLoadingCount(vorn_opaque* h);
+VORN_API int GetPfricRodLoadingCount(vorn_opaque* h);
+/* Depth (ft), largest and smallest load (lb) over the stroke and both as a
+   percentage of the allowable stress of the rod there, modified Goodman
+   Sa = T/K + M x Smin (T tensile strength, K and M of the rod section, Smin
+   the smallest stress). Percentages are 0 without a rod string, for a rod of
+   no tensile strength, or when the rod string was replaced after the run.
+   1; 0 with nothing written when the side has no results. */
+VORN_API int GetMeasuredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
+VORN_API int GetUpscaledRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
+VORN_API int GetPredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
+VORN_API int GetPfricRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
+/* Points of the side-load profile along the well path; 0 before a run. */
+VORN_API int GetMeasuredSideLoadCount(vorn_opaque* h);
+VORN_API int GetUpscaledSideLoadCount(vorn_opaque* h);
+VORN_API int GetPredSideLoadCount(vorn_opaque* h);
+VORN_API int GetPfricSideLoadCount(vorn_opaque* h);
+/* Depth (ft), side load (lb) and drag (lb, 0 where none was computed) per
+   profile point. 1; 0 with nothing written without a profile. */
+VORN_API int GetMeasuredSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
+VORN_API int GetUpscaledSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
+VORN_API int GetPredSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
+VORN_API int GetPfricSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
 
 /* ---- Design validation ------------------------------------------------ */
 
@@ -598,6 +710,11 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
 #include <string>
 /* Logs the text unchanged as one line (a percent sign is not a format). */
 VORN_API void LogmeStr(std::string text);
+/* Sets the predicted card's point count (1..30000; a run of the prediction
+   chooses its own) and empties its arrays; marks the prediction out of date.
+   1; 0 for a bad count or when memory runs out (no points then). Exported
+   under its C++ name only. */
+VORN_API int SetPredDynoPointCount(vorn_opaque* h, int n);
 #endif
 
 #endif /* VORN_H */
