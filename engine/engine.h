@@ -253,6 +253,37 @@ class vorn {
   // written (never more than max, none for max <= 0). Reads only.
   int ValidateDesign(ValidationIssue_t* out, int max) const;
 
+  // Run driver: brings every out-of-date, not skipped analysis up to date
+  // under the run lock (measured, upscaled, predicted, pump friction, in this
+  // order) and records each one's failure. Always 1.
+  int RunDesign();
+  // The run summary; values no run has computed read 0.
+  WaveResults_t GetWaveResults();
+  // Rod-string values of one side of the summary and nOverNo for a speed;
+  // nothing with either pointer null.
+  static void GetWaveResultFromTaper(WaveResult_t* out, const TaperObj* taper, double spm);
+
+  // Diagnostic solver: the surface card of a diagnostic configuration down to
+  // its pump card, rod-load envelope, intermediate cards and side loads.
+  // false (logged, outputs untouched) when the configuration cannot be run.
+  // The caller brings its grid up to date first and holds the run lock.
+  bool CalcWaveDiag(WaveConfig* config);
+  // Side load and drag per grid point along the well path from the rod-load
+  // envelope of the configuration's last run; empty profiles without a
+  // survey of two stations, an envelope or a rod string.
+  void ComputeDiagSideLoad(WaveConfig* config);
+  // Card extremes: each (maximum, minimum) pair reset to (-DBL_MAX, DBL_MAX)
+  // and widened over the configuration's points.
+  void UpdateMeasDynoMaxMin();
+  void UpdatePredDynoMaxMin();
+
+  // Predictive solvers by algorithm type and the pump-friction pass; each
+  // true on success.
+  bool CalcWavePredNew(WaveConfig* config, Fourier* fourierFit);
+  bool CalcWavePredOld(WaveConfig* config, Fourier* fourierFit);
+  bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
+  bool FeedPredSurfaceToPfric();
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];

@@ -561,6 +561,53 @@ VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 
 /* ---- Run and run summary ---------------------------------------------- */
 
+/* Summary of one side of the analyses (19 doubles): "diag" is the measured
+   card, "pred" the prediction. A value that no run has computed (no card, no
+   successful run, a failed run) reads 0. */
+typedef struct WaveResult_t {
+  double weightInAir;      /* lb, rod string in air */
+  double rwf;              /* lb, rod string in fluid */
+  double roundTripTime;    /* s, wave down and up the string */
+  double avgWaveVelocity;  /* ft/s, length-weighted */
+  double kr;               /* lb/in, rod-string spring constant */
+  double ktFree;           /* lb/in, tubing from anchor to pump; 0 without tubing */
+  double ktPump;           /* lb/in, tubing from surface to pump; 0 without tubing */
+  double foCalculated;     /* lb, fluid load from the side's pump depth and pressures */
+  double foOverSKr;        /* Fo / (stroke x kr); diag side always -1 */
+  double nOverNo;          /* spm x string length / 245000 */
+  double sKr;              /* lb, stroke x kr */
+  double stroke;           /* in, surface stroke */
+  double dailyProduction;  /* bbl/day, pump displacement */
+  double gallonsPerStroke; /* US gal, plunger swept volume */
+  double pumpStroke;       /* in, pump position range */
+  double reserved;         /* always 0 */
+  double pumpPositionMin;  /* in */
+  double pumpPositionMax;  /* in */
+  double slippage;         /* bbl/day, leak past the plunger */
+} WaveResult_t;
+
+/* Summary of the last runs (352 bytes), returned by value. */
+typedef struct WaveResults_t {
+  int32_t runTimeMs;         /* wall time of the last RunDesign, ms */
+  WaveResult_t diag;
+  WaveResult_t pred;
+  int32_t pumpStateSteps[4]; /* step at which the predicted pump entered each
+                                state, counted over the recorded strokes */
+  double foCalculated;       /* lb, as stored by the last SetWaveParams */
+  double pip;                /* psi, pump intake pressure */
+  double pdp;                /* psi, pump discharge pressure */
+} WaveResults_t;
+
+/* Brings the analyses up to date: reruns each one whose inputs changed since
+   its last run and that the settings do not skip, in the order measured card,
+   upscaled card, prediction, pump-friction pass. A failed analysis does not
+   stop the others; it keeps its failed state until it runs again. 1, also
+   when nothing needed a run; 0 on a null handle. */
+VORN_API int RunDesign(vorn_opaque* h);
+/* Condenses rod string, tubing, cards and hydraulics into one record.
+   Zero-filled on a null handle. */
+VORN_API WaveResults_t GetWaveResults(vorn_opaque* h);
+
 /* ---- Card results ----------------------------------------------------- */
 
 /* The cards of the four analyses: "Measured" (the measured surface card),

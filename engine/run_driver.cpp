@@ -1,0 +1,209 @@
+// The run driver and the run summary. RunDesign brings the four analyses up
+// to date under the run lock, each only when an input changed since its last
+// run (the dirty flags the setters raise) and the settings do not skip it, in
+// the fixed order measured card, upscaled card, prediction, pump-friction
+// pass. A failure never stops the driver: it is kept in the analysis's failed
+// flag until that analysis runs again. GetWaveResults condenses rod strings,
+// tubing, card extremes and hydraulics into the host's summary record. The
+// solvers themselves live in their own files.
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "engine.h"
+#include "logging.h"
+
+namespace {
+
+// An analysis that throws (memory) counts as failed; the driver goes on.
+template <class F>
+bool guardedAnalysis(const char* name, F&& run) {
+  try {
+    return run();
+  } catch (const std::exception& e) {
+    Logme("%s: run failed - %s", name, e.what());
+  } catch (...) {
+    Logme("%s: run failed", name);
+  }
+  return false;
+}
+
+// A (maximum, minimum) pair that some run has filled: both finite and in
+// order. The reset pair (-DBL_MAX, DBL_MAX) and the engine's initial pair are
+// not.
+bool filled(const double* pair) {
+  return std::isfinite(pair[0]) && std::isfinite(pair[1]) && pair[0] >= pair[1] && pair[0] > -DBL_MAX &&
+         pair[1] < DBL_MAX;
+}
+double rangeOf(const double* pair) { return filled(pair) ? pair[0] - pair[1] : 0.0; }
+double maxOf(const double* pair) { return filled(pair) ? pair[0] : 0.0; }
+double minOf(const double* pair) { return filled(pair) ? pair[1] : 0.0; }
+
+// Values that cannot be computed read 0 rather than NaN or an infinity.
+void zeroNonFinite(WaveResult_t& r) {
+  double* v = &r.weightInAir;
+  for (size_t i = 0; i < sizeof r / sizeof(double); ++i)
+    if (!std::isfinite(v[i])) v[i] = 0.0;
+}
+double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// The side's hydraulic values: Fo with the fluid at the pump (full column),
+// slippage over the net lift, displacement of the pump stroke.
+void fillHydraulics(WaveResult_t& r, const WaveConfig& c) {
+  const double pumpDepth = c.GetPumpDepth();
+  r.foCalculated = vorn::CalculateFo(pumpDepth, pumpDepth, c.sgFluid, c.pressureTubing, c.pressureCasing,
+                                     c.plungerDia);
+  const double dp = 0.433 * c.sgFluid * (pumpDepth - (pumpDepth - c.fluidLevel)) + c.pressureTubing - c.pressureCasing;
+  r.slippage = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, dp);
+  r.dailyProduction = vorn::CalcDailyProduction(c.spm, c.plungerDia, r.pumpStroke);
+  r.gallonsPerStroke = vorn::CalcGallonsPerStroke(c.spm, c.plungerDia, r.pumpStroke);
+}
+
+void fillTubing(WaveResult_t& r, const WaveConfig& c) {
+  if (!c.HasValidTubing()) return;
+  r.ktFree = c.tubingObj->ktFree;
+  r.ktPump = c.tubingObj->ktPump;
+}
+
+}  // namespace
+
+int vorn::RunDesign() {
+  std::lock_guard<std::mutex> lock(runMutex);
+  const auto start = std::chrono::steady_clock::now();
+  const WaveSettings_t& s = waveSettings;
+
+  if (measConfig.pointCount <= 0) {
+    Logme("RunDesign: no measured card; the diagnostic analyses are not run");
+    measDirty = upscDirty = false;
+    if (!usePumpingUnitForPosition && s.predAlgorithmType != EXPERIMENTAL) {
+      Logme("RunDesign: no measured card and no pumping-unit motion; the prediction is not run");
+      predDirty = false;
+    }
+  }
+
+  if (s.runPfric && (predDirty || upscDirty)) pfricDirty = true;
+
+  // The grid update logs its own failures and leaves the configuration
+  // without a grid, which the solver then reports as its failure.
+  if (measDirty && !s.skipMeas) {
+    const bool ok = guardedAnalysis(measConfig.name, [this] {
+      measConfig.UpdateCalcdConfig();
+      return CalcWaveDiag(&measConfig);
+    });
+    measFailed = !ok;
+    if (ok)
+      UpdateMeasDynoMaxMin();
+    else
+      std::fill(measDynoMaxMin, measDynoMaxMin + 8, 0.0);
+    measDirty = false;
+  }
+
+  if (upscDirty && !s.skipUpsc) {
+    const bool ok = guardedAnalysis(upscConfig.name, [this] {
+      upscConfig.UpdateCalcdConfig();
+      return CalcWaveDiag(&upscConfig);
+    });
+    upscDirty = false;
+    upscFailed = !ok;
+  }
+
+  if (predDirty && !s.skipPred) {
+    const bool ok = guardedAnalysis(predConfig.name, [this, &s] {
+      predConfig.UpdateCalcdConfig();
+      switch (s.predAlgorithmType) {
+        case OLD:
+          return CalcWavePredOld(&predConfig, fourier.get());
+        case EXPERIMENTAL:
+          return CalcWavePredExperimental(&predConfig, fourier.get());
+        default:  // STANDARD and STANDARD_LOADING_MODEL; the setter holds no other value
+          return CalcWavePredNew(&predConfig, fourier.get());
+      }
+    });
+    predFailed = !ok;
+    if (ok)
+      UpdatePredDynoMaxMin();
+    else
+      std::fill(predDynoMaxMin, predDynoMaxMin + 4, 0.0);
+    predDirty = false;
+  }
+
+  // Runs on whatever surface card PRED holds, even after a failed prediction.
+  if (s.runPfric && !s.skipPred && pfricDirty && predConfig.HasValidArrays())
+    pfricFailed = !guardedAnalysis(pfricConfig.name, [this] { return FeedPredSurfaceToPfric(); });
+
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  runTimeMs = static_cast<int32_t>(std::min<long long>(ms.count(), INT32_MAX));
+  return 1;
+}
+
+void vorn::GetWaveResultFromTaper(WaveResult_t* out, const TaperObj* taper, double spm) {
+  if (!out || !taper) return;
+  out->weightInAir = taper->weightInAir;
+  out->rwf = taper->rwf;
+  out->roundTripTime = taper->roundTripTime;
+  out->avgWaveVelocity = taper->avgWaveVelocity;
+  out->kr = taper->kr;
+  out->nOverNo = spm * taper->totalLength / 245000.0;
+}
+
+WaveResults_t vorn::GetWaveResults() {
+  WaveResults_t r;
+  std::memset(&r, 0, sizeof r);
+  r.runTimeMs = runTimeMs;
+  WaveResult_t& d = r.diag;
+  WaveResult_t& p = r.pred;
+
+  GetWaveResultFromTaper(&d, measConfig.GetTaperObj(), measConfig.spm);
+  GetWaveResultFromTaper(&p, predConfig.GetTaperObj(), predConfig.spm);
+  fillTubing(d, measConfig);
+  fillTubing(p, predConfig);
+
+  UpdateMeasDynoMaxMin();
+  // A failed measured run computed no pump card; what its arrays still hold
+  // belongs to an earlier run.
+  if (measFailed) std::fill(measDynoMaxMin + 4, measDynoMaxMin + 8, 0.0);
+  const double* surfacePos = &measDynoMaxMin[0];
+  const double* measPumpPos = &measDynoMaxMin[4];
+  const double* predPumpPos = &predDynoMaxMin[0];
+  const bool predComputed = filled(predPumpPos) && !predFailed;
+
+  d.stroke = rangeOf(surfacePos);
+  d.sKr = d.stroke * d.kr;
+  d.foOverSKr = -1.0;
+  p.stroke = usePumpingUnitForPosition ? pu.CalcStrokeLength() : d.stroke;
+  p.sKr = p.stroke * p.kr;
+  p.foOverSKr = p.sKr != 0.0 ? fo / p.sKr : 0.0;
+
+  d.pumpStroke = rangeOf(measPumpPos);
+  d.pumpPositionMin = minOf(measPumpPos);
+  d.pumpPositionMax = maxOf(measPumpPos);
+  p.pumpStroke = predComputed ? rangeOf(predPumpPos) : 0.0;
+  p.pumpPositionMin = predComputed ? minOf(predPumpPos) : 0.0;
+  p.pumpPositionMax = predComputed ? maxOf(predPumpPos) : 0.0;
+  fillHydraulics(d, measConfig);
+  fillHydraulics(p, predConfig);
+
+  r.foCalculated = finiteOrZero(foCalculated);
+  r.pip = finiteOrZero(pip);
+  r.pdp = finiteOrZero(pdp);
+
+  // Entry steps of the pump states, moved onto the recorded strokes.
+  if (predComputed) {
+    const int recorded = std::max(1, strokesRecorded);
+    const long long perStroke = predConfig.pointCount / recorded;
+    const long long shift = waveSettings.predAlgorithmType == OLD ? perStroke * (strokesRecorded - strokesSimulated)
+                                                                  : perStroke * (strokesRecorded - 1);
+    for (int i = 0; i < 4; ++i) {
+      const long long step = pumpStateEntryStep[i] + shift;
+      r.pumpStateSteps[i] = static_cast<int32_t>(std::clamp<long long>(step, INT32_MIN, INT32_MAX));
+    }
+  }
+
+  zeroNonFinite(d);
+  zeroNonFinite(p);
+  return r;
+}

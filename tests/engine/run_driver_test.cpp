@@ -1,0 +1,163 @@
+// RunDesign and the run summary through the exported interface, as a host
+// drives them: the null-handle frame, the summary before any run, after a
+// diagnostic run on a sinusoidal card and after a failed one. Rod, tubing and
+// hydraulic values are worked by hand from the well below.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+constexpr double kE = 3.05e7;   // psi
+constexpr double kRho = 492.0;  // lb/ft3
+constexpr double kG = 32.1739;  // ft/s2
+const double kSteelC = std::sqrt(kE * 144.0 * kG / kRho);  // 16947.3 ft/s
+const double kInWater = 1.0 - 62.4 / kRho;
+
+double area(double d) { return M_PI / 4.0 * d * d; }
+
+TaperBase_t rod(double length, double diameter, double weight) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  t.weight = weight;
+  return t;
+}
+
+// 8000 ft: 2000 ft of 1 in, 2500 ft of 7/8 in, 3500 ft of 3/4 in, at 8 spm.
+void describeWell(vorn_opaque* h, double topDiameter = 1.0) {
+  const TaperBase_t t[3] = {rod(2000.0, topDiameter, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
+  ASSERT_EQ(SetDiagTapers(h, t, 3, 1.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.diagSpm = 8.0;
+  p.diagFluidLevel = 4000.0;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+}
+
+// 200 points, 100-in stroke, load 17000 +- 3000 lb.
+void loadCard(vorn_opaque* h) {
+  const int n = 200;
+  std::vector<double> pos(n), load(n);
+  for (int i = 0; i < n; ++i) {
+    pos[i] = 50.0 * (1.0 - std::cos(2.0 * M_PI * i / n));
+    load[i] = 17000.0 + 3000.0 * std::sin(2.0 * M_PI * i / n);
+  }
+  ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), n, 8.0), 1);
+}
+
+void expectAllFinite(const WaveResult_t& r) {
+  const double* v = &r.weightInAir;
+  for (size_t i = 0; i < sizeof r / sizeof(double); ++i) EXPECT_TRUE(std::isfinite(v[i])) << "field " << i;
+}
+
+TEST(RunDesignApi, NullHandle) {
+  LogCapture log;
+  EXPECT_EQ(RunDesign(nullptr), 0);
+  EXPECT_EQ(log.last(), "FFI Error: null handle");
+  const WaveResults_t r = GetWaveResults(nullptr);
+  const WaveResults_t zero{};
+  EXPECT_EQ(sizeof r, 352u);
+  EXPECT_EQ(std::memcmp(&r, &zero, sizeof r), 0);
+}
+
+TEST(RunDesignApi, SummaryBeforeAnyRunHasRodValuesAndNoCardValues) {
+  Engine h;
+  describeWell(h);
+  const WaveResults_t r = GetWaveResults(h);
+  const WaveResult_t& d = r.diag;
+  // Weight in air 2.904 x 2000 + 2.224 x 2500 + 1.63 x 3500 = 17073 lb.
+  EXPECT_NEAR(d.weightInAir, 17073.0, 1e-9);
+  EXPECT_NEAR(d.rwf, 17073.0 * kInWater, 1e-9);
+  // kr = 1 / sum 12 L / (A E) = 1747.8 lb/in.
+  const double stretch = 12.0 * (2000.0 / area(1.0) + 2500.0 / area(0.875) + 3500.0 / area(0.75)) / kE;
+  EXPECT_NEAR(d.kr, 1.0 / stretch, 1e-9);
+  EXPECT_NEAR(d.roundTripTime, 2.0 * 8000.0 / kSteelC, 1e-12);
+  EXPECT_NEAR(d.avgWaveVelocity, kSteelC, 1e-9);
+  EXPECT_NEAR(d.nOverNo, 8.0 * 8000.0 / 245000.0, 1e-12);
+  EXPECT_EQ(d.foOverSKr, -1.0);
+  // Nothing has run: no stroke, no pump card, no production.
+  EXPECT_EQ(d.stroke, 0.0);
+  EXPECT_EQ(d.sKr, 0.0);
+  EXPECT_EQ(d.pumpStroke, 0.0);
+  EXPECT_EQ(d.pumpPositionMin, 0.0);
+  EXPECT_EQ(d.pumpPositionMax, 0.0);
+  EXPECT_EQ(d.dailyProduction, 0.0);
+  EXPECT_EQ(d.reserved, 0.0);
+  expectAllFinite(d);
+  expectAllFinite(r.pred);
+  EXPECT_EQ(r.pred.pumpStroke, 0.0);
+  EXPECT_EQ(r.pred.pumpPositionMin, 0.0);
+  EXPECT_EQ(r.pred.pumpPositionMax, 0.0);
+  for (int s : r.pumpStateSteps) EXPECT_EQ(s, 0);
+}
+
+TEST(RunDesignApi, SummaryAfterADiagnosticRun) {
+  Engine h;
+  describeWell(h);
+  loadCard(h);
+  EXPECT_EQ(RunDesign(h), 1);
+  const WaveResults_t r = GetWaveResults(h);
+  const WaveResult_t& d = r.diag;
+  expectAllFinite(d);
+  expectAllFinite(r.pred);
+  EXPECT_GE(r.runTimeMs, 0);
+  EXPECT_DOUBLE_EQ(d.stroke, 100.0);
+  EXPECT_NEAR(d.sKr, 100.0 * d.kr, 1e-9);
+  // The rod stretches under the dynamic load: the pump strokes less than the
+  // polished rod but a good part of it.
+  EXPECT_GT(d.pumpStroke, 50.0);
+  EXPECT_LT(d.pumpStroke, 100.0);
+  EXPECT_DOUBLE_EQ(d.pumpStroke, d.pumpPositionMax - d.pumpPositionMin);
+  // Displacement 0.1166 x S x spm x d^2 with the default 1.5-in plunger;
+  // gallons pi/4 d^2 S / 231.
+  EXPECT_NEAR(d.dailyProduction, 0.1166 * d.pumpStroke * 8.0 * 2.25, 1e-9);
+  EXPECT_NEAR(d.gallonsPerStroke, area(1.5) * d.pumpStroke / 231.0, 1e-9);
+  // Fo with the fluid at the pump (the bottom of the rods, 8000 ft):
+  // 8000 x 0.433 psi/ft x 1.767 in2 = 6121.6 lb.
+  EXPECT_NEAR(d.foCalculated, 8000.0 * 0.433 * area(1.5), 1e-9);
+  // Slippage over a net lift of 4000 ft (1732 psi) with the default plunger
+  // (1.5 in, 48 in long, 0.005 in fit) and viscosity 1:
+  // (0.14 x 8 + 1) x 453 x 1.5 x 1732 x 0.005^1.52 / 48 = 16.9 bbl/day.
+  const double slip = (0.14 * 8.0 + 1.0) * 453.0 * 1.5 * 1732.0 * std::pow(0.005, 1.52) / 48.0;
+  EXPECT_NEAR(d.slippage, slip, 1e-9 * slip);
+  // The prediction has not run (there is no predictive solver yet): its
+  // stroke follows the measured card, its pump values are empty.
+  EXPECT_DOUBLE_EQ(r.pred.stroke, 100.0);
+  EXPECT_EQ(r.pred.pumpStroke, 0.0);
+  EXPECT_EQ(r.pred.dailyProduction, 0.0);
+}
+
+TEST(RunDesignApi, FailedRunLeavesNoPumpValues) {
+  Engine h;
+  LogCapture log;
+  describeWell(h, 0.0);  // a top section without area
+  loadCard(h);
+  EXPECT_EQ(RunDesign(h), 1);  // failures show in the flags, not the result
+  EXPECT_TRUE(log.contains("cannot carry a wave"));
+  const WaveResults_t r = GetWaveResults(h);
+  expectAllFinite(r.diag);
+  expectAllFinite(r.pred);
+  EXPECT_DOUBLE_EQ(r.diag.stroke, 100.0);  // the card itself is there
+  EXPECT_EQ(r.diag.pumpStroke, 0.0);
+  EXPECT_EQ(r.diag.pumpPositionMin, 0.0);
+  EXPECT_EQ(r.diag.pumpPositionMax, 0.0);
+  EXPECT_EQ(r.diag.dailyProduction, 0.0);
+
+  // After a good run, a run that fails again does not bring the old pump
+  // card back.
+  describeWell(h);
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_GT(GetWaveResults(h).diag.pumpStroke, 50.0);
+  describeWell(h, 0.0);
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_EQ(GetWaveResults(h).diag.pumpStroke, 0.0);
+  EXPECT_EQ(RunDesign(h), 1);  // nothing reruns; the failure stands
+  EXPECT_EQ(GetWaveResults(h).diag.pumpStroke, 0.0);
+}
+
+}  // namespace

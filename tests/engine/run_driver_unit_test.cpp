@@ -1,0 +1,230 @@
+// The run driver inside the engine: which analyses a RunDesign call runs
+// (only those out of date and not switched off, in a fixed order), how their
+// failures are kept, and what happens without a measured card. A run is
+// recognised by the pump card it overwrites: the tests plant a value there
+// and look whether it survives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "log_capture.h"
+
+namespace {
+
+constexpr double kPlanted = 1.0e9;
+
+TaperBase_t rod(double length, double diameter, double weight) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  t.weight = weight;
+  return t;
+}
+
+void setTapers(vorn& v, double topDiameter = 1.0) {
+  const TaperBase_t t[3] = {rod(2000.0, topDiameter, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
+  ASSERT_EQ(v.SetDiagTapers(t, 3, 1.0), 1);
+}
+
+// The upscaled card at its own point count, as the design readers set it.
+void setUpscaledPoints(vorn& v, int n) {
+  v.upscConfig.SetPointCount(n);
+  ASSERT_EQ(v.upscConfig.ClearAndReallocArrays(), 1);
+  ASSERT_TRUE(v.RecalculateUpscaledPoints());
+}
+
+void loadCard(vorn& v) {
+  const int n = 200;
+  std::vector<double> pos(n), load(n);
+  for (int i = 0; i < n; ++i) {
+    pos[i] = 50.0 * (1.0 - std::cos(2.0 * M_PI * i / n));
+    load[i] = 17000.0 + 3000.0 * std::sin(2.0 * M_PI * i / n);
+  }
+  ASSERT_TRUE(v.LoadDyn(8.0, pos.data(), load.data(), n));
+}
+
+// A well with a measured card and an upscaled card of 300 points.
+std::unique_ptr<vorn> readyWell() {
+  auto v = std::make_unique<vorn>();
+  v->SetFourierCoeffCountPos(12);
+  v->SetFourierCoeffCountLoad(12);
+  setTapers(*v);
+  loadCard(*v);
+  setUpscaledPoints(*v, 300);
+  return v;
+}
+
+void plant(vorn& v) {
+  v.measConfig.pumpLoad[0] = kPlanted;
+  v.upscConfig.pumpLoad[0] = kPlanted;
+}
+bool measRan(const vorn& v) { return v.measConfig.pumpLoad[0] != kPlanted; }
+bool upscRan(const vorn& v) { return v.upscConfig.pumpLoad[0] != kPlanted; }
+
+void changeSettings(vorn& v, void (*edit)(WaveSettings_t&)) {
+  WaveSettings_t s = v.GetWaveSettings();
+  edit(s);
+  ASSERT_EQ(v.SetWaveSettings(s), 1);
+}
+
+size_t lineOf(const std::vector<std::string>& lines, const std::string& text) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return lines.size();
+}
+
+TEST(RunDriver, RerunsOnlyWhatIsOutOfDate) {
+  auto v = readyWell();
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_FALSE(v->measDirty || v->upscDirty || v->predDirty);
+  EXPECT_FALSE(v->measFailed);
+  EXPECT_FALSE(v->upscFailed);
+  EXPECT_TRUE(v->predFailed);  // no predictive solver yet, and no predictive rod string
+  EXPECT_GE(v->runTimeMs, 0);
+
+  // Nothing changed: nothing runs.
+  plant(*v);
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(!measRan(*v) && !upscRan(*v));
+
+  // A value only the prediction reads leaves both diagnostic runs alone.
+  WaveParams_t p = v->GetWaveParams();
+  p.predSpm = 6.5;
+  v->SetWaveParams(p);
+  EXPECT_TRUE(v->predDirty);
+  EXPECT_FALSE(v->measDirty || v->upscDirty);
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(!measRan(*v) && !upscRan(*v));
+
+  // Diagnostic damping reruns both diagnostic analyses.
+  p.diagDampUp = 0.2;
+  v->SetWaveParams(p);
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(measRan(*v) && upscRan(*v));
+  EXPECT_FALSE(v->measFailed || v->upscFailed);
+}
+
+TEST(RunDriver, SkipsWhatTheSettingsSwitchOffAndKeepsItOutOfDate) {
+  auto v = readyWell();
+  changeSettings(*v, [](WaveSettings_t& s) { s.skipMeas = true; s.skipPred = true; s.runPfric = true; });
+  LogCapture log;
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(v->measDirty);
+  EXPECT_TRUE(v->predDirty);
+  EXPECT_FALSE(v->upscDirty);
+  EXPECT_FALSE(v->upscFailed);
+  EXPECT_FALSE(log.contains("not available"));  // neither prediction nor pump-friction pass
+  EXPECT_FALSE(v->pfricFailed);
+
+  // The skipped run catches up once it is switched back on.
+  plant(*v);
+  changeSettings(*v, [](WaveSettings_t& s) { s.skipMeas = false; });
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(measRan(*v));
+  EXPECT_FALSE(upscRan(*v));
+  EXPECT_FALSE(v->measDirty);
+}
+
+TEST(RunDriver, RunsMeasuredUpscaledPredictionAndPumpFrictionInThisOrder) {
+  auto v = readyWell();
+  const TaperBase_t predRods[1] = {rod(8000.0, 0.875, 2.224)};
+  ASSERT_EQ(v->SetPredTapers(predRods, 1, 1.0), 1);
+  WaveParams_t p = v->GetWaveParams();
+  p.predSpm = 8.0;
+  v->SetWaveParams(p);
+  changeSettings(*v, [](WaveSettings_t& s) { s.runPfric = true; });
+  // Make both diagnostic runs fail so that each leaves a line.
+  const TaperBase_t broken[2] = {rod(4000.0, 1.0, 2.904), rod(4000.0, 0.0, 2.224)};
+  ASSERT_EQ(v->SetDiagTapers(broken, 2, 1.0), 1);
+  LogCapture log;
+  ASSERT_EQ(v->RunDesign(), 1);
+  const auto lines = log.take();
+  const size_t meas = lineOf(lines, "MEAS: rod section 1");
+  const size_t upsc = lineOf(lines, "UPSC: rod section 1");
+  const size_t pred = lineOf(lines, "PRED: predictive solver not available");
+  const size_t pfric = lineOf(lines, "PFRIC: pump-friction pass not available");
+  ASSERT_LT(pfric, lines.size());
+  EXPECT_LT(meas, upsc);
+  EXPECT_LT(upsc, pred);
+  EXPECT_LT(pred, pfric);
+  EXPECT_TRUE(v->measFailed && v->upscFailed && v->predFailed && v->pfricFailed);
+}
+
+// A section without area has no stiffness and no wave speed: the analysis
+// fails with a line that names it, and that failure stands until the
+// analysis runs again.
+TEST(RunDriver, FailedAnalysisKeepsItsFailureUntilItRunsAgain) {
+  auto v = std::make_unique<vorn>();
+  setTapers(*v, 0.0);
+  loadCard(*v);
+  LogCapture log;
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_TRUE(v->measFailed);
+  EXPECT_TRUE(log.contains("MEAS: rod section 0 () cannot carry a wave"));
+  for (double x : v->measDynoMaxMin) EXPECT_EQ(x, 0.0);
+
+  ASSERT_EQ(v->RunDesign(), 1);  // nothing out of date
+  EXPECT_TRUE(v->measFailed);
+  EXPECT_TRUE(v->predFailed);
+
+  setTapers(*v);
+  ASSERT_EQ(v->RunDesign(), 1);
+  EXPECT_FALSE(v->measFailed);
+  // Extremes of the successful run: surface position 0..100 in.
+  EXPECT_DOUBLE_EQ(v->measDynoMaxMin[0], 100.0);
+  EXPECT_DOUBLE_EQ(v->measDynoMaxMin[1], 0.0);
+  EXPECT_LT(v->measDynoMaxMin[5], v->measDynoMaxMin[4]);
+}
+
+TEST(RunDriver, WithoutMeasuredCardOnlyAPumpingUnitPredictionRuns) {
+  {
+    vorn v;
+    setTapers(v);
+    v.predDirty = true;
+    LogCapture log;
+    ASSERT_EQ(v.RunDesign(), 1);
+    EXPECT_FALSE(v.measDirty || v.upscDirty || v.predDirty);
+    EXPECT_FALSE(v.measFailed || v.upscFailed || v.predFailed);
+    EXPECT_TRUE(log.contains("no measured card"));
+    EXPECT_FALSE(log.contains("predictive solver not available"));
+  }
+  {
+    vorn v;
+    setTapers(v);
+    WaveParams_t p = v.GetWaveParams();
+    p.usePumpingUnitForPosition = true;
+    v.SetWaveParams(p);
+    LogCapture log;
+    ASSERT_EQ(v.RunDesign(), 1);
+    EXPECT_FALSE(v.measFailed || v.upscFailed);
+    EXPECT_TRUE(v.predFailed);
+    EXPECT_TRUE(log.contains("PRED: predictive solver not available"));
+  }
+}
+
+TEST(RunDriver, AlgorithmTypeChoosesThePredictiveSolver) {
+  const struct {
+    int type;
+    const char* line;
+  } cases[] = {{STANDARD, "PRED: predictive solver"},
+               {OLD, "PRED: older predictive solver"},
+               {EXPERIMENTAL, "PRED: implicit predictive solver"},
+               {STANDARD_LOADING_MODEL, "PRED: predictive solver"}};
+  for (const auto& c : cases) {
+    auto v = readyWell();
+    WaveSettings_t s = v->GetWaveSettings();
+    s.predAlgorithmType = c.type;
+    v->SetWaveSettings(s);
+    LogCapture log;
+    ASSERT_EQ(v->RunDesign(), 1);
+    EXPECT_TRUE(log.contains(c.line)) << c.type;
+    EXPECT_TRUE(v->predFailed);
+    for (double x : v->predDynoMaxMin) EXPECT_EQ(x, 0.0);
+  }
+}
+
+}  // namespace
