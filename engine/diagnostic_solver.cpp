@@ -8,19 +8,25 @@
 // at the end it hands the envelope to the side-load estimate (side_loads.cpp).
 //
 // Units: displacement u in ft, positive downwards (card position = -12 u);
-// loads in lb, tension positive. Time index k of a row stands for card point
-// k mod N, the stroke repeated. Only three rows of N + 2M - 1 displacements
-// live at a time; each depth step narrows the computable time range by one
-// point at each end, so row M still covers exactly one stroke. The grid
-// (fea_grid.cpp) supplies every coefficient; nothing here divides by a
-// material value inside the march, and nothing is allocated once it starts.
+// loads in lb, tension positive. A row holds one depth over one stroke; the
+// card repeats every stroke, and so does every row, so a row needs only its N
+// points and one wrapped point at each end (the point before the first is the
+// last, the one after the last the first). That gives each depth exactly the
+// values a march over a longer time range would give at the same points,
+// without the range that shrinks by a point at each end per depth step.
+// Only three rows live at a time. The grid (fea_grid.cpp) supplies every
+// coefficient; nothing here divides by a material value inside the march, and
+// nothing is allocated once it starts.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine.h"
 #include "logging.h"
@@ -54,7 +60,54 @@ struct LoadStencil {
   double below, centre, above, offset;
 
   double at(const double* rowBelow, const double* row, const double* rowAbove, int k) const {
-    return below * rowBelow[k] + centre * row[k] + above * rowAbove[k] + offset;
+    return (below * rowBelow[k] + centre * row[k]) + (above * rowAbove[k] + offset);
+  }
+  // One stroke of loads (n points) at one depth, widening the envelope
+  // (mx, mn) and stored into out unless it is null. A NaN load never replaces
+  // a value already held. This runs once per grid point and card point, so it
+  // is written for the x86-64 baseline's vector unit: compilers do not
+  // vectorise a floating-point maximum themselves (its NaN rule is not
+  // associative), while the vector maximum and minimum keep the held value
+  // against a NaN exactly as the scalar tail does.
+  void stroke(const double* __restrict rowBelow, const double* __restrict row, const double* __restrict rowAbove,
+              int n, double* __restrict out, double& mx, double& mn) const {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d b = _mm_set1_pd(below), c = _mm_set1_pd(centre), a = _mm_set1_pd(above), o = _mm_set1_pd(offset);
+    __m128d hiA = _mm_set1_pd(mx), hiB = hiA;
+    __m128d loA = _mm_set1_pd(mn), loB = loA;
+    for (; i + 4 <= n; i += 4) {
+      const __m128d f0 = _mm_add_pd(
+          _mm_add_pd(_mm_mul_pd(b, _mm_loadu_pd(rowBelow + i)), _mm_mul_pd(c, _mm_loadu_pd(row + i))),
+          _mm_add_pd(_mm_mul_pd(a, _mm_loadu_pd(rowAbove + i)), o));
+      const __m128d f1 = _mm_add_pd(
+          _mm_add_pd(_mm_mul_pd(b, _mm_loadu_pd(rowBelow + i + 2)), _mm_mul_pd(c, _mm_loadu_pd(row + i + 2))),
+          _mm_add_pd(_mm_mul_pd(a, _mm_loadu_pd(rowAbove + i + 2)), o));
+      hiA = _mm_max_pd(f0, hiA);
+      hiB = _mm_max_pd(f1, hiB);
+      loA = _mm_min_pd(f0, loA);
+      loB = _mm_min_pd(f1, loB);
+      if (out) {
+        _mm_storeu_pd(out + i, f0);
+        _mm_storeu_pd(out + i + 2, f1);
+      }
+    }
+    double hi[4], lo[4];
+    _mm_storeu_pd(hi, hiA);
+    _mm_storeu_pd(hi + 2, hiB);
+    _mm_storeu_pd(lo, loA);
+    _mm_storeu_pd(lo + 2, loB);
+    for (int l = 0; l < 4; ++l) {
+      mx = hi[l] > mx ? hi[l] : mx;
+      mn = lo[l] < mn ? lo[l] : mn;
+    }
+#endif
+    for (; i < n; ++i) {
+      const double f = (below * rowBelow[i] + centre * row[i]) + (above * rowAbove[i] + offset);
+      mx = f > mx ? f : mx;
+      mn = f < mn ? f : mn;
+      if (out) out[i] = f;
+    }
   }
 };
 
@@ -68,41 +121,29 @@ bool sameElement(const FiniteElementNode& a, const FiniteElementNode& b) {
   return a.axialStiffness == b.axialStiffness && a.elementLength == b.elementLength;
 }
 
-// Row j+1 over k in [lo, hi], in runs of one half of the stroke so that the
-// inner loop has fixed coefficients. k mod N below N/2 is the upstroke.
-void marchRow(const StepCoefs& c, const double* __restrict above, const double* __restrict row,
-              double* __restrict below, int lo, int hi, int n, int half) {
-  int k = lo;
-  while (k <= hi) {
-    const int p = k % n;
-    const bool up = p < half;
-    const int end = std::min(hi, k + (up ? half - p : n - p) - 1);
-    const double centre = up ? c.centreUp : c.centreDn;
-    const double next = up ? c.nextUp : c.nextDn;
-    const double a = c.above;
-    const double prev = c.prevTime;
-    for (int i = k; i <= end; ++i)
-      below[i] = a * above[i] + prev * row[i - 1] + centre * row[i] + next * row[i + 1];
-    k = end + 1;
-  }
+// Row j+1 at points [lo, hi) with the coefficients of one half of the
+// stroke; the rows carry their wrapped points at index -1 and n.
+void marchRow(const StepCoefs& c, double centre, double next, const double* __restrict above,
+              const double* __restrict row, double* __restrict below, int lo, int hi) {
+  const double a = c.above;
+  const double prev = c.prevTime;
+  for (int k = lo; k < hi; ++k)
+    below[k] = a * above[k] + prev * row[k - 1] + centre * row[k] + next * row[k + 1];
 }
 
-// Copies one stroke held in time order from index `first` (card point
-// first mod n) into a card row by card point.
-void storeCardRow(double* dst, const double* window, int firstColumn, int n) {
-  const int tail = n - firstColumn;
-  std::memcpy(dst + firstColumn, window, sizeof(double) * static_cast<size_t>(tail));
-  std::memcpy(dst, window + tail, sizeof(double) * static_cast<size_t>(firstColumn));
+// Fills the wrapped points of a row of n points.
+void wrap(double* row, int n) {
+  row[-1] = row[n - 1];
+  row[n] = row[0];
 }
 
+// Widens (mx, mn) over n loads; a NaN never replaces a value already held.
+// Runs on three rows only (surface, first element, pump).
 void widenEnvelope(const double* loads, int n, double& mx, double& mn) {
-  double hi = mx, lo = mn;
   for (int i = 0; i < n; ++i) {
-    hi = loads[i] > hi ? loads[i] : hi;
-    lo = loads[i] < lo ? loads[i] : lo;
+    mx = loads[i] > mx ? loads[i] : mx;
+    mn = loads[i] < mn ? loads[i] : mn;
   }
-  mx = hi;
-  mn = lo;
 }
 
 // The reasons a configuration that has all its fields cannot be run; each
@@ -163,22 +204,23 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   if (!runnable(c)) return false;
 
   const int N = c.pointCount;
-  const int L = N + 2 * M - 1;
-  const int half = N / 2;
+  const int half = N / 2;  // points below half are the upstroke
   const FiniteElementNode* nodes = c.feaNodes;
   const bool hydrostatic = waveSettings.hydrostaticLoads;
 
-  // Working storage, all of it before the march: three rows, the cumulative
-  // hydrostatic term and one stroke of loads.
-  const size_t rowLen = static_cast<size_t>(L);
+  // Working storage, all of it before the march: three rows of N points and
+  // their two wrapped points, the cumulative hydrostatic term and one stroke
+  // of loads.
+  const size_t rowLen = static_cast<size_t>(N) + 2;
   std::unique_ptr<double[]> work(new (std::nothrow) double[3 * rowLen + static_cast<size_t>(M) + N]);
   if (!work) {
     Logme("%s: no memory for the diagnostic rows (%d points x %d nodes); diagnostic run failed", c.name, N, M);
     return false;
   }
-  double* rows[3] = {work.get(), work.get() + rowLen, work.get() + 2 * rowLen};
+  // rows[r % 3] holds row r; index -1 and N are the wrapped points.
+  double* rows[3] = {work.get() + 1, work.get() + rowLen + 1, work.get() + 2 * rowLen + 1};
   double* hydro = work.get() + 3 * rowLen;  // lb, H[0..M-1]
-  double* strokeLoads = hydro + M;          // lb, one stroke in time order
+  double* strokeLoads = hydro + M;          // lb, one stroke
 
   c.ClearRodLoading();
   if (c.cards.enabled)
@@ -201,15 +243,14 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   const double stretch0 = nodes[0].elementLength / nodes[0].axialStiffnessAbove;  // ft/lb
   double* u0 = rows[0];
   double* u1 = rows[1];
-  for (int k = 0, p = 0; k < L; ++k) {
-    u0[k] = -c.surfacePosition[p] / 12.0;
-    u1[k] = u0[k] + (c.surfaceLoad[p] - rwf) * stretch0;
-    if (++p == N) p = 0;
+  for (int p = 0; p < N; ++p) {
+    u0[p] = -c.surfacePosition[p] / 12.0;
+    u1[p] = u0[p] + (c.surfaceLoad[p] - rwf) * stretch0;
   }
-  std::fill(rows[2], rows[2] + L, std::numeric_limits<double>::quiet_NaN());
-  for (int p = 0; p < N; ++p) strokeLoads[p] = c.surfaceLoad[p];
-  widenEnvelope(strokeLoads, N, loadMax[0], loadMin[0]);
-  for (int p = 0; p < N; ++p) strokeLoads[p] -= topWeight;
+  wrap(u0, N);
+  wrap(u1, N);
+  widenEnvelope(c.surfaceLoad, N, loadMax[0], loadMin[0]);
+  for (int p = 0; p < N; ++p) strokeLoads[p] = c.surfaceLoad[p] - topWeight;
   widenEnvelope(strokeLoads, N, loadMax[1], loadMin[1]);
   if (cards) {
     std::memcpy(c.cards.positions[0], c.surfacePosition, sizeof(double) * N);
@@ -218,16 +259,15 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     std::memcpy(c.cards.loads[1], strokeLoads, sizeof(double) * N);
   }
 
-  // The stroke every depth reports: time indices M-1 .. M+N-2.
-  const int first = M - 1;
-  const int firstColumn = first % N;
-
   for (int j = 1; j < M; ++j) {
     const FiniteElementNode& node = nodes[j];
     const double* above = rows[(j - 1) % 3];
     const double* row = rows[j % 3];
     double* below = rows[(j + 1) % 3];
-    marchRow(StepCoefs(node), above, row, below, j, L - 2 - j, N, half);
+    const StepCoefs step(node);
+    marchRow(step, step.centreUp, step.nextUp, above, row, below, 0, half);
+    marchRow(step, step.centreDn, step.nextDn, above, row, below, half, N);
+    wrap(below, N);
 
     // Load at point j+1: the force in the element, first order next to a
     // change of element, second order inside a run of equal elements.
@@ -236,15 +276,10 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     const bool changeBelow = j < M - 1 && !sameElement(nodes[j + 1], node);
     LoadStencil load = changeAbove ? forward(s) : changeBelow ? backward(s) : secondOrder(s);
     load.offset = node.rwfBelow - (hydrostatic ? hydro[j] : 0.0);
-    for (int i = 0; i < N; ++i) strokeLoads[i] = load.at(below, row, above, first + i);
-    widenEnvelope(strokeLoads, N, loadMax[j + 1], loadMin[j + 1]);
+    load.stroke(below, row, above, N, cards ? c.cards.loads[j + 1] : nullptr, loadMax[j + 1], loadMin[j + 1]);
     if (cards) {
-      storeCardRow(c.cards.loads[j + 1], strokeLoads, firstColumn, N);
       double* pos = c.cards.positions[j + 1];
-      for (int i = 0, p = firstColumn; i < N; ++i) {
-        pos[p] = -12.0 * below[first + i];
-        if (++p == N) p = 0;
-      }
+      for (int p = 0; p < N; ++p) pos[p] = -12.0 * below[p];
     }
   }
 
@@ -258,14 +293,12 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
                           nodes[M - 3].sectionIndex != nodes[M - 2].sectionIndex;
   LoadStencil pumpStencil = firstOrder ? forward(s) : secondOrder(s);
   pumpStencil.offset = hydrostatic ? -hydro[M - 1] : 0.0;
-  for (int i = 0, p = firstColumn; i < N; ++i) {
-    const int k = first + i;
-    c.pumpPosition[p] = -12.0 * uM[k];
-    c.pumpLoad[p] = strokeLoads[i] = pumpStencil.at(uM, uM1, uM2, k);
+  for (int p = 0; p < N; ++p) {
+    c.pumpPosition[p] = -12.0 * uM[p];
+    c.pumpLoad[p] = pumpStencil.at(uM, uM1, uM2, p);
     c.pumpColors[p] = kDiagPumpColour;
-    if (++p == N) p = 0;
   }
-  widenEnvelope(strokeLoads, N, loadMax[M], loadMin[M]);
+  widenEnvelope(c.pumpLoad, N, loadMax[M], loadMin[M]);
 
   for (int p = 0; p < N; ++p) {
     if (!std::isfinite(c.pumpPosition[p]) || !std::isfinite(c.pumpLoad[p])) {

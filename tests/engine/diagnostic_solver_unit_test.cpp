@@ -167,6 +167,24 @@ TEST(DiagnosticSolver, StaticCardGivesWeightsAndStretchByHand) {
   }
 }
 
+// The shortest cards: one point is a rod at rest; two and three points wrap
+// round on themselves at every depth.
+TEST(DiagnosticSolver, CardsOfOneToThreePointsAreSolved) {
+  for (int n = 1; n <= 3; ++n) {
+    auto v = engineWith(kThreeTapers);
+    std::vector<double> pos(n, 12.0), load(n, 16000.0);
+    ASSERT_TRUE(v->LoadDyn(8.0, pos.data(), load.data(), n));
+    run(*v);
+    const WaveConfig& c = v->measConfig;
+    const double fp = 16000.0 - rwfBelow(kThreeTapers, 0.0, 1.0);
+    for (int p = 0; p < n; ++p) {
+      EXPECT_NEAR(c.pumpLoad[p], fp, 1e-6 * 16000.0) << n;
+      EXPECT_NEAR(c.pumpPosition[p], 12.0 - fp * stretchPerLb(kThreeTapers), 1e-7) << n;
+      EXPECT_NEAR(c.pumpVelocity[p], 0.0, 1e-6) << n;
+    }
+  }
+}
+
 TEST(DiagnosticSolver, HydrostaticTermChangesLoadsOnlyByTheDisplacedFluid) {
   auto v = engineWith(kThreeTapers);
   const int n = 200;
