@@ -1,7 +1,8 @@
-// RunDesign's diagnostic analyses on a three-taper 8,000-ft well, driven the
-// way a host drives them: through the exported interface only. Each iteration
-// marks the diagnostic runs out of date (a settings toggle that keeps the
-// grid) and reruns them. Reported per iteration: the time per node update
+// RunDesign's diagnostic analyses (the measured card and the upscaled card of
+// the same point count) on a three-taper 8,000-ft deviated well, driven the
+// way a host drives them: through the exported interface only. Each
+// iteration marks the diagnostic runs out of date (a settings toggle that
+// keeps the grid) and reruns them, side loads included. Reported per iteration: the time per node update
 // (grid nodes x card points, summed over the analyses that ran) and the
 // allocations one RunDesign makes, which must not grow with the card or the
 // grid: the solver allocates its rows once, before it marches.
@@ -46,8 +47,9 @@ TaperBase_t rod(double length, double diameter, double weight) {
 }
 
 // 2000 ft of 1 in, 2500 ft of 7/8 in, 3500 ft of 3/4 in in 2 7/8-in tubing,
-// 8 strokes/min, a 120-in card with a fluid-pound shape drawn from a few
-// harmonics.
+// 8 strokes/min, a 120-in card drawn from a few harmonics; the hole builds
+// from vertical at 2000 ft to 30 degrees at 4000 ft and holds (a survey
+// station every 100 ft).
 vorn_opaque* sampleWell(int points) {
   vorn_opaque* h = CreateVornObj();
   const TaperBase_t tapers[3] = {rod(2000.0, 1.0, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
@@ -58,6 +60,13 @@ vorn_opaque* sampleWell(int points) {
   tubing.outerDiameter = 2.875;
   tubing.weight = 6.5;
   SetDiagTubings(h, &tubing, 1);
+  std::vector<double> survey;
+  for (int i = 0; i <= 80; ++i) {
+    const double md = 100.0 * i;
+    const double inc = md <= 2000.0 ? 0.0 : md >= 4000.0 ? 30.0 : 30.0 * (md - 2000.0) / 2000.0;
+    survey.insert(survey.end(), {md, inc, 120.0});
+  }
+  SetDeviationSurveyWithMIA(h, 81, survey.data());
   SetFourierCoeffCountPos(h, 20);
   SetFourierCoeffCountLoad(h, 20);
 
@@ -68,6 +77,7 @@ vorn_opaque* sampleWell(int points) {
     load[i] = 17000.0 + 4500.0 * std::sin(t) + 1500.0 * std::cos(2.0 * t) - 900.0 * std::sin(3.0 * t);
   }
   LoadDyn(h, pos.data(), load.data(), points, 8.0);
+  SetUpscaledDynoPointCount(h, points);
 
   WaveParams_t p = GetWaveParams(h);
   p.diagSpm = 8.0;
@@ -88,13 +98,11 @@ void BM_RunDesignDiagnostic(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   vorn_opaque* h = sampleWell(points);
 
-  // The analyses that run: MEAS always, UPSC when it has a card of its own.
+  // Both diagnostic analyses run, on cards of the same point count.
   const WaveParamsReadOnly_t grid = GetWaveParamsReadOnly(h);
   WaveSettings_t s = GetWaveSettings(h);
-  s.skipUpsc = grid.upscPointCount <= 0;
-  SetWaveSettings(h, s);
-  double updates = static_cast<double>(grid.measFeaNodeCount) * grid.measPointCount;
-  if (!s.skipUpsc) updates += static_cast<double>(grid.upscFeaNodeCount) * grid.upscPointCount;
+  const double updates = static_cast<double>(grid.measFeaNodeCount) * grid.measPointCount +
+                         static_cast<double>(grid.upscFeaNodeCount) * grid.upscPointCount;
 
   long long allocs = 0;
   for (auto _ : state) {
@@ -107,7 +115,7 @@ void BM_RunDesignDiagnostic(benchmark::State& state) {
 
   state.counters["grid_nodes"] = grid.measFeaNodeCount;
   state.counters["card_points"] = grid.measPointCount;
-  state.counters["upsc_points"] = s.skipUpsc ? 0 : grid.upscPointCount;
+  state.counters["upsc_points"] = grid.upscPointCount;
   state.counters["time_per_node_update"] =
       benchmark::Counter(updates, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["allocs_per_run"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());

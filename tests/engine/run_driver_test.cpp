@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "log_capture.h"
@@ -130,6 +131,47 @@ TEST(RunDesignApi, SummaryAfterADiagnosticRun) {
   EXPECT_DOUBLE_EQ(r.pred.stroke, 100.0);
   EXPECT_EQ(r.pred.pumpStroke, 0.0);
   EXPECT_EQ(r.pred.dailyProduction, 0.0);
+}
+
+// The host's road for a rod at rest: a constant card, measured and upscaled
+// (the series of a constant is that constant), read back through the card
+// and rod-loading getters. The pump carries the surface load less the
+// string's weight in fluid, 20000 - 17073 x 0.87317 = 5092.4 lb, and sits
+// below the polished rod by that load's stretch, 5092.4 x 5.7214e-4 in/lb.
+TEST(RunDesignApi, RodAtRestThroughTheGetters) {
+  Engine h;
+  describeWell(h);
+  SetFourierCoeffCountPos(h, 5);
+  SetFourierCoeffCountLoad(h, 5);
+  const int n = 100;
+  std::vector<double> pos(n, 30.0), load(n, 20000.0);
+  ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), n, 8.0), 1);
+  ASSERT_EQ(SetUpscaledDynoPointCount(h, 250), 1);
+  ASSERT_EQ(RunDesign(h), 1);
+
+  const double fp = 20000.0 - 17073.0 * kInWater;
+  const double stretch = 12.0 * (2000.0 / area(1.0) + 2500.0 / area(0.875) + 3500.0 / area(0.75)) / kE;
+  for (const auto& side : {std::pair{GetMeasuredDynoPointCount, GetMeasuredPump},
+                           std::pair{GetUpscaledDynoPointCount, GetUpscaledPump}}) {
+    const int count = side.first(h);
+    ASSERT_GT(count, 0);
+    std::vector<double> pp(count), pl(count);
+    ASSERT_EQ(side.second(h, pp.data(), pl.data()), 1);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_NEAR(pl[i], fp, 1e-6 * 20000.0) << i;
+      EXPECT_NEAR(pp[i], 30.0 - fp * stretch, 1e-6) << i;
+    }
+  }
+  const int points = GetMeasuredRodLoadingCount(h);
+  ASSERT_GT(points, 4);
+  std::vector<double> depth(points), mx(points), mn(points), pmx(points), pmn(points);
+  ASSERT_EQ(GetMeasuredRodLoading(h, depth.data(), mx.data(), mn.data(), pmx.data(), pmn.data()), 1);
+  EXPECT_NEAR(mx.front(), 20000.0, 1e-6);
+  EXPECT_NEAR(mx.back(), fp, 1e-6 * 20000.0);
+  EXPECT_DOUBLE_EQ(depth.back(), 8000.0);
+  const WaveResults_t r = GetWaveResults(h);
+  EXPECT_NEAR(r.diag.pumpStroke, 0.0, 1e-9);
+  EXPECT_NEAR(r.diag.pumpPositionMax, 30.0 - fp * stretch, 1e-6);
 }
 
 TEST(RunDesignApi, FailedRunLeavesNoPumpValues) {
