@@ -287,9 +287,31 @@ class vorn {
   // configuration is incomplete, the grid too small, the motion not finite,
   // a displacement beyond 100 ft or a recorded value out of range.
   bool CalcWavePredNew(WaveConfig* config, Fourier* fourierFit);
+  // The older solver (type 1) over PRED's fixed grid of nodeCount = M + 1
+  // nodes, point M the pump: one step after another over strokesSimulated
+  // strokes, its own pump boundary below. The engine's own series drives it
+  // when the pumping unit does not. false, logged, when the configuration is
+  // incomplete, there is no surface motion or a step fails.
   bool CalcWavePredOld(WaveConfig* config, Fourier* fourierFit);
+  // One time step of the older solver: surface, interior points, pump, loads,
+  // recording; then uPrev <- uCur <- uNew. false, logged, when the rod string
+  // or the grid cannot carry the step or the pump position is not finite.
+  bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount);
+  // The older pump boundary (state oldPumpState): sets uNew[nodeCount - 1].
+  // dx is the element length above the pump, lastTaper the section whose EA
+  // carries the pump. NaN, logged, when the fluid load would have to be spread
+  // over a tubing stretch of zero.
+  void DeterminePumpStateChangeOld(int step, double dx, double* uPrev, double* uCur, double* uNew, int nodeCount,
+                                   TaperItem* lastTaper);
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
+  // The pump-friction pass: the last predicted stroke averaged into at most
+  // 300 points on PFRIC, a copy of UPSC's well at PRED's speed, and diagnosed
+  // there. Clears pfricDirty once the diagnostic solver has run; false,
+  // logged, when there is no predicted stroke to average or the solver fails.
   bool FeedPredSurfaceToPfric();
+  // Copies the well model of UPSC (rod string, tubing, depths, fluid, pump,
+  // damping, grid sizing) and PRED's speed into PFRIC.
+  void SyncPfricDiagConfig();
 
   // Pump-chamber state machine: one step's pump displacement (ft, downwards)
   // for the caller to store as uNew[M]. The handlers run for the state held

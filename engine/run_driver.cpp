@@ -131,9 +131,18 @@ int vorn::RunDesign() {
     predDirty = false;
   }
 
-  // Runs on whatever surface card PRED holds, even after a failed prediction.
-  if (s.runPfric && !s.skipPred && pfricDirty && predConfig.HasValidArrays())
-    pfricFailed = !guardedAnalysis(pfricConfig.name, [this] { return FeedPredSurfaceToPfric(); });
+  // A failed prediction leaves a card that nothing computed, or only part of
+  // one: the pass does not diagnose it, and fails with it. It stays off until
+  // the prediction is out of date again.
+  if (s.runPfric && !s.skipPred && pfricDirty) {
+    if (predFailed) {
+      Logme("PFRIC: the prediction failed; pump-friction pass not run");
+      pfricFailed = true;
+      pfricDirty = false;
+    } else if (predConfig.HasValidArrays()) {
+      pfricFailed = !guardedAnalysis(pfricConfig.name, [this] { return FeedPredSurfaceToPfric(); });
+    }
+  }
 
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   runTimeMs = static_cast<int32_t>(std::min<long long>(ms.count(), INT32_MAX));
