@@ -38,6 +38,9 @@ constexpr double kFlatShape = 1e-10;
 // Point 2's load reads u[4]: the older scheme needs points 0..4 at least.
 constexpr int kMinOldGridPoints = 5;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Far above the round-off of a pump force computed at its zero-force
+// position, far below any load that matters.
+constexpr double kForceRoundOffLb = 1e-6;
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
@@ -353,9 +356,9 @@ void vorn::DeterminePumpStateChangeOld(int step, double dx, double* uPrev, doubl
   // none the fluid load has nowhere to go unless the sigmoid shapes it.
   auto noStretch = [&]() {
     Logme("%s: the older pump boundary cannot spread the fluid load of a partly filled pump (fillage %g) without "
-          "free tubing stretch (no tubing, or tubing anchored at the pump) and without gas compression; "
-          "prediction stopped",
-          predConfig.name, fillage);
+          "free tubing stretch (no tubing, or tubing anchored at the pump) unless a compression shape takes it "
+          "(compression %g per in, %g in between loading and unloading); prediction stopped",
+          predConfig.name, fillage, k, stroke);
     uNew[m] = kNaN;
   };
 
@@ -395,8 +398,12 @@ void vorn::DeterminePumpStateChangeOld(int step, double dx, double* uPrev, doubl
         pumpStateEntryStep[1] = step;
         result = full;
       } else {
+        // Loading begins at zero force: the linear and shaped pick-ups give
+        // exactly the zero-force position until the pump has moved, so only a
+        // force that is negative beyond round-off (the rods pushing the pump
+        // down) drops the load again.
         result = candidate;
-        if (f <= 0.0) oldPumpState = Falling;
+        if (f < -kForceRoundOffLb) oldPumpState = Falling;
       }
       break;
     }
