@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fourier.h"
+#include "pump_state_machine.h"
 #include "pump_states.h"
 #include "pumping_unit.h"
 #include "pumping_unit_catalogue.h"
@@ -279,10 +280,30 @@ class vorn {
 
   // Predictive solvers by algorithm type and the pump-friction pass; each
   // true on success.
+  // The explicit one (types 0 and 3) over PRED's grid (brought up to date by
+  // the caller): the march from the surface motion, with the pump-chamber
+  // state machine as the lower boundary, over strokesSimulated strokes,
+  // recording the last strokesRecorded ones. false, logged, when the
+  // configuration is incomplete, the grid too small, the motion not finite,
+  // a displacement beyond 100 ft or a recorded value out of range.
   bool CalcWavePredNew(WaveConfig* config, Fourier* fourierFit);
   bool CalcWavePredOld(WaveConfig* config, Fourier* fourierFit);
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
   bool FeedPredSurfaceToPfric();
+
+  // Pump-chamber state machine: one step's pump displacement (ft, downwards)
+  // for the caller to store as uNew[M]. The handlers run for the state held
+  // in config->pumpState and may move it; a step runs at most four of them.
+  double DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
+  double DeterminePumpStateFromInitial(const PumpStateContext& ctx);
+  double DeterminePumpStateFromLoading(const PumpStateContext& ctx);
+  double DeterminePumpStateFromLifting(const PumpStateContext& ctx);
+  double DeterminePumpStateFromUnloading(const PumpStateContext& ctx);
+  double DeterminePumpStateFromFalling(const PumpStateContext& ctx);
+  void TransitionPumpState(const PumpStateContext& ctx, PumpStates s);
+  // The experimental pump boundary, used by CalcWavePredNew in place of the
+  // state machine when predAlgorithmType is 2; same contract.
+  double DeterminePumpStateExperimental(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
 
   // ---- Design header
   char clientName[16];
@@ -323,16 +344,18 @@ class vorn {
   double compression;
 
   // ---- Pump-chamber state
-  int32_t oldPumpState;
-  double pumpStateEntryPosition[4];
-  int32_t pumpStateEntryStep[4];
-  double oldStateValues[4];
-  double pumpStateRefValue[4];
-  int32_t lastTransitionStep;
-  double firstFallingPosition;
-  double prevFallingValue;
+  // Displacements in ft, positive downwards; indices 0..3 of the entry
+  // records stand for Loading, Lifting, Unloading and Falling.
+  int32_t oldPumpState;               // the older boundary's own state
+  double pumpStateEntryPosition[4];   // pump displacement at the last entry
+  int32_t pumpStateEntryStep[4];      // time step of the last entry
+  double oldStateValues[4];           // the older boundary's recorded displacements
+  double pumpStateRefValue[4];        // uCur[M] held in Initial/Falling, Loading, Lifting, Unloading
+  int32_t lastTransitionStep;         // -10 at the start of every stroke
+  double firstFallingPosition;        // first Unloading-to-Falling of the stroke
+  double prevFallingValue;            // deepest zero-force position while Falling
   bool firstFallingSeen;
-  bool upstroke;
+  bool upstroke;                      // surface direction flags; nothing reads them
   bool downstroke;
 
   // ---- Run state
