@@ -295,6 +295,13 @@ class vorn {
   // for the caller to store as uNew[M]. The handlers run for the state held
   // in config->pumpState and may move it; a step runs at most four of them.
   double DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
+  // The two halves of that call, for a solver that keeps one context over a
+  // run and refreshes it each step (RefreshPumpStateContext): the context of
+  // a step (config must have a grid of at least two nodes), and the handlers
+  // run on it.
+  PumpStateContext MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
+                                        double* uPrev) const;
+  double DispatchPumpState(PumpStateContext& ctx);
   double DeterminePumpStateFromInitial(const PumpStateContext& ctx);
   double DeterminePumpStateFromLoading(const PumpStateContext& ctx);
   double DeterminePumpStateFromLifting(const PumpStateContext& ctx);

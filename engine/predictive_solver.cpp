@@ -64,6 +64,7 @@ struct MarchPlan {
   // so the load stencil may read u[-1] and u[m+1] (always 0, weight 0).
   std::vector<double> rows;
   std::vector<double> surface;  // ft, the surface displacement at each point of the stroke
+  std::vector<double> loads;    // lb, the interior loads of the step being recorded
   double surfaceC[3] = {0, 0, 0};  // on u[0], u[1], u[2]
   double surfaceOffset = 0.0;      // lb, the string's weight in fluid
   double pumpC[3] = {0, 0, 0};     // on u[m], u[m-1], u[m-2]
@@ -88,6 +89,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
   plan.dn.assign(4 * block, 0.0);
   plan.load.assign(kLoadTerms * block, 0.0);
   plan.rows.assign(3 * (static_cast<size_t>(m) + 3), 0.0);
+  plan.loads.assign(block, 0.0);
 
   auto fill = [&](std::vector<double>& set, int n, double f) {
     const FiniteElementNode& nd = nodes[n];
@@ -173,8 +175,17 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
   return true;
 }
 
+// The two kernels below run once per time step over the whole string; on
+// processors with AVX2 a second copy of each works on four doubles at a time.
+// The arithmetic is the same, multiply then add, so the numbers do not change.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VORN_VECTOR_CLONES
+#endif
+
 // One explicit time step of the interior points 1..m-1.
-inline void marchInterior(int m, const double* __restrict coef, const double* __restrict cur,
+VORN_VECTOR_CLONES void marchInterior(int m, const double* __restrict coef, const double* __restrict cur,
                           const double* __restrict prev, double* __restrict next) {
   const size_t block = static_cast<size_t>(m) + 1;
   const double* __restrict centre = coef;
@@ -185,10 +196,26 @@ inline void marchInterior(int m, const double* __restrict coef, const double* __
     next[n] = centre[n] * cur[n] + back[n] * prev[n] + below[n] * cur[n + 1] + above[n] * cur[n - 1];
 }
 
-inline double interiorLoad(const double* __restrict load, size_t block, const double* __restrict u, int n) {
-  return load[kMinus2 * block + n] * u[n - 2] + load[kMinus1 * block + n] * u[n - 1] +
-         load[kCentre * block + n] * u[n] + load[kPlus1 * block + n] * u[n + 1] +
-         load[kPlus2 * block + n] * u[n + 2] + load[kOffset * block + n];
+// Loads (lb) at the interior points 1..m-1 of a displacement row.
+VORN_VECTOR_CLONES void interiorLoads(int m, const double* __restrict coef, const double* __restrict u, double* __restrict out) {
+  const size_t block = static_cast<size_t>(m) + 1;
+  const double* __restrict c2 = coef + kMinus2 * block;
+  const double* __restrict c1 = coef + kMinus1 * block;
+  const double* __restrict c0 = coef + kCentre * block;
+  const double* __restrict d1 = coef + kPlus1 * block;
+  const double* __restrict d2 = coef + kPlus2 * block;
+  const double* __restrict off = coef + kOffset * block;
+  for (int n = 1; n < m; ++n)
+    out[n] = c2[n] * u[n - 2] + c1[n] * u[n - 1] + c0[n] * u[n] + d1[n] * u[n + 1] + d2[n] * u[n + 2] + off[n];
+}
+
+// Widens the envelope of points from..to-1 with their loads.
+inline void widenRange(int from, int to, const double* __restrict load, double* __restrict maxLoad,
+                       double* __restrict minLoad) {
+  for (int i = from; i < to; ++i) {
+    maxLoad[i] = std::max(maxLoad[i], load[i]);
+    minLoad[i] = std::min(minLoad[i], load[i]);
+  }
 }
 
 // A predictive run writes no side loads, drag or profiles and no chamber
@@ -300,11 +327,13 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
   double* uNew = plan.row(0);
   double* uCur = plan.row(1);
   double* uPrev = plan.row(2);
-  const size_t block = static_cast<size_t>(m) + 1;
   const double* loadCoef = plan.load.data();
+  double* loads = plan.loads.data();
   const bool travelColours = waveSettings.extraParams == 1;
   const bool experimentalBoundary = waveSettings.predAlgorithmType == 2;
   double minPumpPosition = DBL_MAX;
+  // The pump's element and stretch threshold hold for the whole run.
+  PumpStateContext pump = MakePumpStateContext(&c, 0, uNew, uCur, uPrev);
 
   for (int32_t s = 0; s < strokes; ++s) {
     lastTransitionStep = kStrokeStartTransitionStep;
@@ -331,8 +360,12 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
       }
 
       marchInterior(m, movingDown ? plan.dn.data() : plan.up.data(), uCur, uPrev, uNew);
-      uNew[m] = experimentalBoundary ? DeterminePumpStateExperimental(&c, j, uNew, uCur, uPrev)
-                                     : DeterminePumpStateChangeNew(&c, j, uNew, uCur, uPrev);
+      if (experimentalBoundary) {
+        uNew[m] = DeterminePumpStateExperimental(&c, j, uNew, uCur, uPrev);
+      } else {
+        RefreshPumpStateContext(pump, j, uNew, uCur, uPrev, lastTransitionStep);
+        uNew[m] = DispatchPumpState(pump);
+      }
       if (!within(uNew[0], kMaxDisplacementFt) || !within(uNew[m], kMaxDisplacementFt)) {
         Logme("%s: the prediction diverged in stroke %d at point %d (surface %g ft, pump %g ft); stopped", c.name,
               s + 1, j, uNew[0], uNew[m]);
@@ -380,12 +413,12 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
           widen(c.rodLoadMax, c.rodLoadMin, m, pumpLoad);
         }
         if (needInterior) {
-          for (int i = 1; i < m; ++i) {
-            const double load = interiorLoad(loadCoef, block, uNew, i);
-            if (isLast) widen(c.rodLoadMax, c.rodLoadMin, i, load);
-            if (cardPos) {
+          interiorLoads(m, loadCoef, uNew, loads);
+          if (isLast) widenRange(1, m, loads, c.rodLoadMax, c.rodLoadMin);
+          if (cardPos) {
+            for (int i = 1; i < m; ++i) {
               cardPos[i][k] = -kInPerFt * uNew[i];
-              cardLoad[i][k] = load;
+              cardLoad[i][k] = loads[i];
             }
           }
         }

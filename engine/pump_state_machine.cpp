@@ -246,24 +246,13 @@ double vorn::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {
   return z;
 }
 
-double vorn::DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev) {
-  if (!config || !config->feaNodes || config->feaNodeCount < 2 || !uNew || !uCur || !uPrev)
-    return std::numeric_limits<double>::quiet_NaN();  // the caller's range check fails the run
+PumpStateContext vorn::MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
+                                            double* uPrev) const {
   const int m = config->feaNodeCount;
   const FiniteElementNode& bottom = config->feaNodes[m - 1];
-
   PumpStateContext ctx;
   ctx.config = config;
-  ctx.step = step;
-  ctx.uNew = uNew;
-  ctx.uCur = uCur;
-  ctx.uPrev = uPrev;
   ctx.pumpNode = m;
-  ctx.uNewAbove = uNew[m - 1];
-  ctx.uNewAbove2 = uNew[m - 2];
-  ctx.uCurPump = uCur[m];
-  ctx.transitionAllowed = step - lastTransitionStep > kTransitionGap;
-  ctx.redispatched = false;
   ctx.pumpNodeArea = bottom.area;
   ctx.pumpNodeModulus = bottom.modulus;
   ctx.pumpElementLength = bottom.elementLength;
@@ -273,7 +262,19 @@ double vorn::DeterminePumpStateChangeNew(WaveConfig* config, int step, double* u
     if (std::isfinite(kt) && kt > 0.0) th = std::max(th, fo / (kInPerFt * kt));
   }
   ctx.stretchThreshold = th;
+  RefreshPumpStateContext(ctx, step, uNew, uCur, uPrev, lastTransitionStep);
+  return ctx;
+}
 
+double vorn::DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev) {
+  if (!config || !config->feaNodes || config->feaNodeCount < 2 || !uNew || !uCur || !uPrev)
+    return std::numeric_limits<double>::quiet_NaN();  // the caller's range check fails the run
+  PumpStateContext ctx = MakePumpStateContext(config, step, uNew, uCur, uPrev);
+  return DispatchPumpState(ctx);
+}
+
+double vorn::DispatchPumpState(PumpStateContext& ctx) {
+  WaveConfig* config = ctx.config;
   auto run = [&](int32_t state) -> double {
     switch (state) {
       case Initial: return DeterminePumpStateFromInitial(ctx);

@@ -36,6 +36,23 @@ struct PumpStateContext {
   double stretchThreshold;
 };
 
+// Points a context at the rows of step `step`: everything that changes from
+// one step to the next. The pump's element and the stretch threshold stay as
+// they were built for the run.
+inline void RefreshPumpStateContext(PumpStateContext& c, int32_t step, double* uNew, double* uCur, double* uPrev,
+                                    int32_t lastTransitionStep) {
+  const int32_t m = c.pumpNode;
+  c.step = step;
+  c.uNew = uNew;
+  c.uCur = uCur;
+  c.uPrev = uPrev;
+  c.uNewAbove = uNew[m - 1];
+  c.uNewAbove2 = uNew[m - 2];
+  c.uCurPump = uCur[m];
+  c.transitionAllowed = step - lastTransitionStep > 2;
+  c.redispatched = false;
+}
+
 // The colour of a state on the predicted pump card; any value that is not a
 // state gets a pale grey.
 constexpr int32_t kPumpColorInitial = static_cast<int32_t>(0xFFFF0000u);
