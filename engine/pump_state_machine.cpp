@@ -74,7 +74,9 @@ int32_t PumpStateColor(int32_t state) {
 
 int32_t PumpStateTravelColor(int32_t state, double deltaIn) {
   if (std::fabs(deltaIn) < 0.01) return kPumpColorStill;
-  if (deltaIn >= 0.0) return PumpStateColor(state == Initial ? -1 : state);
+  const bool shaded = state == Loading || state == Lifting || state == Unloading || state == Falling;
+  if (!shaded) return kPumpColorOther;
+  if (deltaIn >= 0.0) return PumpStateColor(state);
   switch (state) {
     case Loading: return static_cast<int32_t>(0xFF00FFFFu);
     case Lifting: return static_cast<int32_t>(0xFF008080u);
