@@ -303,13 +303,35 @@ TEST_F(PredictiveSolver, CardsAtDepthMatchTheSurfaceAndPumpCardsAndTheEnvelope) 
   }
 }
 
-TEST_F(PredictiveSolver, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) {
+// Rod strings as (length ft, diameter in, weight lb/ft in air).
+struct Section {
+  double length, diameter, weight;
+};
+
+class PredictiveStrings : public PredictiveSolver, public ::testing::WithParamInterface<std::vector<Section>> {};
+
+TEST_P(PredictiveStrings, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) {
+  std::vector<TaperBase_t> bases;
+  double length = 0.0;
+  for (const Section& s : GetParam()) {
+    bases.push_back(rod(s.length, s.diameter));
+    length += s.length;
+  }
+  setString(bases);
   c.SetSpm(2.0);
   v.SetSaveIntermediateCards(false, true);
   ASSERT_TRUE(run());
+  // Buoyant rods hanging below a depth, lb: steel of 492 lb/ft3 in water.
+  auto hangingBelow = [&](double depth) {
+    double w = 0.0, top = 0.0;
+    for (const Section& s : GetParam()) {
+      const double bottom = top + s.length;
+      w += s.weight * (1.0 - 62.4 / 492.0) * std::max(0.0, bottom - std::max(top, depth));
+      top = bottom;
+    }
+    return w;
+  };
   const int m = c.feaNodeCount;
-  // Buoyant weight of 7/8-in steel in water, lb/ft.
-  const double perFoot = 2.224 * (1.0 - 62.4 / 492.0);
   for (int r = 1; r < m; ++r) {
     double sum = 0.0;
     int count = 0;
@@ -320,11 +342,18 @@ TEST_F(PredictiveSolver, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) 
       }
     ASSERT_GT(count, 0);
     const double depth = c.feaNodes[r - 1].depth;
-    const double hanging = v.fo + perFoot * (4000.0 - depth);
+    const double hanging = v.fo + hangingBelow(depth);
     // The rods below accelerate upwards a little on average while lifting.
     EXPECT_NEAR(sum / count, hanging, 0.02 * hanging) << "depth " << depth;
   }
+  EXPECT_NEAR(c.GetRwf(), hangingBelow(0.0), 1e-6 * c.GetRwf());
+  EXPECT_NEAR(c.taperObj->totalLength, length, 1e-9);
 }
+
+INSTANTIATE_TEST_SUITE_P(Strings, PredictiveStrings,
+                         ::testing::Values(std::vector<Section>{{4000.0, 0.875, 2.224}},
+                                           std::vector<Section>{
+                                               {2000.0, 1.0, 2.904}, {2600.0, 0.875, 2.224}, {3400.0, 0.75, 1.63}}));
 
 TEST_F(PredictiveSolver, ARunStartsFromAFreshStateMachine) {
   ASSERT_TRUE(run());
