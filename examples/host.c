@@ -39,8 +39,6 @@ static int describe_well(vorn_opaque* h) {
   p.diagPumpDepth = p.predPumpDepth = 8000.0;
   p.diagAnchorDepth = p.predAnchorDepth = 7900.0;
   p.diagFluidLevel = p.predFluidLevel = 8000.0;
-  p.diagPressureTubing = p.predPressureTubing = 100.0;
-  p.diagPressureCasing = p.predPressureCasing = 50.0;
   SetWaveParams(h, p);
   SetFourierCoeffCountPos(h, 30);
   SetFourierCoeffCountLoad(h, 30);
