@@ -23,9 +23,9 @@ constexpr long long kMaxDesignFileBytes = 16ll << 20;
 
 // Limits of the own design document: nesting of arrays and objects (the
 // document itself needs four levels), items of one rod-string, tubing or
-// casing list, points of the measured card, upscaled-card points.
+// casing list, and the upscaled card's point count when a document gives
+// none (or one out of range).
 constexpr int kMaxDesignNesting = 32;
 constexpr int kMaxDesignSectionItems = 100;
-constexpr int kMaxDesignCardPoints = 30000;
 constexpr int kDefaultUpscaledPoints = 4000;
 

@@ -370,8 +370,8 @@ void readCard(const json& D, Card& card) {
     card.position.push_back(number(pair[0]));
     card.load.push_back(number(pair[1]));
   }
-  if (n > static_cast<size_t>(kMaxDesignCardPoints)) {
-    Logme("Measured card of %zu points is longer than %d; the card is not loaded", n, kMaxDesignCardPoints);
+  if (n > static_cast<size_t>(vorn::kMaxCardPoints)) {
+    Logme("Measured card of %zu points is longer than %d; the card is not loaded", n, vorn::kMaxCardPoints);
     card = Card{};
     return;
   }
@@ -470,10 +470,10 @@ Plan readDesign(const json& d, const vorn& engine) {
   std::optional<int> upsc = optionalInteger(P, "upsc_count");
   if (!upsc) upsc = optionalInteger(P, "upsc");
   if (upsc) {
-    if (*upsc >= 1 && *upsc <= kMaxDesignCardPoints) {
+    if (*upsc >= 1 && *upsc <= vorn::kMaxCardPoints) {
       plan.upscCount = *upsc;
     } else {
-      Logme("Upscaled card point count %d is outside 1..%d; %d is used", *upsc, kMaxDesignCardPoints,
+      Logme("Upscaled card point count %d is outside 1..%d; %d is used", *upsc, vorn::kMaxCardPoints,
             kDefaultUpscaledPoints);
     }
   }
@@ -580,16 +580,6 @@ void clearMeasuredCard(vorn& v) {
   v.predConfig.ClearAndReallocArrays();
 }
 
-// Resizes the upscaled card and redraws it from the series, under the run lock.
-// TODO(card getters): call vorn::SetUpscaledDynoPointCount once it exists.
-void setUpscaledPointCount(vorn& v, int n) {
-  std::lock_guard<std::mutex> lock(v.runMutex);
-  v.upscConfig.SetPointCount(n);
-  v.upscConfig.ClearAndReallocArrays();
-  v.RecalculateUpscaledPoints();
-  v.upscDirty = true;
-}
-
 void applySideValues(const Side& s, std::initializer_list<WaveConfig*> configs) {
   for (WaveConfig* c : configs) {
     if (s.viscFluid) c->viscFluid = *s.viscFluid;
@@ -659,7 +649,7 @@ void applyDesign(vorn& v, const Plan& plan) {
     case Card::Keep:
       break;
   }
-  setUpscaledPointCount(v, plan.upscCount);
+  v.SetUpscaledDynoPointCount(plan.upscCount);
   if (plan.hasFourier) {
     v.SetFourierCoeffCountPos(plan.fourierPos);
     v.SetFourierCoeffCountLoad(plan.fourierLoad);

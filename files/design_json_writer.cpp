@@ -78,14 +78,6 @@ json pumpingUnit(const PuObj& pu) {
   return out;
 }
 
-// The measured card as (position, load) pairs; none without a card.
-json measuredCard(const WaveConfig& meas) {
-  json dyn = json::array();
-  if (meas.pointCount <= 0 || !meas.surfacePosition || !meas.surfaceLoad) return dyn;
-  for (int i = 0; i < meas.pointCount; ++i) dyn.push_back({meas.surfacePosition[i], meas.surfaceLoad[i]});
-  return dyn;
-}
-
 }  // namespace
 
 int vorn::BuildDesignVornTaperSection(json& out, bool pred) {
@@ -181,7 +173,9 @@ json vorn::BuildDesignJson() {
 
   json diag = json::object();
   addSideValues(diag, measConfig);
-  diag["dyn"] = measuredCard(measConfig);
+  json dyn = json::array();
+  for (const auto& [position, load] : GetDynoVec()) dyn.push_back({position, load});
+  diag["dyn"] = std::move(dyn);
   json diagTaper = json::array();
   BuildDesignVornTaperSection(diagTaper, false);
   diag["taper"] = std::move(diagTaper);

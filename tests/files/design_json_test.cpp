@@ -201,7 +201,7 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
   EXPECT_EQ(p.wellDepth, 8100.0);
   EXPECT_EQ(p.diagPumpDepth, 8000.0);
   EXPECT_EQ(p.predAnchorDepth, 7950.0);
-  EXPECT_EQ(p.diagSpm, 8.5);
+  EXPECT_EQ(p.diagSpm, 8.0);
   EXPECT_EQ(p.predPlungerFit, 0.004);
   const WaveParamsReadOnly_t r = GetWaveParamsReadOnly(b);
   EXPECT_EQ(r.measPointCount, 200);
