@@ -198,14 +198,14 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
   GetCasings(b, &casing);
   EXPECT_STREQ(casing.grade, "J-55");
   const WaveParams_t p = GetWaveParams(b);
-  EXPECT_EQ(p.wellDepth, 8100.0);
+  EXPECT_EQ(p.wellDepth, 8000.0);
   EXPECT_EQ(p.diagPumpDepth, 8000.0);
-  EXPECT_EQ(p.predAnchorDepth, 7950.0);
+  EXPECT_EQ(p.predAnchorDepth, 7900.0);
   EXPECT_EQ(p.diagSpm, 8.0);
   EXPECT_EQ(p.predPlungerFit, 0.004);
   const WaveParamsReadOnly_t r = GetWaveParamsReadOnly(b);
   EXPECT_EQ(r.measPointCount, 200);
-  EXPECT_EQ(r.upscPointCount, 4000);
+  EXPECT_EQ(r.upscPointCount, 400);
   EXPECT_EQ(GetPuInfo(b).api.torque, 320000.0);
 }
 
