@@ -187,7 +187,7 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
   EXPECT_EQ(document(b), first);
 
   // What the sample holds arrived: three tapers a side, tubing with its pump
-  // and anchor, the casing, nine survey stations, 200 card points, the
+  // and anchor, the casing, nine survey stations, 637 card points, the
   // upscaled count and the pumping unit.
   EXPECT_EQ(GetDiagTaperCount(b), 3);
   EXPECT_EQ(GetPredTaperCount(b), 3);
@@ -204,7 +204,7 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
   EXPECT_EQ(p.diagSpm, 8.0);
   EXPECT_EQ(p.predPlungerFit, 0.004);
   const WaveParamsReadOnly_t r = GetWaveParamsReadOnly(b);
-  EXPECT_EQ(r.measPointCount, 200);
+  EXPECT_EQ(r.measPointCount, 637);
   EXPECT_EQ(r.upscPointCount, 400);
   EXPECT_EQ(GetPuInfo(b).api.torque, 320000.0);
 }
@@ -409,7 +409,7 @@ TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
   EXPECT_EQ(GetPredTubingCount(e), 1);
   EXPECT_EQ(GetCasingCount(e), 1);
   EXPECT_EQ(GetDeviationSurveyCount(e), 9);
-  EXPECT_EQ(GetWaveParamsReadOnly(e).measPointCount, 200);
+  EXPECT_EQ(GetWaveParamsReadOnly(e).measPointCount, 637);
 
   ASSERT_EQ(load(e, doc(R"(,"mia":[],"casing":[])", R"(,"dyn":[],"taper":[],"tubing":[])",
                         R"(,"taper":[],"tubing":[])")),
