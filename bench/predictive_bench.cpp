@@ -1,62 +1,85 @@
-// The predictive run on a three-taper 8000-ft well: 2000 ft of 1-in, 2600 ft
-// of 7/8-in and 3400 ft of 3/4-in steel rod in water, the default beam unit at
-// 8 strokes/min, Fo 4000 lb, five strokes simulated and one recorded. The
-// grid is built once; each iteration is one whole run. Reported as ns per
-// node update (strokes x points per stroke x grid nodes), with the grid at
-// the default 10 elements per section and at up to 100 (twice the nodes and
-// twice the points per stroke), and with the cards at every depth recorded.
+// RunDesign's prediction on the three-taper 8,000-ft well (2000 ft of 1 in,
+// 2500 ft of 7/8 in, 3500 ft of 3/4 in, in 2 7/8-in tubing), driven the way a
+// host drives it: the default beam unit at 8 strokes/min, Fo 4000 lb, five
+// strokes simulated and the last recorded. Each iteration marks the
+// prediction out of date (a fluid-load change that keeps the grid) and runs
+// it. Reported: the time per node update (strokes x points per stroke x grid
+// nodes), at the default 10 elements per section and at up to 100 (twice the
+// nodes and twice the points), and with the cards at every depth recorded.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
-#include "engine.h"
+#include "vorn.h"
 
 namespace {
 
-void setUpWell(vorn& v, int nodesPerSection, bool cards) {
-  TaperBase_t t[3] = {};
-  t[0].length = 2000.0;
-  t[0].diameter = 1.0;
-  t[1].length = 2600.0;
-  t[1].diameter = 0.875;
-  t[2].length = 3400.0;
-  t[2].diameter = 0.75;
-  v.SetPredTapers(t, 3, 1.0);
-  v.predConfig.nodesPerSection = nodesPerSection;
-  v.predConfig.SetSpm(8.0);
-  v.predConfig.SetDampingFactors(0.1, 0.1);
-  v.fo = 4000.0;
-  v.usePumpingUnitForPosition = true;
-  v.strokesSimulated = 5;
-  v.strokesRecorded = 1;
-  v.SetSaveIntermediateCards(false, cards);
-  v.predConfig.UpdateCalcdConfig();
+void silent(const char*) {}
+
+TaperBase_t rod(double length, double diameter, double weight) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  t.weight = weight;
+  return t;
+}
+
+vorn_opaque* sampleWell(int nodesPerSection, bool cards) {
+  vorn_opaque* h = CreateVornObj();
+  const TaperBase_t tapers[3] = {rod(2000.0, 1.0, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
+  SetPredTapers(h, tapers, 3, 1.0);
+  TubingBase_t tubing{};
+  tubing.length = 8000.0;
+  tubing.innerDiameter = 2.441;
+  tubing.outerDiameter = 2.875;
+  tubing.weight = 6.5;
+  SetPredTubings(h, &tubing, 1);
+
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = 8.0;
+  p.predDampUp = 0.1;
+  p.predDampDn = 0.1;
+  p.predPumpDepth = 8000.0;
+  p.fo = 4000.0;
+  p.strokesSimulated = 5;
+  p.strokesRecorded = 1;
+  p.usePumpingUnitForPosition = true;
+  SetWaveParams(h, p);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predNodesPerSection = nodesPerSection;
+  s.skipMeas = true;
+  s.skipUpsc = true;
+  SetWaveSettings(h, s);
+  SetSaveIntermediateCards(h, false, cards);
+  RunDesign(h);
+  return h;
 }
 
 void predictiveRun(benchmark::State& state, bool cards) {
-  vorn v;
-  setUpWell(v, static_cast<int>(state.range(0)), cards);
-  const WaveConfig& c = v.predConfig;
-  const double updatesPerRun = static_cast<double>(v.strokesSimulated) * c.pointCount * c.feaNodeCount;
+  SetLoggingCallback(silent);
+  vorn_opaque* h = sampleWell(static_cast<int>(state.range(0)), cards);
+  const WaveParamsReadOnly_t grid = GetWaveParamsReadOnly(h);
+  WaveParams_t p = GetWaveParams(h);
+  const double updates = static_cast<double>(p.strokesSimulated) * grid.predPointCount * grid.predFeaNodeCount;
+  // A failed prediction leaves no pump stroke in the summary.
+  if (!(GetWaveResults(h).pred.pumpStroke > 0.0)) state.SkipWithError("the prediction failed");
+
   for (auto _ : state) {
-    bool ok = v.CalcWavePredNew(&v.predConfig, v.fourier.get());
-    benchmark::DoNotOptimize(ok);
-    if (!ok) {
-      state.SkipWithError("the predictive run failed");
-      break;
-    }
+    p.fo = p.fo == 4000.0 ? 4000.5 : 4000.0;  // marks the prediction, keeps the grid
+    SetWaveParams(h, p);
+    benchmark::DoNotOptimize(RunDesign(h));
   }
-  state.counters["nodes"] = c.feaNodeCount;
-  state.counters["points"] = c.pointCount;
-  // Inverted rate of 1e-9 updates per run: nanoseconds per node update.
-  state.counters["ns_per_node_update"] = benchmark::Counter(
-      updatesPerRun * 1e-9 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+
+  state.counters["grid_nodes"] = grid.predFeaNodeCount;
+  state.counters["points_per_stroke"] = grid.predPointCount;
+  state.counters["time_per_node_update"] =
+      benchmark::Counter(updates, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  DeleteVornObj(h);
+  SetLoggingCallback(nullptr);
 }
 
-void BM_PredictiveRun(benchmark::State& state) { predictiveRun(state, false); }
-void BM_PredictiveRunWithCards(benchmark::State& state) { predictiveRun(state, true); }
+void BM_RunDesignPredictive(benchmark::State& state) { predictiveRun(state, false); }
+void BM_RunDesignPredictiveWithCards(benchmark::State& state) { predictiveRun(state, true); }
+
+BENCHMARK(BM_RunDesignPredictive)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunDesignPredictiveWithCards)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK(BM_PredictiveRun)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PredictiveRunWithCards)->Arg(10)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "fourier.h"
 #include "pump_state_machine.h"
 #include "pump_states.h"
@@ -195,6 +197,30 @@ class vorn {
   bool GetUpscaledSideLoad(double* depth, double* sideLoad, double* drag) const;
   bool GetPredSideLoad(double* depth, double* sideLoad, double* drag) const;
   bool GetPfricSideLoad(double* depth, double* sideLoad, double* drag) const;
+
+  // Design files. The format comes from the path's extension; the file is read
+  // whole (regular files up to kMaxDesignFileBytes) and handed to the reader
+  // of its type. 1 on success, 0 (logged) on failure. The text handed to
+  // ParseDesignFileContents is only read.
+  int ParseDesignFile(const char* path);
+  int ParseDesignFileContents(const char* text, char type);
+  int WriteDesignFile(const char* path);
+  int WriteDesignFileWithTemplate(const char* path, const char* templatePath);
+
+  // The own design document. BuildDesignJson gives the whole design as one
+  // JSON object; the section builders append to an array (or null) and
+  // return 1. WriteDesignFileVorn writes it compact; 0 (logged) when the file
+  // cannot be written.
+  nlohmann::json BuildDesignJson();
+  int BuildDesignVornTaperSection(nlohmann::json& out, bool pred);
+  int BuildDesignVornTubingSection(nlohmann::json& out, bool pred);
+  int BuildDesignVornCasingSection(nlohmann::json& out);
+  int WriteDesignFileVorn(const char* path);
+  // Loads a design document over the current design. The document is checked
+  // whole first: 1 when it was applied, 0 (one log line) when it was refused,
+  // and then the engine object is left as it was.
+  int ParseDesignFileVorn(const char* text);
+  int ParseDesignFileVorn(const nlohmann::json& document);
 
   // Pumping unit. The setters replace the unit's head, recompute it and mark
   // the prediction out of date.

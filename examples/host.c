@@ -1,9 +1,11 @@
-/* A small host program: describes the sample well, loads its measured
-   surface card from a card text file, runs the diagnostic analysis and
-   prints the run summary and the pump card's key values, then draws the
-   surface and pump cards into an SVG file. It uses nothing but vorn.h.
+/* A small host program: loads the sample well from its design file,
+   optionally replaces its measured surface card by a card text file, runs
+   the analyses and prints the run summary and the pump card's key values,
+   then draws the surface and pump cards into an SVG file. It uses nothing
+   but vorn.h.
 
-   usage: vorn_example [card.txt] [cards.svg] */
+   usage: vorn_example [design.vorn] [card.txt] [cards.svg]
+   (VORN_EXAMPLE_VERBOSE=1 shows the library's log lines) */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,38 +16,6 @@
 static int verbose = 0;
 static void on_log(const char* line) {
   if (verbose) fprintf(stderr, "vorn: %s\n", line);
-}
-
-/* Three tapers of steel rods, 8000 ft, over 2 7/8-in tubing. */
-static int describe_well(vorn_opaque* h) {
-  TaperBase_t rods[3];
-  rods[0] = BuildTaperBase_t("Steel grade D", 2000.0, 1.000, 2.904, 115000.0, 30.5e6, 490.0, 25.0);
-  rods[1] = BuildTaperBase_t("Steel grade D", 2800.0, 0.875, 2.224, 115000.0, 30.5e6, 490.0, 25.0);
-  rods[2] = BuildTaperBase_t("Steel grade D", 3200.0, 0.750, 1.634, 115000.0, 30.5e6, 490.0, 25.0);
-  for (int i = 0; i < 3; ++i) {
-    rods[i].kFactor = 2.8;
-    rods[i].mFactor = 0.375;
-  }
-  TubingBase_t tubing = {8000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 30.5e6, 490.0};
-  if (!SetDiagTapers(h, rods, 3, 1.0) || !SetPredTapers(h, rods, 3, 1.0)) return 0;
-  if (!SetDiagTubings(h, &tubing, 1) || !SetPredTubings(h, &tubing, 1)) return 0;
-
-  WaveParams_t p = GetWaveParams(h);
-  p.wellDepth = 8000.0;
-  p.predSpm = 8.0;
-  p.diagDampUp = p.diagDampDn = 0.05;
-  p.predDampUp = p.predDampDn = 0.05;
-  p.diagPlungerDia = p.predPlungerDia = 1.5;
-  p.diagPumpDepth = p.predPumpDepth = 8000.0;
-  p.diagAnchorDepth = p.predAnchorDepth = 7900.0;
-  p.diagFluidLevel = p.predFluidLevel = 8000.0;
-  p.diagPressureTubing = p.predPressureTubing = 100.0;
-  p.diagPressureCasing = p.predPressureCasing = 50.0;
-  SetWaveParams(h, p);
-  SetFourierCoeffCountPos(h, 30);
-  SetFourierCoeffCountLoad(h, 30);
-  SetUpscaledDynoPointCount(h, 400);
-  return 1;
 }
 
 typedef struct {
@@ -95,8 +65,9 @@ static int write_svg(const char* path, const double* sx, const double* sy, const
 }
 
 int main(int argc, char** argv) {
-  const char* card = argc > 1 ? argv[1] : "examples/sample_card.txt";
-  const char* svg = argc > 2 ? argv[2] : "cards.svg";
+  const char* design = argc > 1 ? argv[1] : "examples/sample_well.vorn";
+  const char* card = argc > 2 ? argv[2] : NULL;
+  const char* svg = argc > 3 ? argv[3] : "cards.svg";
   verbose = getenv("VORN_EXAMPLE_VERBOSE") != NULL;
   SetLoggingCallback(on_log);
 
@@ -107,11 +78,11 @@ int main(int argc, char** argv) {
   GetVornVersion(h, v);
   printf("libvorn %d.%d.%d.%d\n", v[0], v[1], v[2], v[3]);
 
-  if (!describe_well(h)) {
-    fprintf(stderr, "could not describe the well\n");
+  if (!ParseDesignFile(h, design)) {
+    fprintf(stderr, "could not read the design %s\n", design);
     return 1;
   }
-  if (!LoadDynFromFile(h, card)) {
+  if (card && !LoadDynFromFile(h, card)) {
     fprintf(stderr, "could not load the card %s\n", card);
     return 1;
   }
@@ -127,6 +98,7 @@ int main(int argc, char** argv) {
   printf("pump stroke         %.2f in\n", r.diag.pumpStroke);
   printf("fluid load Fo       %.0f lb\n", r.diag.foCalculated);
   printf("production          %.1f bbl/day\n", r.diag.dailyProduction);
+  printf("predicted pump     %.2f in stroke (unit stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
 
   int n = GetMeasuredDynoPointCount(h);
   if (n < 1) {

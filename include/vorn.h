@@ -751,6 +751,33 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
 
 /* ---- Design files ----------------------------------------------------- */
 
+/* Design files. The format comes from the extension of the path, compared
+   without case as a prefix of what follows the last dot: "vorn" the library's
+   own JSON document; "rsdx"/"rsvx" Rodstar, "inp6e"/"inp6"/"inp" Srod, "qrd"
+   Qrod, "csv" a card export (these four are not available yet: refused with a
+   log line). Every call returns 1 on success and 0, logged, on failure. */
+
+/* Reads a design file (a regular file of at most 16 MiB) and lays it over
+   the current design. A document that is refused leaves the design as it
+   was; what a document leaves out keeps its value, a list given empty clears
+   what the engine held. After a load every analysis is out of date. */
+VORN_API int ParseDesignFile(vorn_opaque* h, const char* path);
+/* The same from the text of a design file; type is the letter of its format:
+   'V' own format, 'R' Rodstar, 'S' Srod, 'Q' Qrod. Any other letter gives 0
+   without a log line. The text is only read. */
+VORN_API int ParseDesignFileContents(vorn_opaque* h, const char* text, char type);
+/* Writes the whole design to path (created or replaced) in the format of its
+   extension. The own format is one line of compact JSON. */
+VORN_API int WriteDesignFile(vorn_opaque* h, const char* path);
+/* Writes the design into a copy of a user's template file of the same format
+   as path. Types that differ, and the own format and CSV, are refused. */
+VORN_API int WriteDesignFileWithTemplate(vorn_opaque* h, const char* path, const char* templatePath);
+/* The built-in templates of the Rodstar, Srod and Qrod writers: NUL-terminated
+   texts owned by the library for the life of the process; read them only. */
+VORN_API extern char* DesignFileTemplateRodstar;
+VORN_API extern char* DesignFileTemplateSrod;
+VORN_API extern char* DesignFileTemplateQrod;
+
 #ifdef __cplusplus
 } /* extern "C" */
 

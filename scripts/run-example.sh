@@ -8,6 +8,6 @@ scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 if [ "$#" -eq 0 ]; then
-  set -- examples/sample_card.txt build/cards.svg
+  set -- examples/sample_well.vorn examples/sample_card.txt build/cards.svg
 fi
 build/vorn_example "$@"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine.h"
@@ -91,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PumpFrictionBuckets,
                          ::testing::Values(Buckets{1200, 1, 300},  // four points each
                                            Buckets{250, 1, 250},   // the predicted points themselves
                                            Buckets{301, 1, 300},   // one bucket of two
-                                           Buckets{700, 3, 300}));  // the third stroke only
+                                           Buckets{700, 3, 300}),  // the third stroke only
+                         [](const ::testing::TestParamInfo<Buckets>& i) {
+                           return "stroke" + std::to_string(i.param.perStroke) + "x" +
+                                  std::to_string(i.param.recorded);
+                         });
 
 TEST_F(PumpFriction, TwelveHundredPointsGiveThreeHundredMeansOfFour) {
   predict(1200, 1);

@@ -1,0 +1,173 @@
+// Design files by type: the type letter a path's extension gives, reading a
+// whole design file and handing its text to the reader of its type, and
+// writing a design in the format of the target's extension, plain or through
+// a user's template. The readers and writers of each format are left to their
+// own files; formats whose reader or writer is not part of the library yet
+// are refused here with a log line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine.h"
+#include "files/design_files.h"
+#include "logging.h"
+
+namespace {
+
+// Extensions in the order they are tried: "inp6e" before its prefixes.
+const struct {
+  const char* extension;
+  char type;
+} kExtensions[] = {{"rsdx", DesignTypeRodstar}, {"rsvx", DesignTypeRodstar}, {"inp6e", DesignTypeSrod},
+                   {"inp6", DesignTypeSrod},    {"inp", DesignTypeSrod},     {"qrd", DesignTypeQrod},
+                   {"vorn", DesignTypeVorn},    {"csv", DesignTypeCsv}};
+
+bool startsWithNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+  return true;
+}
+
+const char* formatName(char type) {
+  switch (type) {
+    case DesignTypeRodstar:
+      return "Rodstar";
+    case DesignTypeSrod:
+      return "Srod";
+    case DesignTypeQrod:
+      return "Qrod";
+    case DesignTypeCsv:
+      return "CSV";
+    default:
+      return "unknown";
+  }
+}
+
+void logNotAvailable(const char* what, char type) {
+  Logme("%s: the %s format (type %c) is not available in this library", what, formatName(type), type);
+}
+
+// Reads a whole regular file of at most kMaxDesignFileBytes into a
+// NUL-terminated buffer. Opened without blocking, so that a FIFO or a device
+// given as a design file is refused instead of waiting for a writer.
+std::unique_ptr<char[]> readDesignText(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    Logme("Error opening design file! errno:%d", errno);
+    return nullptr;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    Logme("Error opening design file! errno:%d", errno);
+    ::close(fd);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    Logme("Error getting file size");
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Logme("Design file is not a regular file: %s", path);
+    return nullptr;
+  }
+  const long long size = static_cast<long long>(st.st_size);
+  if (size > kMaxDesignFileBytes) {
+    Logme("Design file too large: %lld bytes (at most %lld)", size, kMaxDesignFileBytes);
+    return nullptr;
+  }
+  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+  if (!text) {
+    Logme("Error allocating memory");
+    return nullptr;
+  }
+  errno = 0;
+  const size_t items = std::fread(text.get(), static_cast<size_t>(size), 1, file.get());
+  if (items != 1) {
+    Logme("Error reading design file! errno:%d, filesize:%d, items_read=%d", errno, static_cast<int>(size),
+          static_cast<int>(items));
+    return nullptr;
+  }
+  text[size] = '\0';
+  return text;
+}
+
+}  // namespace
+
+char GetDesignFileTypeFromPath(const char* path) {
+  if (!path) return DesignTypeNone;
+  const char* dot = std::strrchr(path, '.');
+  if (!dot || dot == path) return DesignTypeNone;
+  for (const auto& e : kExtensions)
+    if (startsWithNoCase(dot + 1, e.extension)) return e.type;
+  return DesignTypeNone;
+}
+
+int vorn::ParseDesignFile(const char* path) {
+  if (!path) return 0;
+  Logme("Opening design file: %s", path);
+  const std::unique_ptr<char[]> text = readDesignText(path);
+  if (!text) return 0;
+  return ParseDesignFileContents(text.get(), GetDesignFileTypeFromPath(path));
+}
+
+int vorn::ParseDesignFileContents(const char* text, char type) {
+  if (!text) return 0;
+  switch (type) {
+    case DesignTypeVorn:
+      return ParseDesignFileVorn(text);
+    case DesignTypeRodstar:
+    case DesignTypeSrod:
+    case DesignTypeQrod:
+      // These readers parse in place: they get a copy, never the caller's text.
+      logNotAvailable("Reading a design", type);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int vorn::WriteDesignFile(const char* path) {
+  if (!path) return 0;
+  const char type = GetDesignFileTypeFromPath(path);
+  switch (type) {
+    case DesignTypeVorn:
+      return WriteDesignFileVorn(path);
+    case DesignTypeRodstar:
+    case DesignTypeSrod:
+    case DesignTypeQrod:
+    case DesignTypeCsv:
+      logNotAvailable("Writing a design", type);
+      return 0;
+    default:
+      Logme("No design file format for the extension of %s", path);
+      return 0;
+  }
+}
+
+int vorn::WriteDesignFileWithTemplate(const char* path, const char* templatePath) {
+  if (!path || !templatePath) return 0;
+  const char type = GetDesignFileTypeFromPath(path);
+  if (type != GetDesignFileTypeFromPath(templatePath)) {
+    Logme("Export file and template types do not match. Export Failed.");
+    return 0;
+  }
+  Logme("WriteDesignFileWithTemplate %c", type);
+  switch (type) {
+    case DesignTypeRodstar:
+    case DesignTypeSrod:
+    case DesignTypeQrod:
+      logNotAvailable("Writing through a template", type);
+      return 0;
+    default:
+      Logme("Unsupported File Type");
+      return 0;
+  }
+}

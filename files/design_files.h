@@ -1,0 +1,31 @@
+// Design files: the type letters chosen by a file name's extension and the
+// limits that hold for every design file read. The readers and writers
+// themselves are members of the engine object; the built-in templates of the
+// other programs' formats are declared in vorn.h.
+#pragma once
+
+// Design-file type letters.
+constexpr char DesignTypeNone = 0;
+constexpr char DesignTypeRodstar = 'R';  // "rsdx", "rsvx"
+constexpr char DesignTypeSrod = 'S';     // "inp6e", "inp6", "inp"
+constexpr char DesignTypeQrod = 'Q';     // "qrd"
+constexpr char DesignTypeVorn = 'V';     // "vorn", the own JSON document
+constexpr char DesignTypeCsv = 'C';      // "csv", written only
+
+// The type of a path from the extension after its last dot (compared without
+// case, as a prefix: "a.vornx" is 'V'); 0 when the path has no dot, starts
+// with its only dot, or the extension is none of the above.
+char GetDesignFileTypeFromPath(const char* path);
+
+// Larger files are refused unread: a design with the largest card and
+// survey the engine takes stays below 4 MiB.
+constexpr long long kMaxDesignFileBytes = 16ll << 20;
+
+// Limits of the own design document: nesting of arrays and objects (the
+// document itself needs four levels), items of one rod-string, tubing or
+// casing list, and the upscaled card's point count when a document gives
+// none (or one out of range).
+constexpr int kMaxDesignNesting = 32;
+constexpr int kMaxDesignSectionItems = 100;
+constexpr int kDefaultUpscaledPoints = 4000;
+

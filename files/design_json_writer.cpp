@@ -1,0 +1,211 @@
+// Writer of the own design document: the whole design of an engine object as
+// one JSON object (header, well, the predictive side "pred" from PRED and the
+// engine-wide settings, the diagnostic side "diag" from MEAS with its measured
+// card, casings), and its compact serialisation into a file. Object members
+// come out in byte order of their keys, the order the JSON library keeps them
+// in. Design-level numbers of the two sides are rounded to four decimals;
+// depths of the survey, card points, section items and the pumping unit are
+// written exactly. Reading the document back is left to the reader.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine.h"
+#include "logging.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Four decimals, halves away from zero. A NaN or infinity stays what it is
+// and is written as null.
+double rounded(double x) { return std::round(x * 10000.0) / 10000.0; }
+
+// A fixed-size text field up to its terminator, never past the field.
+template <size_t N>
+std::string fieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+json versionArray(const int32_t (&v)[4]) { return json::array({v[0], v[1], v[2], v[3]}); }
+
+// The members both sides share, from one configuration.
+void addSideValues(json& side, const WaveConfig& c) {
+  side["damp_up"] = rounded(c.dampUp);
+  side["damp_dn"] = rounded(c.dampDn);
+  side["spm"] = rounded(c.spm);
+  side["sg_fluid"] = rounded(c.sgFluid);
+  side["visc_fluid"] = rounded(c.viscFluid);
+  side["pump"] = {{"dia", rounded(c.plungerDia)}, {"len", rounded(c.plungerLen)}, {"fit", rounded(c.plungerFit)}};
+  side["pressure_tubing"] = rounded(c.pressureTubing);
+  side["pressure_casing"] = rounded(c.pressureCasing);
+  side["pump_depth"] = rounded(c.GetPumpDepth());
+  side["anchor_depth"] = rounded(c.GetAnchorDepth());
+  side["fluid_level"] = rounded(c.fluidLevel);
+}
+
+json pumpingUnit(const PuObj& pu) {
+  json out = json::object();
+  if (pu.unitId[0] != '\0') {
+    out["unitId"] = fieldText(pu.unitId);
+    out["crankHoleIndex"] = pu.crankHoleIndex;
+    out["inputMode"] = std::string(1, pu.inputMode);
+  }
+  json api = json::object();
+  api["Rotate"] = pu.rotate;
+  api["A"] = pu.A;
+  api["P"] = pu.P;
+  api["C"] = pu.C;
+  api["I"] = pu.I;
+  api["K"] = pu.K;
+  api["R"] = pu.R;
+  api["Torque"] = pu.torque;
+  api["Structure"] = pu.structure;
+  api["MaxStroke"] = pu.maxStroke;
+  api["Type"] = std::string(1, pu.type);
+  api["isDoubleReducer"] = pu.isDoubleReducer;
+  api["CBE"] = pu.cbe;
+  api["B"] = pu.B;
+  api["Tau"] = pu.tau;
+  api["Cyl"] = pu.cyl;
+  api["CylFactor"] = pu.cylFactor;
+  api["S"] = pu.S;
+  out["api"] = std::move(api);
+  return out;
+}
+
+}  // namespace
+
+int vorn::BuildDesignVornTaperSection(json& out, bool pred) {
+  // The members directly: the getter would warn about a string never set,
+  // which is an ordinary state for a design being written.
+  const TaperObj* taper = (pred ? predConfig : measConfig).taperObj.get();
+  if (!taper || taper->count <= 0) return 1;
+  for (int i = 0; i < taper->count; ++i) {
+    const TaperItem& t = taper->items[i];
+    out.push_back({{"id", fieldText(t.name)},
+                   {"L", t.length},
+                   {"D", t.diameter},
+                   {"W", t.weight},
+                   {"E", t.modulus},
+                   {"R", t.density},
+                   {"T", t.tensileStrength},
+                   {"RL", t.rodLength},
+                   {"K", t.kFactor},
+                   {"M", t.mFactor}});
+  }
+  return 1;
+}
+
+int vorn::BuildDesignVornTubingSection(json& out, bool pred) {
+  const TubingObj* tubing = (pred ? predConfig : measConfig).tubingObj.get();
+  if (!tubing || tubing->count <= 0) return 1;
+  for (int i = 0; i < tubing->count; ++i) {
+    const TubingItem& t = tubing->items[i];
+    out.push_back({{"L", t.length},
+                   {"ID", t.innerDiameter},
+                   {"OD", t.outerDiameter},
+                   {"weight", t.weight},
+                   {"W", t.weightW},
+                   {"E", t.modulus},
+                   {"R", t.density},
+                   {"T", t.tensileStrength}});
+  }
+  return 1;
+}
+
+int vorn::BuildDesignVornCasingSection(json& out) {
+  const int n = GetCasingCount();
+  for (int i = 0; i < n; ++i) {
+    const CasingBase_t& c = casings[static_cast<size_t>(i)];
+    out.push_back({{"L", c.length},
+                   {"ID", c.innerDiameter},
+                   {"OD", c.outerDiameter},
+                   {"weight", c.weight},
+                   {"type", fieldText(c.casingType)},
+                   {"grade", fieldText(c.grade)}});
+  }
+  return 1;
+}
+
+json vorn::BuildDesignJson() {
+  json doc;
+  doc["schema"] = 1;
+  doc["platform"] = fieldText(clientName);
+  doc["version"] = versionArray(clientVersion);
+  doc["lib"] = versionArray(libVersion);
+  doc["designid"] = fieldText(designID);
+  doc["designtitle"] = fieldText(designTitle);
+  doc["comment"] = fieldText(comment);
+  doc["well_depth"] = wellDepth;
+
+  json mia = json::array();
+  for (const DeviationSurveyPoint_t& p : deviationSurvey) mia.push_back({p.measuredDepth, p.inclination, p.azimuth});
+  doc["mia"] = std::move(mia);
+
+  json pred = json::object();
+  addSideValues(pred, predConfig);
+  json predTaper = json::array();
+  BuildDesignVornTaperSection(predTaper, true);
+  pred["taper"] = std::move(predTaper);
+  json predTubing = json::array();
+  BuildDesignVornTubingSection(predTubing, true);
+  pred["tubing"] = std::move(predTubing);
+  pred["fo"] = rounded(fo);
+  pred["fillage"] = rounded(fillage);
+  pred["compression"] = rounded(compression);
+  pred["frictionCoef"] = rounded(predConfig.frictionCoef);
+  pred["frictionCoefStatic"] = rounded(predConfig.frictionCoefStatic);
+  pred["fluidCompressibility"] = rounded(predConfig.fluidCompressibility);
+  pred["algorithmType"] = waveSettings.predAlgorithmType;
+  pred["fluidInertia"] = waveSettings.fluidInertia;
+  pred["usePumpingUnitForPosition"] = usePumpingUnitForPosition;
+  pred["pu"] = pumpingUnit(pu);
+  // The counts asked for: before any card is loaded the fitted sets are
+  // still empty, and it is the request that the design must keep.
+  pred["fourier"] = {{"p", fourier->posTerms}, {"l", fourier->loadTerms}};
+  pred["upsc_count"] = upscConfig.pointCount;
+  doc["pred"] = std::move(pred);
+
+  json diag = json::object();
+  addSideValues(diag, measConfig);
+  json dyn = json::array();
+  for (const auto& [position, load] : GetDynoVec()) dyn.push_back({position, load});
+  diag["dyn"] = std::move(dyn);
+  json diagTaper = json::array();
+  BuildDesignVornTaperSection(diagTaper, false);
+  diag["taper"] = std::move(diagTaper);
+  json diagTubing = json::array();
+  BuildDesignVornTubingSection(diagTubing, false);
+  diag["tubing"] = std::move(diagTubing);
+  doc["diag"] = std::move(diag);
+
+  json casingList = json::array();
+  BuildDesignVornCasingSection(casingList);
+  doc["casing"] = std::move(casingList);
+  return doc;
+}
+
+int vorn::WriteDesignFileVorn(const char* path) {
+  if (!path) return 0;
+  // Texts that are not valid UTF-8 (a legacy 8-bit title, a name cut inside
+  // a character by a host) are written with replacement characters.
+  const std::string text = BuildDesignJson().dump(-1, ' ', false, json::error_handler_t::replace);
+  errno = 0;
+  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file.is_open()) {
+    Logme("Error opening design file for writing: %s errno:%d", path, errno);
+    return 0;
+  }
+  file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  file.close();
+  if (file.fail()) {
+    Logme("Error writing design file: %s errno:%d", path, errno);
+    return 0;
+  }
+  return 1;
+}
