@@ -58,26 +58,10 @@ double shapedStrain(double sx, double sFrom, double sTo, double w, double fullSt
   return std::isfinite(v) ? v : 0.0;
 }
 
-// The older solver writes no side loads, drag, profiles or chamber pressure,
-// and no pump velocity: what another algorithm left there must not be read
-// as its own.
+// The older solver also writes no pump velocity.
 void clearForeignResults(WaveConfig& c) {
-  c.profileDepth.clear();
-  c.depthLoadMax.clear();
-  c.depthLoadMin.clear();
-  c.depthLoadCount = 0;
-  c.dragProfile.clear();
-  c.sideLoad.clear();
-  c.pumpDragForce.clear();
-  c.rodDragForce.clear();
-  c.cardPositions.clear();
-  c.cardLoads.clear();
-  c.cardCount = 0;
-  c.cardPointCount = 0;
-  if (c.HasValidArrays()) {
-    std::fill_n(c.pumpChamberPressure, c.pointCount, 0.0);
-    std::fill_n(c.pumpVelocity, c.pointCount, 0.0);
-  }
+  c.ClearForeignResults();
+  if (c.HasValidArrays()) std::fill_n(c.pumpVelocity, c.pointCount, 0.0);
 }
 
 // The first node among 0..last-1 whose coefficients cannot carry the older

@@ -218,30 +218,13 @@ inline void widenRange(int from, int to, const double* __restrict load, double* 
   }
 }
 
-// A predictive run writes no side loads, drag or profiles and no chamber
-// pressure; whatever another algorithm left there must not be read as ours.
-void clearForeignResults(WaveConfig& c) {
-  c.profileDepth.clear();
-  c.depthLoadMax.clear();
-  c.depthLoadMin.clear();
-  c.depthLoadCount = 0;
-  c.dragProfile.clear();
-  c.sideLoad.clear();
-  c.pumpDragForce.clear();
-  c.rodDragForce.clear();
-  c.cardPositions.clear();
-  c.cardLoads.clear();
-  c.cardCount = 0;
-  c.cardPointCount = 0;
-  if (c.pumpChamberPressure && c.pointCount > 0) std::fill_n(c.pumpChamberPressure, c.pointCount, 0.0);
-}
 
 }  // namespace
 
 bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
   if (!config) return false;
   WaveConfig& c = *config;
-  clearForeignResults(c);
+  c.ClearForeignResults();
   if (!c.HasAllFieldsSet()) {
     Logme("Cannot run the %s prediction: rod string, grid or result arrays are missing", c.name);
     return false;

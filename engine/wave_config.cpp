@@ -4,6 +4,7 @@
 // every input setter here raises.
 #include "wave_config.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -252,4 +253,20 @@ void WaveConfig::ClearRodLoading() {
     rodLoadMin[i] = DBL_MAX;
     rodLoadMax[i] = -DBL_MAX;
   }
+}
+
+void WaveConfig::ClearForeignResults() {
+  profileDepth.clear();
+  depthLoadMax.clear();
+  depthLoadMin.clear();
+  depthLoadCount = 0;
+  dragProfile.clear();
+  sideLoad.clear();
+  pumpDragForce.clear();
+  rodDragForce.clear();
+  cardPositions.clear();
+  cardLoads.clear();
+  cardCount = 0;
+  cardPointCount = 0;
+  if (pumpChamberPressure && pointCount > 0) std::fill_n(pumpChamberPressure, pointCount, 0.0);
 }

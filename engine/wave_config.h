@@ -70,6 +70,10 @@ class WaveConfig {
   int ClearAndReallocArrays();
   // Resets the rod-load envelope (feaNodeCount + 1 entries) before a run.
   void ClearRodLoading();
+  // Empties the profiles, drag arrays and implicit-solver cards and zeroes the
+  // chamber pressure: a solver that does not write them must not leave
+  // another algorithm's results to be read as its own.
+  void ClearForeignResults();
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
 
