@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine.h"
-#include "files/xml_templates.h"
 #include "vorn.h"
 
 namespace {
@@ -41,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (v.GetPredTaperCount() > 99 || v.GetDeviationSurveyCount() > 20000) std::abort();
 
   pugi::xml_document document;
-  if (!document.load_string(kSrodTemplateText)) std::abort();
+  if (!document.load_string(DesignFileTemplateSrod)) std::abort();
   if (!v.WriteDesignFileSrod("/dev/null", document)) std::abort();
   return 0;
 }

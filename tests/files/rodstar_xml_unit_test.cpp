@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "files/xml_templates.h"
 #include "log_capture.h"
 #include "logging.h"
 #include "xml_design_helpers.h"
@@ -287,7 +286,7 @@ TEST(RodstarWrite, WritesTheTemplateFilledWithThePredictiveDesign) {
   ASSERT_TRUE(readRodstarFixture(v, "well.rsdx"));
   v.predConfig.SetDampingFactors(0.05, 0.2);  // only the upstroke factor has a place
   ScratchFile out("written.rsdx");
-  pugi::xml_document doc = parsedTemplate(kRodstarTemplateText);
+  pugi::xml_document doc = parsedTemplate(DesignFileTemplateRodstar);
   LogCapture log;
   ASSERT_TRUE(v.WriteDesignFileRodstar(out.path.c_str(), doc));
   EXPECT_EQ(log.take().front(), "WriteDesignFileRodstar " + out.path);
@@ -346,7 +345,7 @@ TEST(RodstarWrite, FailuresAreReported) {
   EXPECT_FALSE(v.WriteDesignFileRodstar(out.path.c_str(), empty));
   EXPECT_TRUE(out.text().empty());
 
-  pugi::xml_document doc = parsedTemplate(kRodstarTemplateText);
+  pugi::xml_document doc = parsedTemplate(DesignFileTemplateRodstar);
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.rsdx";
   EXPECT_FALSE(v.WriteDesignFileRodstar(unwritable.c_str(), doc));
   EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + unwritable);
@@ -387,11 +386,11 @@ TEST(RodstarRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
   ASSERT_TRUE(a.SetWaveParams(p));
 
   ScratchFile first("round1.rsdx"), second("round2.rsdx");
-  pugi::xml_document t1 = parsedTemplate(kRodstarTemplateText);
+  pugi::xml_document t1 = parsedTemplate(DesignFileTemplateRodstar);
   ASSERT_TRUE(a.WriteDesignFileRodstar(first.path.c_str(), t1));
   vorn b;
   ASSERT_TRUE(readRodstar(b, first.text()));
-  pugi::xml_document t2 = parsedTemplate(kRodstarTemplateText);
+  pugi::xml_document t2 = parsedTemplate(DesignFileTemplateRodstar);
   ASSERT_TRUE(b.WriteDesignFileRodstar(second.path.c_str(), t2));
   EXPECT_EQ(first.text(), second.text());
 

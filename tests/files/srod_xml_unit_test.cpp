@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "files/xml_templates.h"
 #include "log_capture.h"
 #include "xml_design_helpers.h"
 
@@ -281,7 +280,7 @@ TEST(SrodWrite, WritesTheTemplateFilledInFieldUnits) {
   ASSERT_TRUE(readSrodFixture(v, "metric.inp6e"));
   ASSERT_TRUE(v.SetDeviationSurveyWithVec({{0, 0, 0}, {2500, 12.5, 45}}));
   ScratchFile out("written.inp");
-  pugi::xml_document doc = parsedTemplate(kSrodTemplateText);
+  pugi::xml_document doc = parsedTemplate(DesignFileTemplateSrod);
   LogCapture log;
   ASSERT_TRUE(v.WriteDesignFileSrod(out.path.c_str(), doc));
   EXPECT_EQ(log.take().front(), "WriteDesignFileSrod " + out.path);
@@ -337,7 +336,7 @@ TEST(SrodWrite, FailuresAreReported) {
   EXPECT_FALSE(v.WriteDesignFileSrod(out.path.c_str(), noCase));
   EXPECT_EQ(log.last(), "The Srod template has no Case element; nothing written");
   EXPECT_TRUE(out.text().empty());
-  pugi::xml_document doc = parsedTemplate(kSrodTemplateText);
+  pugi::xml_document doc = parsedTemplate(DesignFileTemplateSrod);
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.inp";
   EXPECT_FALSE(v.WriteDesignFileSrod(unwritable.c_str(), doc));
   EXPECT_EQ(log.last(), "Could not save the Srod design file " + unwritable);
@@ -382,11 +381,11 @@ TEST(SrodRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
   ASSERT_TRUE(a.SetWaveParams(p));
 
   ScratchFile first("round1.inp"), second("round2.inp");
-  pugi::xml_document t1 = parsedTemplate(kSrodTemplateText);
+  pugi::xml_document t1 = parsedTemplate(DesignFileTemplateSrod);
   ASSERT_TRUE(a.WriteDesignFileSrod(first.path.c_str(), t1));
   vorn b;
   ASSERT_TRUE(readSrod(b, first.text()));
-  pugi::xml_document t2 = parsedTemplate(kSrodTemplateText);
+  pugi::xml_document t2 = parsedTemplate(DesignFileTemplateSrod);
   ASSERT_TRUE(b.WriteDesignFileSrod(second.path.c_str(), t2));
   EXPECT_EQ(first.text(), second.text());
 
