@@ -23,6 +23,10 @@
 #include "vorn.h"
 #include "wave_config.h"
 
+namespace pugi {
+class xml_document;
+}
+
 class vorn {
  public:
   vorn();
@@ -221,6 +225,18 @@ class vorn {
   // and then the engine object is left as it was.
   int ParseDesignFileVorn(const char* text);
   int ParseDesignFileVorn(const nlohmann::json& document);
+
+  // Rodstar and Srod XML design files. The readers parse the caller's text in
+  // place (the text is changed), set what they find and mark every analysis
+  // out of date: true; false with the parser's description logged, and the
+  // object untouched, for a text that is not XML. The writers fill the given
+  // template document with the design and save it to path: false, logged,
+  // when the template lacks the format's input element or the file cannot
+  // be written.
+  bool ParseDesignFileRodstar(char* text);
+  bool WriteDesignFileRodstar(const char* path, pugi::xml_document& document);
+  bool ParseDesignFileSrod(char* text);
+  bool WriteDesignFileSrod(const char* path, pugi::xml_document& document);
 
   // Pumping unit. The setters replace the unit's head, recompute it and mark
   // the prediction out of date.

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <pugixml.hpp>
+#include <string>
 
 #include "engine.h"
 #include "files/design_files.h"
@@ -99,6 +101,43 @@ std::unique_ptr<char[]> readDesignText(const char* path) {
   return text;
 }
 
+// The XML writers fill a parsed template document.
+using XmlWriter = bool (vorn::*)(const char* path, pugi::xml_document& document);
+
+int writeFromBuiltIn(vorn& v, XmlWriter writer, const char* templateText, const char* format, const char* path) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_string(templateText);
+  if (!parsed) {
+    Logme("The built-in %s template does not parse: %s", format, parsed.description());
+    return 0;
+  }
+  return (v.*writer)(path, document) ? 1 : 0;
+}
+
+// A user's template is loaded like a design file: a regular file within the
+// size limit, so that a FIFO or a device given as a template cannot hang the
+// call. name is the format's name in the failure message.
+int writeFromUserTemplate(vorn& v, XmlWriter writer, const char* templatePath, const char* name, const char* path) {
+  struct stat st;
+  if (::stat(templatePath, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      Logme("Couldn't load custom %s file template: %s", name, "not a regular file");
+      return 0;
+    }
+    if (static_cast<long long>(st.st_size) > kMaxDesignFileBytes) {
+      Logme("Couldn't load custom %s file template: %s", name, "file too large");
+      return 0;
+    }
+  }
+  pugi::xml_document document;
+  const pugi::xml_parse_result loaded = document.load_file(templatePath);
+  if (!loaded) {
+    Logme("Couldn't load custom %s file template: %s", name, loaded.description());
+    return 0;
+  }
+  return (v.*writer)(path, document) ? 1 : 0;
+}
+
 }  // namespace
 
 char GetDesignFileTypeFromPath(const char* path) {
@@ -123,10 +162,16 @@ int vorn::ParseDesignFileContents(const char* text, char type) {
   switch (type) {
     case DesignTypeVorn:
       return ParseDesignFileVorn(text);
-    case DesignTypeRodstar:
-    case DesignTypeSrod:
+    case DesignTypeRodstar: {
+      // The XML readers parse in place: they get a copy, never the caller's text.
+      std::string copy(text);
+      return ParseDesignFileRodstar(&copy[0]) ? 1 : 0;
+    }
+    case DesignTypeSrod: {
+      std::string copy(text);
+      return ParseDesignFileSrod(&copy[0]) ? 1 : 0;
+    }
     case DesignTypeQrod:
-      // These readers parse in place: they get a copy, never the caller's text.
       logNotAvailable("Reading a design", type);
       return 0;
     default:
@@ -141,7 +186,9 @@ int vorn::WriteDesignFile(const char* path) {
     case DesignTypeVorn:
       return WriteDesignFileVorn(path);
     case DesignTypeRodstar:
+      return writeFromBuiltIn(*this, &vorn::WriteDesignFileRodstar, DesignFileTemplateRodstar, "Rodstar", path);
     case DesignTypeSrod:
+      return writeFromBuiltIn(*this, &vorn::WriteDesignFileSrod, DesignFileTemplateSrod, "Srod", path);
     case DesignTypeQrod:
     case DesignTypeCsv:
       logNotAvailable("Writing a design", type);
@@ -162,7 +209,9 @@ int vorn::WriteDesignFileWithTemplate(const char* path, const char* templatePath
   Logme("WriteDesignFileWithTemplate %c", type);
   switch (type) {
     case DesignTypeRodstar:
+      return writeFromUserTemplate(*this, &vorn::WriteDesignFileRodstar, templatePath, "rodstar", path);
     case DesignTypeSrod:
+      return writeFromUserTemplate(*this, &vorn::WriteDesignFileSrod, templatePath, "srod", path);
     case DesignTypeQrod:
       logNotAvailable("Writing through a template", type);
       return 0;

@@ -753,9 +753,14 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
 
 /* Design files. The format comes from the extension of the path, compared
    without case as a prefix of what follows the last dot: "vorn" the library's
-   own JSON document; "rsdx"/"rsvx" Rodstar, "inp6e"/"inp6"/"inp" Srod, "qrd"
-   Qrod, "csv" a card export (these four are not available yet: refused with a
-   log line). Every call returns 1 on success and 0, logged, on failure. */
+   own JSON document; "rsdx"/"rsvx" Rodstar XML, "inp6e"/"inp6"/"inp" Srod
+   XML, "qrd" Qrod, "csv" a card export (these two are not available yet:
+   refused with a log line). Every call returns 1 on success and 0, logged,
+   on failure. A Rodstar or Srod file sets the predictive rod string (rods
+   from the rod catalogue), speed and damping, the fluid, pump and pressure
+   values of every analysis, the survey and one tubing section, and leaves
+   casings and the pumping unit alone; a text that is not XML is refused and
+   changes nothing. Their writers write the predictive side of the design. */
 
 /* Reads a design file (a regular file of at most 16 MiB) and lays it over
    the current design. A document that is refused leaves the design as it

@@ -584,7 +584,7 @@ TEST_F(DesignFiles, TypeDispatch) {
   EXPECT_TRUE(log.take().empty());
 
   // Formats not in this library yet are refused with a line.
-  for (const char* name : {"a.rsdx", "a.inp", "a.qrd", "a.csv"}) {
+  for (const char* name : {"a.qrd", "a.csv"}) {
     EXPECT_EQ(WriteDesignFile(e, path(name).c_str()), 0) << name;
     EXPECT_NE(log.last().find("is not available"), std::string::npos) << name;
   }

@@ -1,0 +1,128 @@
+// Shared pieces of the Rodstar and Srod design readers and writers. Numbers go
+// through std::from_chars and std::to_chars so that a host that switched its
+// locale to a decimal comma neither writes "12,500000" nor reads 12 from a
+// file written elsewhere. Values that are not finite numbers are read as 0,
+// like any other unreadable value, so no NaN reaches the well model from a
+// file. The element lists and their meanings belong to each format's file.
+#include "files/design_xml.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <system_error>
+
+#include "engine.h"
+#include "logging.h"
+
+namespace designxml {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Skips white space and a '+' (from_chars takes only '-'); null when a '+'
+// is followed by a second sign, which strtod does not read either.
+const char* numberStart(const char* p, const char* end) {
+  while (p < end && isSpace(*p)) ++p;
+  if (p < end && *p == '+') {
+    ++p;
+    if (p < end && *p == '-') return nullptr;
+  }
+  return p;
+}
+
+}  // namespace
+
+double toDouble(const char* begin, const char* end, const char* what) {
+  const char* p = numberStart(begin, end);
+  if (!p) return 0.0;
+  double v = 0.0;
+  const auto [after, ec] = std::from_chars(p, end, v, std::chars_format::general);
+  if (after == p || ec == std::errc::invalid_argument) return 0.0;
+  if (ec == std::errc::result_out_of_range || !std::isfinite(v)) {
+    Logme("Warning: %s is not a finite number in range, read as 0", what ? what : "value");
+    return 0.0;
+  }
+  return v;
+}
+
+double toDouble(const char* text, const char* what) {
+  return text ? toDouble(text, text + std::strlen(text), what) : 0.0;
+}
+
+int toInt(const char* begin, const char* end) {
+  const char* p = numberStart(begin, end);
+  if (!p) return 0;
+  int v = 0;
+  const auto [after, ec] = std::from_chars(p, end, v, 10);
+  if (after == p || ec != std::errc()) return 0;
+  return v;
+}
+
+int toInt(const char* text) { return text ? toInt(text, text + std::strlen(text)) : 0; }
+
+double childDouble(const pugi::xml_node& parent, const char* name) {
+  return toDouble(parent.child(name).text().get(), name);
+}
+
+int childInt(const pugi::xml_node& parent, const char* name) { return toInt(parent.child(name).text().get()); }
+
+std::string formatFixed(double value) {
+  // The largest finite double has 309 integer digits; six decimals, a sign
+  // and a point follow.
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (ec != std::errc()) return "0.000000";
+  return std::string(buffer, end);
+}
+
+void setChildText(pugi::xml_node& parent, const char* name, const char* text) {
+  pugi::xml_node element = parent.child(name);
+  if (!element) return;
+  pugi::xml_node last = element.last_child();
+  if (!last) {
+    // An empty element in a user's template, as a file without a comment
+    // has, still receives the design's value.
+    element.append_child(pugi::node_pcdata).set_value(text);
+    return;
+  }
+  if (last.type() == pugi::node_pcdata || last.type() == pugi::node_cdata) last.set_value(text);
+}
+
+void setChildNumber(pugi::xml_node& parent, const char* name, double value) {
+  setChildText(parent, name, formatFixed(value).c_str());
+}
+
+bool parseInPlace(pugi::xml_document& document, char* text, const char* format) {
+  const pugi::xml_parse_result result =
+      document.load_buffer_inplace(text, std::strlen(text), pugi::parse_default, pugi::encoding_auto);
+  if (result) return true;
+  Logme("%s design text is not readable XML: %s at offset %lld", format, result.description(),
+        static_cast<long long>(result.offset));
+  return false;
+}
+
+bool save(const pugi::xml_document& document, const char* path, const char* format) {
+  if (document.save_file(path, "\t", pugi::format_indent, pugi::encoding_auto)) return true;
+  Logme("Could not save the %s design file %s", format, path);
+  return false;
+}
+
+void applySg(WaveConfig& config, double sg) {
+  config.sgFluid = sg;
+  if (!config.HasValidTaper()) return;
+  config.GetTaperObj()->finalizeTapers(sg);
+  config.configDirty = config.gridDirty = true;
+}
+
+bool applyDepths(WaveConfig& config, double pumpDepth, double anchorDepth) {
+  config.SetPumpDepth(pumpDepth);
+  config.SetAnchorDepth(anchorDepth);
+  if (!config.HasValidTubing()) return false;
+  config.GetTubingObj()->finalizeTubings();
+  return true;
+}
+
+void markAllOutOfDate(vorn& v) { v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = true; }
+
+}  // namespace designxml

@@ -1,0 +1,294 @@
+// Srod XML design files. Every value is the text of a child of "Case" under
+// the document element; survey stations and rod tapers are lists of values
+// separated by ':'. A metric file ("UnitsSelection" 2) gives the pump depth,
+// the depth to the fluid and the taper lengths in metres and the taper
+// diameters in millimetres; every other value is in oilfield units either way.
+// The reader sets the predictive rod string, speed and damping, the fluid,
+// pump and pressure values of the three run configurations, the survey and
+// one tubing section of the file's size; each rod takes its material values
+// from the rod catalogue by rod-type number and its diameter, length, weight
+// and modulus from the file. The fluid's specific gravity is not in the
+// format and is kept, as are casings and the pumping unit. The writer fills
+// a template document in oilfield units. Choosing the template and the file
+// type is the dispatcher's.
+#include "files/srod_xml.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+
+#include "engine.h"
+#include "files/design_xml.h"
+#include "logging.h"
+
+namespace {
+
+using designxml::childDouble;
+using designxml::childInt;
+
+constexpr int kMaxTapers = 99;
+constexpr int kMaxSurveyPoints = 20000;
+constexpr double kMetre = 0.3048;  // ft
+constexpr double kMmPerInch = 25.4;
+constexpr double kModulusUnit = 1e6;  // the format gives moduli in millions of psi
+// Standard tubing walls are 0.217 in thick.
+constexpr double kTubingWallTwice = 0.434;
+constexpr double kDefaultTubingOuter = 2.875;
+constexpr double kDefaultTubingInner = 2.441;
+
+// Calls piece(begin, end) for each piece of text.
+template <class F>
+void forEachPiece(const std::string& text, char delimiter, F&& piece) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    const char* stop = static_cast<const char*>(std::memchr(p, delimiter, static_cast<size_t>(end - p)));
+    if (!stop) stop = end;
+    piece(p, stop);
+    p = stop + 1;
+  }
+}
+
+// Only the values a count announces are read; a list that holds fewer gives
+// 0 for the rest.
+template <class T>
+class ListReader {
+ public:
+  ListReader(std::vector<T> values, const char* name, int expected) : values_(std::move(values)) {
+    if (values_.size() < static_cast<size_t>(expected))
+      Logme("Srod %s holds %zu values for %d; the missing ones are read as 0", name, values_.size(), expected);
+  }
+  T operator[](int i) const { return static_cast<size_t>(i) < values_.size() ? values_[i] : T(); }
+
+ private:
+  std::vector<T> values_;
+};
+
+ListReader<double> doubles(const pugi::xml_node& c, const char* name, int expected) {
+  return ListReader<double>(splitSrodTaperStringToDoubles(c.child(name).text().get(), ':'), name, expected);
+}
+
+ListReader<int> ints(const pugi::xml_node& c, const char* name, int expected) {
+  return ListReader<int>(splitSrodTaperStringToInts(c.child(name).text().get(), ':'), name, expected);
+}
+
+// A metric diameter lands on the catalogue's nominal sizes: 19.05 mm is
+// 0.75 in exactly, not the 0.7500000000000001 of the bare division.
+double millimetresToInches(double mm) { return std::round(mm / kMmPerInch * 1e6) / 1e6; }
+
+void readSurvey(vorn& v, const pugi::xml_node& c) {
+  const int count = childInt(c, "DeviationDataCount");
+  v.deviationSurvey.clear();
+  if (count <= 0) return;
+  if (count > kMaxSurveyPoints) {
+    Logme("Srod survey of %d stations is longer than %d; the survey is left empty", count, kMaxSurveyPoints);
+    return;
+  }
+  const ListReader<double> md = doubles(c, "MeasuredDepthArray", count);
+  const ListReader<double> inc = doubles(c, "InclinationFromVerticalArray", count);
+  const ListReader<double> azi = doubles(c, "AzimuthFromNorthArray", count);
+  std::vector<std::array<double, 3>> points(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const double azimuth = azi[i] < 0.0 ? azi[i] + 360.0 : azi[i];
+    points[i] = {md[i], inc[i], azimuth};
+  }
+  v.SetDeviationSurveyWithVec(points);
+}
+
+// The predictive rod string from the six taper lists; false when the file's
+// count leaves the string as it was.
+bool readTapers(vorn& v, const pugi::xml_node& c, bool metric) {
+  const int count = childInt(c, "TaperCount");
+  if (count < 1 || count > kMaxTapers) return false;
+  std::unique_ptr<TaperBase_t[]> records(new (std::nothrow) TaperBase_t[count]);
+  if (!records) {
+    Logme("Srod rod string: no memory for %d tapers; the predictive rod string stays", count);
+    return false;
+  }
+  const ListReader<int> type = ints(c, "RodTypeArray", count);
+  const ListReader<double> diameter = doubles(c, "TaperDiameterArray", count);
+  const ListReader<double> length = doubles(c, "TaperLengthArray", count);
+  const ListReader<double> modulus = doubles(c, "TaperModulusArray", count);
+  const ListReader<double> weight = doubles(c, "TaperWeightArray", count);
+  // Minimum tensile strengths are listed too; the catalogue's are used.
+  (void)doubles(c, "TaperMTSArray", count);
+
+  for (int i = 0; i < count; ++i) {
+    const double inches = metric ? millimetresToInches(diameter[i]) : diameter[i];
+    TaperBase_t r = v.rodData.GetRodFromID(type[i], inches);
+    r.length = metric ? length[i] / kMetre : length[i];
+    if (r.diameter != inches)
+      Logme("Srod taper %d: diameter %f in the file, %f in the rod catalogue", i, inches, r.diameter);
+    if (r.weight != weight[i])
+      Logme("Srod taper %d: weight %f in the file, %f in the rod catalogue", i, weight[i], r.weight);
+    if (r.modulus != modulus[i] * kModulusUnit)
+      Logme("Srod taper %d: modulus differs from the rod catalogue's", i);
+    r.diameter = inches;
+    r.weight = weight[i];
+    r.modulus = modulus[i] * kModulusUnit;
+    records[i] = r;
+  }
+  // The format has no specific gravity: the string hangs in the fluid held.
+  v.SetPredTapers(records.get(), count, v.predConfig.sgFluid);
+  if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
+  return true;
+}
+
+void readTubing(vorn& v, const pugi::xml_node& c) {
+  double outer = childDouble(c, "TubingSize");
+  Logme("Srod tubing size %f", outer);
+  if (!v.predConfig.HasValidTaper()) return;
+  double inner = outer - kTubingWallTwice;
+  if (!(inner > 0.0)) {
+    Logme("Srod tubing size %f is no tubing; 2.875 x 2.441 in is used", outer);
+    outer = kDefaultTubingOuter;
+    inner = kDefaultTubingInner;
+  }
+  const TubingBase_t tubing{v.predConfig.GetTaperObj()->totalLength, inner, outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
+  v.SetPredTubings(&tubing, 1);
+  v.SetDiagTubings(&tubing, 1);
+}
+
+template <class T, class Get>
+std::string joinList(const T* items, int count, Get get) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ':';
+    text += designxml::formatFixed(get(items[i]));
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<int> splitSrodTaperStringToInts(const std::string& text, char delimiter) {
+  std::vector<int> values;
+  forEachPiece(text, delimiter, [&](const char* b, const char* e) { values.push_back(designxml::toInt(b, e)); });
+  return values;
+}
+
+std::vector<double> splitSrodTaperStringToDoubles(const std::string& text, char delimiter) {
+  std::vector<double> values;
+  forEachPiece(text, delimiter,
+               [&](const char* b, const char* e) { values.push_back(designxml::toDouble(b, e, "Srod list value")); });
+  return values;
+}
+
+bool vorn::ParseDesignFileSrod(char* text) {
+  Logme("Reading an Srod design");
+  if (!text) {
+    Logme("Srod design text missing");
+    return false;
+  }
+  pugi::xml_document document;
+  if (!designxml::parseInPlace(document, text, "Srod")) return false;
+  const pugi::xml_node c = document.document_element().child("Case");
+  Logme("-----%s", c.name());
+
+  SetDesignTitle(c.child("WellName").text().get());
+  SetComment(c.child("Comments").text().get());
+  predConfig.SetSpm(childDouble(c, "PumpingSpeed"));
+  predConfig.SetDampingFactors(childDouble(c, "UpStrokeDampingFactor"), childDouble(c, "DownStrokeDampingFactor"));
+
+  const bool metric = childInt(c, "UnitsSelection") == 2;
+  const double pumpDepthRead = childDouble(c, "PumpDepth");
+  const double fluidDepthRead = childDouble(c, "TrueFluidDepth");
+  const double pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
+  const double fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
+
+  const double plungerDia = childDouble(c, "PumpDiameter");
+  const double plungerLen = childDouble(c, "PumpCPumpPlungerLength");
+  const double plungerFit = childDouble(c, "PumpCPumpPlungerClearance");
+  const double pressureTubing = childDouble(c, "FlowlinePressure");
+  const double pressureCasing = childDouble(c, "CasingHeadPressure");
+  for (WaveConfig* config : {&measConfig, &upscConfig, &predConfig}) {
+    config->fluidLevel = fluidLevel;
+    config->plungerDia = plungerDia;
+    config->plungerLen = plungerLen;
+    config->plungerFit = plungerFit;
+    config->pressureTubing = pressureTubing;
+    config->pressureCasing = pressureCasing;
+  }
+
+  readSurvey(*this, c);
+
+  if (readTapers(*this, c, metric)) {
+    readTubing(*this, c);
+    const double anchorDepth = childDouble(c, "TubingAnchorLocation");
+    for (WaveConfig* config : {&measConfig, &upscConfig, &predConfig})
+      designxml::applyDepths(*config, pumpDepth, anchorDepth);
+  }
+
+  designxml::markAllOutOfDate(*this);
+  return true;
+}
+
+bool vorn::WriteDesignFileSrod(const char* path, pugi::xml_document& document) {
+  Logme("WriteDesignFileSrod %s", path);
+  pugi::xml_node c = document.document_element().child("Case");
+  if (!c) {
+    Logme("The Srod template has no Case element; nothing written");
+    return false;
+  }
+
+  using designxml::setChildNumber;
+  using designxml::setChildText;
+  const double pumpDepth = predConfig.GetPumpDepth();
+  setChildText(c, "WellName", designTitle);
+  setChildText(c, "Comments", comment);
+  setChildText(c, "UnitsSelection", "1");
+  setChildNumber(c, "PumpingSpeed", predConfig.spm);
+  setChildNumber(c, "UpStrokeDampingFactor", predConfig.dampUp);
+  setChildNumber(c, "DownStrokeDampingFactor", predConfig.dampDn);
+  setChildNumber(c, "PumpDepth", pumpDepth);
+  setChildNumber(c, "TrueFluidDepth", pumpDepth - predConfig.fluidLevel);
+  setChildNumber(c, "PumpDiameter", predConfig.plungerDia);
+  setChildNumber(c, "PumpCPumpPlungerLength", predConfig.plungerLen);
+  setChildNumber(c, "PumpCPumpPlungerClearance", predConfig.plungerFit);
+  setChildNumber(c, "FlowlinePressure", predConfig.pressureTubing);
+  setChildNumber(c, "CasingHeadPressure", predConfig.pressureCasing);
+  setChildText(c, "DeviationDataCount", std::to_string(deviationSurvey.size()).c_str());
+
+  if (!deviationSurvey.empty()) {
+    const DeviationSurveyPoint_t* points = deviationSurvey.data();
+    const int n = static_cast<int>(deviationSurvey.size());
+    setChildText(c, "MeasuredDepthArray",
+                 joinList(points, n, [](const DeviationSurveyPoint_t& p) { return p.measuredDepth; }).c_str());
+    setChildText(c, "InclinationFromVerticalArray",
+                 joinList(points, n, [](const DeviationSurveyPoint_t& p) { return p.inclination; }).c_str());
+    setChildText(c, "AzimuthFromNorthArray",
+                 joinList(points, n, [](const DeviationSurveyPoint_t& p) { return p.azimuth; }).c_str());
+  }
+
+  const int taperCount = predConfig.HasValidTaper() ? predConfig.taperObj->count : 0;
+  setChildText(c, "TaperCount", std::to_string(taperCount).c_str());
+  if (taperCount > 0) {
+    const TaperItem* s = predConfig.taperObj->items;
+    // The engine keeps no rod-type number; -1 asks a reader for plain steel,
+    // corrected by the listed modulus and weight.
+    std::string types;
+    for (int i = 0; i < taperCount; ++i) types += i ? ":-1" : "-1";
+    setChildText(c, "RodTypeArray", types.c_str());
+    setChildText(c, "TaperDiameterArray", joinList(s, taperCount, [](const TaperItem& t) { return t.diameter; }).c_str());
+    setChildText(c, "TaperLengthArray", joinList(s, taperCount, [](const TaperItem& t) { return t.length; }).c_str());
+    setChildText(c, "TaperModulusArray",
+                 joinList(s, taperCount, [](const TaperItem& t) { return t.modulus / kModulusUnit; }).c_str());
+    setChildText(c, "TaperMTSArray",
+                 joinList(s, taperCount, [](const TaperItem& t) { return t.tensileStrength; }).c_str());
+    setChildText(c, "TaperWeightArray", joinList(s, taperCount, [](const TaperItem& t) { return t.weight; }).c_str());
+  }
+
+  // The reader needs the tubing size and anchor depth: without them a file
+  // read back would take the template's.
+  if (predConfig.HasValidTubing()) {
+    setChildNumber(c, "TubingSize", predConfig.tubingObj->items[0].outerDiameter);
+    setChildNumber(c, "TubingAnchorLocation", predConfig.GetAnchorDepth());
+  }
+
+  return designxml::save(document, path, "Srod");
+}

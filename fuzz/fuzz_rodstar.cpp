@@ -1,0 +1,46 @@
+// Feeds arbitrary bytes to the Rodstar design reader: it must refuse what is
+// not XML without touching the engine object, read anything else without
+// reading out of bounds or storing a value that is not finite, and the
+// design it leaves must write out into the built-in template.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <pugixml.hpp>
+#include <vector>
+
+#include "engine.h"
+#include "vorn.h"
+
+namespace {
+void quiet(const char*) {}
+
+bool finiteInputs(const WaveConfig& c) {
+  return std::isfinite(c.fluidLevel) && std::isfinite(c.sgFluid) && std::isfinite(c.plungerDia) &&
+         std::isfinite(c.pressureTubing) && std::isfinite(c.pressureCasing) && std::isfinite(c.GetPumpDepth()) &&
+         std::isfinite(c.GetAnchorDepth());
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool once = (SetLoggingCallback(&quiet), true);
+  (void)once;
+  std::vector<char> text(data, data + size);
+  text.push_back('\0');
+
+  vorn v;
+  if (!v.ParseDesignFileRodstar(text.data())) {
+    if (v.measDirty || v.predDirty || std::strcmp(v.GetDesignTitle(), "DEFAULT NAME") != 0) std::abort();
+    return 0;
+  }
+  if (!(v.measDirty && v.upscDirty && v.predDirty && v.pfricDirty)) std::abort();
+  for (const WaveConfig* c : {&v.measConfig, &v.upscConfig, &v.predConfig})
+    if (!finiteInputs(*c)) std::abort();
+  if (v.GetPredTaperCount() > 99 || v.GetDeviationSurveyCount() > 20000) std::abort();
+
+  pugi::xml_document document;
+  if (!document.load_string(DesignFileTemplateRodstar)) std::abort();
+  if (!v.WriteDesignFileRodstar("/dev/null", document)) std::abort();
+  return 0;
+}
