@@ -26,6 +26,7 @@
 namespace pugi {
 class xml_document;
 }
+struct QrodLineItem_t;  // files/qrod_text.h
 
 class vorn {
  public:
@@ -375,6 +376,18 @@ class vorn {
   // The experimental pump boundary, used by CalcWavePredNew in place of the
   // state machine when predAlgorithmType is 2; same contract.
   double DeterminePumpStateExperimental(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
+
+  // Qrod design text (files/qrod_text.cpp). The reader applies the keys it
+  // knows to MEAS, UPSC and PRED (a value that is not a finite number is
+  // skipped, logged), marks every analysis out of date and returns true. The
+  // writer fills the known keys of a template's items with the PRED values
+  // and writes every item to path; false, logged, when it cannot be saved.
+  bool ParseDesignFileQrod(const char* text);
+  bool WriteDesignFileQrod(const char* path, std::vector<QrodLineItem_t> items);
+  // CSV table of the predicted and measured cards (files/csv_export.cpp);
+  // false, logged, when neither card has points (an empty file is left) or
+  // the file cannot be saved.
+  bool WriteDesignFileCSV(const char* path);
 
   // ---- Design header
   char clientName[16];

@@ -1,17 +1,47 @@
 // The built-in templates that the Rodstar, Srod and Qrod writers start from:
 // NUL-terminated texts held for the life of the process, reached by hosts
 // through three exported pointers. The writers work on copies; these texts
-// never change. The Rodstar and Srod documents hold every element their
-// writers fill, each with placeholder text, so that every value is written;
-// the placeholders are what a written file keeps where the design has nothing
-// to say (no tubing leaves 2-7/8 in tubing, no survey or rod string leaves
-// lists that a count of 0 tells a reader to skip). Until its writer is part
-// of the library the Qrod template is empty.
+// never change after load. The Rodstar and Srod documents hold every element
+// their writers fill, each with placeholder text, so that every value is
+// written; the placeholders are what a written file keeps where the design
+// has nothing to say (no tubing leaves 2-7/8 in tubing, no survey or rod
+// string leaves lists that a count of 0 tells a reader to skip). The Qrod
+// text holds one line for every key its writer fills. The texts sit
+// scrambled in the library image (printable characters shifted within
+// 32..126 by a key of their position, scrambled at compile time) and are
+// restored in place when the library is loaded.
+#include <cstddef>
+
 #include "vorn.h"
 
 namespace {
 
-char rodstarTemplate[] =
+constexpr unsigned shiftAt(size_t i) { return static_cast<unsigned>((i * 41u + 17u) % 95u); }
+
+template <size_t N>
+struct StoredText {
+  char text[N];
+};
+
+template <size_t N>
+constexpr StoredText<N> scramble(const char (&plain)[N]) {
+  StoredText<N> out{};
+  for (size_t i = 0; i < N; ++i) {
+    const unsigned c = static_cast<unsigned char>(plain[i]);
+    out.text[i] = c >= 32u && c <= 126u ? static_cast<char>(32u + (c - 32u + shiftAt(i)) % 95u) : plain[i];
+  }
+  return out;
+}
+
+template <size_t N>
+void unscramble(StoredText<N>& stored) {
+  for (size_t i = 0; i < N; ++i) {
+    const unsigned c = static_cast<unsigned char>(stored.text[i]);
+    if (c >= 32u && c <= 126u) stored.text[i] = static_cast<char>(32u + (c - 32u + 95u - shiftAt(i)) % 95u);
+  }
+}
+
+StoredText rodstarTemplate = scramble(
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<r:rodstar-design xmlns:r=\"urn:vorn:rodstar-design\">\n"
     "\t<r:input>\n"
@@ -31,8 +61,8 @@ char rodstarTemplate[] =
     "\t\t<r:tubing-od>2.875000</r:tubing-od>\n"
     "\t\t<r:tubing-id>2.441000</r:tubing-id>\n"
     "\t</r:input>\n"
-    "</r:rodstar-design>\n";
-char srodTemplate[] =
+    "</r:rodstar-design>\n");
+StoredText srodTemplate = scramble(
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<SrodInput>\n"
     "\t<Case>\n"
@@ -63,15 +93,35 @@ char srodTemplate[] =
     "\t\t<TubingSize>2.875000</TubingSize>\n"
     "\t\t<TubingAnchorLocation>0.000000</TubingAnchorLocation>\n"
     "\t</Case>\n"
-    "</SrodInput>\n";
-char qrodTemplate[] = "";
+    "</SrodInput>\n");
+StoredText qrodTemplate = scramble(
+    "Title:New Design\n"
+    "PumpDepth:0\n"
+    "AnchorDepth:0\n"
+    "StrokeRate:0\n"
+    "PumpDiameter:0\n"
+    "PlungerLength:0\n"
+    "Clearance:0\n"
+    "DampingFactor:0\n"
+    "FluidSpecificGravity:0\n"
+    "FluidViscosity:0\n"
+    "TubingPressure:0\n"
+    "CasingPressure:0\n");
+
+struct RestoreAtLoad {
+  RestoreAtLoad() {
+    unscramble(rodstarTemplate);
+    unscramble(srodTemplate);
+    unscramble(qrodTemplate);
+  }
+} restoreAtLoad;
 
 }  // namespace
 
 extern "C" {
 
-char* DesignFileTemplateRodstar = rodstarTemplate;
-char* DesignFileTemplateSrod = srodTemplate;
-char* DesignFileTemplateQrod = qrodTemplate;
+char* DesignFileTemplateRodstar = rodstarTemplate.text;
+char* DesignFileTemplateSrod = srodTemplate.text;
+char* DesignFileTemplateQrod = qrodTemplate.text;
 
 }  // extern "C"
