@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to the Qrod reader: cutting must keep every item
+// within its line and its value text within 127 bytes, reading into an engine
+// object that has a rod string and tubing must never store a value that is
+// not a finite number, and the same bytes used as a writer's template must be
+// written out without fault.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine.h"
+#include "files/qrod_text.h"
+#include "vorn.h"
+
+namespace {
+
+void quiet(const char*) {}
+
+bool finiteInputs(const WaveConfig& c) {
+  const double values[] = {c.spm,        c.dampUp,     c.dampDn,         c.sgFluid,        c.viscFluid,
+                           c.plungerDia, c.plungerLen, c.plungerFit,     c.pressureTubing, c.pressureCasing,
+                           c.fluidLevel, c.GetPumpDepth(), c.GetAnchorDepth()};
+  for (double v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool once = (SetLoggingCallback(&quiet), true);
+  (void)once;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+
+  const std::vector<QrodLineItem_t> items = splitQrodLines(text);
+  for (const QrodLineItem_t& item : items) {
+    if (item.key.find('\n') != std::string::npos || item.key.find(':') != std::string::npos) std::abort();
+    if (item.valueText.size() > 127 || item.valueText.find('\n') != std::string::npos) std::abort();
+  }
+
+  vorn v;
+  TaperBase_t rods{};
+  std::strcpy(rods.name, "D");
+  rods.length = 5000.0;
+  rods.diameter = 0.875;
+  rods.weight = 2.224;
+  rods.tensileStrength = 115000.0;
+  rods.modulus = 3.0e7;
+  rods.density = 490.0;
+  rods.rodLength = 25.0;
+  const TubingBase_t tubing = {6000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 3.0e7, 490.0};
+  v.SetDiagTapers(&rods, 1, 1.0);
+  v.SetPredTapers(&rods, 1, 1.0);
+  v.SetDiagTubings(&tubing, 1);
+  v.SetPredTubings(&tubing, 1);
+
+  // The reader sees the text up to its first NUL byte, as a C string.
+  if (!v.ParseDesignFileQrod(text.c_str())) std::abort();
+  if (!finiteInputs(v.measConfig) || !finiteInputs(v.upscConfig) || !finiteInputs(v.predConfig)) std::abort();
+  if (std::strlen(v.designTitle) >= sizeof v.designTitle) std::abort();
+
+  if (!v.WriteDesignFileQrod("/dev/null", items)) std::abort();
+  return 0;
+}
