@@ -2,8 +2,7 @@
 // whole design file and handing its text to the reader of its type, and
 // writing a design in the format of the target's extension, plain or through
 // a user's template. The readers and writers of each format are left to their
-// own files; formats whose reader or writer is not part of the library yet
-// are refused here with a log line.
+// own files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "engine.h"
 #include "files/design_files.h"
+#include "files/qrod_text.h"
 #include "logging.h"
 
 namespace {
@@ -35,25 +35,6 @@ bool startsWithNoCase(const char* text, const char* prefix) {
   for (; *prefix; ++text, ++prefix)
     if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
   return true;
-}
-
-const char* formatName(char type) {
-  switch (type) {
-    case DesignTypeRodstar:
-      return "Rodstar";
-    case DesignTypeSrod:
-      return "Srod";
-    case DesignTypeQrod:
-      return "Qrod";
-    case DesignTypeCsv:
-      return "CSV";
-    default:
-      return "unknown";
-  }
-}
-
-void logNotAvailable(const char* what, char type) {
-  Logme("%s: the %s format (type %c) is not available in this library", what, formatName(type), type);
 }
 
 // Reads a whole regular file of at most kMaxDesignFileBytes into a
@@ -138,6 +119,49 @@ int writeFromUserTemplate(vorn& v, XmlWriter writer, const char* templatePath, c
   return (v.*writer)(path, document) ? 1 : 0;
 }
 
+// Reads a user's Qrod template whole, with the same guards as a design file:
+// a regular file of at most kMaxDesignFileBytes, opened without blocking.
+std::unique_ptr<char[]> readQrodTemplate(const char* path) {
+  Logme("Opening qrod file: %s", path);
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    Logme("Error Opening qrod file!");
+    return nullptr;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    Logme("Error Opening qrod file!");
+    ::close(fd);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    Logme("Error getting file size");
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Logme("Qrod template is not a regular file: %s", path);
+    return nullptr;
+  }
+  const long long size = static_cast<long long>(st.st_size);
+  if (size > kMaxDesignFileBytes) {
+    Logme("Qrod template too large: %lld bytes (at most %lld)", size, kMaxDesignFileBytes);
+    return nullptr;
+  }
+  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+  if (!text) {
+    Logme("Error allocating memory");
+    return nullptr;
+  }
+  errno = 0;
+  if (std::fread(text.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
+    Logme("Error reading design file template! errno:%d", errno);
+    return nullptr;
+  }
+  text[size] = '\0';
+  return text;
+}
+
 }  // namespace
 
 char GetDesignFileTypeFromPath(const char* path) {
@@ -172,8 +196,7 @@ int vorn::ParseDesignFileContents(const char* text, char type) {
       return ParseDesignFileSrod(&copy[0]) ? 1 : 0;
     }
     case DesignTypeQrod:
-      logNotAvailable("Reading a design", type);
-      return 0;
+      return ParseDesignFileQrod(text) ? 1 : 0;
     default:
       return 0;
   }
@@ -190,9 +213,9 @@ int vorn::WriteDesignFile(const char* path) {
     case DesignTypeSrod:
       return writeFromBuiltIn(*this, &vorn::WriteDesignFileSrod, DesignFileTemplateSrod, "Srod", path);
     case DesignTypeQrod:
+      return WriteDesignFileQrod(path, splitQrodLines(DesignFileTemplateQrod)) ? 1 : 0;
     case DesignTypeCsv:
-      logNotAvailable("Writing a design", type);
-      return 0;
+      return WriteDesignFileCSV(path) ? 1 : 0;
     default:
       Logme("No design file format for the extension of %s", path);
       return 0;
@@ -212,9 +235,11 @@ int vorn::WriteDesignFileWithTemplate(const char* path, const char* templatePath
       return writeFromUserTemplate(*this, &vorn::WriteDesignFileRodstar, templatePath, "rodstar", path);
     case DesignTypeSrod:
       return writeFromUserTemplate(*this, &vorn::WriteDesignFileSrod, templatePath, "srod", path);
-    case DesignTypeQrod:
-      logNotAvailable("Writing through a template", type);
-      return 0;
+    case DesignTypeQrod: {
+      const std::unique_ptr<char[]> text = readQrodTemplate(templatePath);
+      if (!text) return 0;
+      return WriteDesignFileQrod(path, splitQrodLines(text.get())) ? 1 : 0;
+    }
     default:
       Logme("Unsupported File Type");
       return 0;

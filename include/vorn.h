@@ -754,13 +754,16 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
 /* Design files. The format comes from the extension of the path, compared
    without case as a prefix of what follows the last dot: "vorn" the library's
    own JSON document; "rsdx"/"rsvx" Rodstar XML, "inp6e"/"inp6"/"inp" Srod
-   XML, "qrd" Qrod, "csv" a card export (these two are not available yet:
-   refused with a log line). Every call returns 1 on success and 0, logged,
-   on failure. A Rodstar or Srod file sets the predictive rod string (rods
-   from the rod catalogue), speed and damping, the fluid, pump and pressure
-   values of every analysis, the survey and one tubing section, and leaves
-   casings and the pumping unit alone; a text that is not XML is refused and
-   changes nothing. Their writers write the predictive side of the design. */
+   XML, "qrd" Qrod text, "csv" a card export (written only: the predicted and
+   measured cards, one row per point; 0 when neither card has points). Every
+   call returns 1 on success and 0, logged, on failure. A Rodstar or Srod file
+   sets the predictive rod string (rods from the rod catalogue), speed and
+   damping, the fluid, pump and pressure values of every analysis, the survey
+   and one tubing section, and leaves casings and the pumping unit alone; a
+   text that is not XML is refused and changes nothing. A Qrod text carries
+   speed, damping, pump, fluid, pressures and the pump and anchor depths
+   (applied to a tubing already set); a value in it that is not a finite
+   number is skipped. These writers write the predictive side of the design. */
 
 /* Reads a design file (a regular file of at most 16 MiB) and lays it over
    the current design. A document that is refused leaves the design as it
@@ -775,7 +778,8 @@ VORN_API int ParseDesignFileContents(vorn_opaque* h, const char* text, char type
    extension. The own format is one line of compact JSON. */
 VORN_API int WriteDesignFile(vorn_opaque* h, const char* path);
 /* Writes the design into a copy of a user's template file of the same format
-   as path. Types that differ, and the own format and CSV, are refused. */
+   as path (Qrod: the template's key:value lines, its known keys filled).
+   Types that differ, and the own format and CSV, are refused. */
 VORN_API int WriteDesignFileWithTemplate(vorn_opaque* h, const char* path, const char* templatePath);
 /* The built-in templates of the Rodstar, Srod and Qrod writers: NUL-terminated
    texts owned by the library for the life of the process; read them only. */

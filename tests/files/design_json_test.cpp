@@ -583,11 +583,6 @@ TEST_F(DesignFiles, TypeDispatch) {
   EXPECT_EQ(ParseDesignFileContents(e, "{}", 0), 0);
   EXPECT_TRUE(log.take().empty());
 
-  // Formats not in this library yet are refused with a line.
-  for (const char* name : {"a.qrd", "a.csv"}) {
-    EXPECT_EQ(WriteDesignFile(e, path(name).c_str()), 0) << name;
-    EXPECT_NE(log.last().find("is not available"), std::string::npos) << name;
-  }
   EXPECT_EQ(WriteDesignFile(e, path("a.xml").c_str()), 0);
   EXPECT_EQ(log.last(), "No design file format for the extension of " + path("a.xml"));
 

@@ -1,0 +1,205 @@
+// Qrod text and the CSV card export through the exported design-file calls,
+// as a host reaches them by extension: the sample well written as Qrod and
+// read back, a user's Qrod template, a Qrod text handed over directly, and
+// the sample well's cards after a run written as CSV.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+std::string examplePath(const char* name) { return std::string(VORN_SOURCE_DIR) + "/examples/" + name; }
+std::string fixturePath(const char* name) { return std::string(VORN_TEST_DATA) + "/designs/qrod/" + name; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream is(text);
+  for (std::string l; std::getline(is, l);) out.push_back(l);
+  return out;
+}
+
+std::string fixed(double v, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%0.*f", decimals, v);
+  return buffer;
+}
+
+class QrodCsvFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn_qrodcsv_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
+}  // namespace
+
+TEST_F(QrodCsvFiles, SampleWellRoundTripsThroughQrod) {
+  Engine a;
+  ASSERT_EQ(ParseDesignFile(a, examplePath("sample_well.vorn").c_str()), 1);
+  const std::string first = path("first.qrd"), second = path("second.qrd");
+  ASSERT_EQ(WriteDesignFile(a, first.c_str()), 1);
+
+  // Every key of the built-in template, each with the design's value.
+  const WaveParams_t pa = GetWaveParams(a);
+  const std::vector<std::string> written = lines(readFile(first));
+  const std::vector<std::string> expected = {
+      std::string("Title:") + GetDesignTitle(a),
+      "PumpDepth:" + fixed(pa.predPumpDepth, 6),
+      "AnchorDepth:" + fixed(pa.predAnchorDepth, 6),
+      "StrokeRate:" + fixed(pa.predSpm, 6),
+      "PumpDiameter:" + fixed(pa.predPlungerDia, 6),
+      "PlungerLength:" + fixed(pa.predPlungerLen, 6),
+      "Clearance:" + fixed(pa.predPlungerFit, 6),
+      "DampingFactor:" + fixed(pa.predDampUp, 6),
+      "FluidSpecificGravity:" + fixed(pa.predSgFluid, 6),
+      "FluidViscosity:" + fixed(pa.predViscFluid, 6),
+      "TubingPressure:" + fixed(pa.predPressureTubing, 6),
+      "CasingPressure:" + fixed(pa.predPressureCasing, 6),
+  };
+  EXPECT_EQ(written, expected);
+
+  // A Qrod file holds no tubing: the fresh engine starts from the same well
+  // with other values, and the file brings the design's back.
+  Engine b;
+  ASSERT_EQ(ParseDesignFile(b, examplePath("sample_well.vorn").c_str()), 1);
+  WaveParams_t other = GetWaveParams(b);
+  other.predSpm = 3.0;
+  other.predPlungerDia = 3.25;
+  other.predPumpDepth = 1000.0;
+  ASSERT_EQ(SetWaveParams(b, other), 1);
+  SetDesignTitle(b, "something else");
+  ASSERT_EQ(ParseDesignFile(b, first.c_str()), 1);
+  ASSERT_EQ(WriteDesignFile(b, second.c_str()), 1);
+  EXPECT_EQ(readFile(first), readFile(second));
+
+  const WaveParams_t pb = GetWaveParams(b);
+  EXPECT_STREQ(GetDesignTitle(b), GetDesignTitle(a));
+  EXPECT_EQ(pb.predSpm, pa.predSpm);
+  EXPECT_EQ(pb.predPlungerDia, pa.predPlungerDia);
+  EXPECT_EQ(pb.predPumpDepth, pa.predPumpDepth);
+  EXPECT_EQ(pb.predAnchorDepth, pa.predAnchorDepth);
+  EXPECT_EQ(pb.diagPumpDepth, pa.predPumpDepth);
+  EXPECT_EQ(pb.predFluidLevel, pa.predPumpDepth);
+}
+
+TEST_F(QrodCsvFiles, QrodTextHandedOverDirectly) {
+  Engine e;
+  LogCapture log;
+  EXPECT_EQ(ParseDesignFileContents(e, "StrokeRate: 8.5\r\nDampingFactor:low\n", 'Q'), 1);
+  EXPECT_EQ(GetWaveParams(e).predSpm, 8.5);
+  EXPECT_TRUE(log.contains("QROD SPM ---8.500---"));
+  EXPECT_TRUE(log.contains("QROD DampingFactor: \"low\" is not a finite number; line skipped"));
+  EXPECT_EQ(GetWaveParams(e).predDampUp, 0.0);
+}
+
+TEST_F(QrodCsvFiles, UserQrodTemplate) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, fixturePath("full.qrd").c_str()), 1);  // no tubing: no pump depth
+  const std::string out = path("user.qrd");
+  LogCapture log;
+  ASSERT_EQ(WriteDesignFileWithTemplate(e, out.c_str(), fixturePath("user_template.qrd").c_str()), 1);
+  EXPECT_TRUE(log.contains("WriteDesignFileWithTemplate Q"));
+  EXPECT_TRUE(log.contains("Opening qrod file: " + fixturePath("user_template.qrd")));
+  EXPECT_EQ(readFile(out),
+            "Software:Qrod 3\n"
+            "Title:Pilot Well 12\n"
+            "  Units  :Field\n"
+            "StrokeRate:8.500000\n"
+            "StrokeRate:8.500000\n"
+            "PumpDepth:0.000000\n");
+}
+
+TEST_F(QrodCsvFiles, QrodTemplateThatCannotBeRead) {
+  Engine e;
+  std::ofstream(path("empty.qrd")).close();
+  std::filesystem::create_directory(path("dir.qrd"));
+  const struct {
+    std::string templatePath;
+    const char* line;
+  } cases[] = {
+      {path("missing.qrd"), "Error Opening qrod file!"},
+      {path("empty.qrd"), "Error reading design file template! errno:0"},
+      {path("dir.qrd"), "Qrod template is not a regular file: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templatePath);
+    LogCapture log;
+    EXPECT_EQ(WriteDesignFileWithTemplate(e, path("out.qrd").c_str(), c.templatePath.c_str()), 0);
+    EXPECT_TRUE(log.contains(c.line));
+    EXPECT_FALSE(std::filesystem::exists(path("out.qrd")));
+  }
+}
+
+TEST_F(QrodCsvFiles, QrodFileThatCannotBeSaved) {
+  Engine e;
+  LogCapture log;
+  const std::string target = path("no-such-dir/design.qrd");
+  EXPECT_EQ(WriteDesignFile(e, target.c_str()), 0);
+  EXPECT_TRUE(log.contains("Error opening qrod file for writing: " + target));
+}
+
+TEST_F(QrodCsvFiles, SampleWellCardsAfterARunAsCsv) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, examplePath("sample_well.vorn").c_str()), 1);
+  ASSERT_EQ(LoadDynFromFile(e, examplePath("sample_card.txt").c_str()), 1);
+  ASSERT_EQ(RunDesign(e), 1);
+  const int n = GetMeasuredDynoPointCount(e);
+  ASSERT_GT(n, 0);
+  std::vector<double> sp(n), sl(n), pp(n), pl(n);
+  ASSERT_EQ(GetMeasuredDyno(e, sp.data(), sl.data()), 1);
+  ASSERT_EQ(GetMeasuredPump(e, pp.data(), pl.data()), 1);
+
+  const std::string out = path("cards.csv");
+  ASSERT_EQ(WriteDesignFile(e, out.c_str()), 1);
+  const std::vector<std::string> l = lines(readFile(out));
+  const int rows = std::max(n, GetWaveParamsReadOnly(e).predPointCount);
+  ASSERT_EQ(l.size(), static_cast<size_t>(rows) + 1);
+  EXPECT_EQ(l[0],
+            "Predicted Surface Position,Predicted Surface Load,Predicted Pump Position,Predicted Pump Load,"
+            "Predicted Chamber Pressure,Measured Surface Position,Measured Surface Load,Measured Pump Position,"
+            "Measured Pump Load");
+  // The measured columns are the card getters' values, every point.
+  for (int i = 0; i < rows; ++i) {
+    const std::string& row = l[i + 1];
+    ASSERT_EQ(std::count(row.begin(), row.end(), ','), 8) << i;
+    size_t cut = 0;
+    for (int commas = 0; commas < 5; ++commas) cut = row.find(',', cut) + 1;
+    const std::string measured = row.substr(cut);
+    const std::string expected = i < n ? fixed(sp[i], 6) + "," + fixed(sl[i], 2) + "," + fixed(pp[i], 6) + "," +
+                                             fixed(pl[i], 2)
+                                       : ",,,";
+    ASSERT_EQ(measured, expected) << i;
+  }
+}
+
+TEST_F(QrodCsvFiles, CsvWithoutCardsFailsAndLeavesAnEmptyFile) {
+  Engine e;
+  LogCapture log;
+  const std::string out = path("none.csv");
+  EXPECT_EQ(WriteDesignFile(e, out.c_str()), 0);
+  EXPECT_TRUE(log.contains("No data available for CSV export"));
+  EXPECT_EQ(readFile(out), "");
+}
