@@ -95,10 +95,12 @@ int vorn::RunDesign() {
       return CalcWaveDiag(&measConfig);
     });
     measFailed = !ok;
-    if (ok)
+    if (ok) {
       UpdateMeasDynoMaxMin();
-    else
+    } else {
+      measConfig.DiscardResults();
       std::fill(measDynoMaxMin, measDynoMaxMin + 8, 0.0);
+    }
     measDirty = false;
   }
 
@@ -109,6 +111,7 @@ int vorn::RunDesign() {
     });
     upscDirty = false;
     upscFailed = !ok;
+    if (!ok) upscConfig.DiscardResults();
   }
 
   if (predDirty && !s.skipPred) {
@@ -124,10 +127,12 @@ int vorn::RunDesign() {
       }
     });
     predFailed = !ok;
-    if (ok)
+    if (ok) {
       UpdatePredDynoMaxMin();
-    else
+    } else {
+      predConfig.DiscardResults();
       std::fill(predDynoMaxMin, predDynoMaxMin + 4, 0.0);
+    }
     predDirty = false;
   }
 
@@ -141,6 +146,7 @@ int vorn::RunDesign() {
       pfricDirty = false;
     } else if (predConfig.HasValidArrays()) {
       pfricFailed = !guardedAnalysis(pfricConfig.name, [this] { return FeedPredSurfaceToPfric(); });
+      if (pfricFailed) pfricConfig.DiscardResults();
     }
   }
 

@@ -74,6 +74,12 @@ class WaveConfig {
   // chamber pressure: a solver that does not write them must not leave
   // another algorithm's results to be read as its own.
   void ClearForeignResults();
+  // After a failed run: zeroes what the run computes (the pump card and its
+  // series, the predicted surface card, the rod-load envelope) and empties
+  // profiles and recorded cards, so that no partial or non-finite values of
+  // the failed run are read as results. A diagnostic side keeps its surface
+  // card, which is its input.
+  void DiscardResults();
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
 

@@ -202,4 +202,42 @@ TEST(RunDesignApi, FailedRunLeavesNoPumpValues) {
   EXPECT_EQ(GetWaveResults(h).diag.pumpStroke, 0.0);
 }
 
+// A damping a million times the usual on a 10000-ft string makes the
+// measured pump card overflow to infinity; the run fails, and neither its
+// card nor its rod loads may hand out the non-finite values it had reached.
+TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
+  Engine h;
+  LogCapture log;
+  const TaperBase_t t = rod(10000.0, 0.875, 2.224);
+  ASSERT_EQ(SetDiagTapers(h, &t, 1, 1.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.diagDampUp = p.diagDampDn = 1e6;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  loadCard(h);
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("grew without bound"));
+
+  const int n = GetMeasuredDynoPointCount(h);
+  ASSERT_EQ(n, 200);
+  std::vector<double> a(n, -1.0), b(n, -1.0);
+  ASSERT_EQ(GetMeasuredPump(h, a.data(), b.data()), 1);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(a[i], 0.0) << i;
+    EXPECT_EQ(b[i], 0.0) << i;
+  }
+  ASSERT_EQ(GetMeasuredPumpVelocity(h, a.data()), 1);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(a[i], 0.0) << i;
+  ASSERT_EQ(GetMeasuredDyno(h, a.data(), b.data()), 1);  // the input card stays
+  EXPECT_DOUBLE_EQ(a[n / 2], 100.0);
+
+  const int m = GetMeasuredRodLoadingCount(h);
+  std::vector<double> d(m), mx(m), mn(m), px(m), pn(m);
+  if (m > 0 && GetMeasuredRodLoading(h, d.data(), mx.data(), mn.data(), px.data(), pn.data()))
+    for (int i = 0; i < m; ++i) {
+      EXPECT_TRUE(std::isfinite(mx[i]) && std::isfinite(mn[i])) << i;
+      EXPECT_TRUE(std::isfinite(px[i]) && std::isfinite(pn[i])) << i;
+    }
+  expectAllFinite(GetWaveResults(h).diag);
+}
+
 }  // namespace
