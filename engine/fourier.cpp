@@ -129,6 +129,13 @@ bool Fourier::CalculateCoefficients(FourierCoeffs_t* set, const double* samples,
   for (int i = 0; i < terms; ++i) {
     set->a[i] /= half;
     set->b[i] /= half;
+    // Samples near the largest double overflow the sums: such a series
+    // would redraw every card as NaN, so there is none.
+    if (!std::isfinite(set->a[i]) || !std::isfinite(set->b[i])) {
+      Logme("Fourier fit: term %d is not finite (card values too large); no series", i);
+      freeSet(set);
+      return false;
+    }
   }
   return true;
 }

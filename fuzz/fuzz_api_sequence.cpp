@@ -364,7 +364,9 @@ void readEverything(vorn_opaque* h, Bytes& b) {
 int runsLeft = 0;
 
 void step(vorn_opaque* h, Bytes& b) {
-  switch (b.u8() % 24) {
+  const int op = b.u8() % 24;
+  if (std::getenv("API_SEQUENCE_LOG")) std::fprintf(stderr, "api_sequence: step %d\n", op);
+  switch (op) {
     case 0:
     case 1: {
       const int n = b.smallInt(0, kMaxSections);
@@ -451,7 +453,10 @@ void step(vorn_opaque* h, Bytes& b) {
         pos[static_cast<size_t>(i)] = raw == 0 ? b.any(0.0, 200.0) : 0.5 * stroke * (1.0 - std::cos(t));
         load[static_cast<size_t>(i)] = raw == 1 ? b.any(0.0, 30000.0) : base + swing * std::sin(t);
       }
-      LoadDyn(h, pos.data(), load.data(), n, b.special(4.0, 20.0));
+      const double spm = b.special(4.0, 20.0);
+      if (std::getenv("API_SEQUENCE_LOG"))
+        for (int i = 0; i < n; ++i) std::fprintf(stderr, "card %d %.17g %.17g spm %g\n", i, pos[i], load[i], spm);
+      LoadDyn(h, pos.data(), load.data(), n, spm);
       break;
     }
     case 11:

@@ -240,4 +240,27 @@ TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
   expectAllFinite(GetWaveResults(h).diag);
 }
 
+// A card of loads at 1e308 is finite, but the sums of its Fourier fit
+// overflow: the fit is refused and the upscaled card reads 0, never NaN.
+TEST(RunDesignApi, CardTooLargeForASeriesGivesNoNaN) {
+  Engine h;
+  LogCapture log;
+  ASSERT_EQ(SetUpscaledDynoPointCount(h, 100), 1);
+  const int n = 75;
+  std::vector<double> pos(n), load(n, 1e308);
+  for (int i = 0; i < n; ++i) pos[i] = 50.0 * (1.0 - std::cos(2.0 * M_PI * i / n));
+  ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), n, 8.0), 1);
+  SetFourierCoeffCountPos(h, 10);
+  SetFourierCoeffCountLoad(h, 10);
+  EXPECT_TRUE(log.contains("card values too large"));
+  const int m = GetUpscaledDynoPointCount(h);
+  ASSERT_EQ(m, 100);
+  std::vector<double> a(m), b(m);
+  ASSERT_EQ(GetUpscaledDyno(h, a.data(), b.data()), 1);
+  for (int i = 0; i < m; ++i) {
+    EXPECT_TRUE(std::isfinite(a[i])) << i;
+    EXPECT_EQ(b[i], 0.0) << i;
+  }
+}
+
 }  // namespace
