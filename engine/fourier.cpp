@@ -137,6 +137,15 @@ bool Fourier::CalculateCoefficients(FourierCoeffs_t* set, const double* samples,
       return false;
     }
   }
+  // A value of the series is at most |a0|/2 + sum(|ai| + |bi|): when that
+  // bound overflows, evaluating it can meet inf - inf.
+  double bound = std::fabs(set->a[0]) / 2.0;
+  for (int i = 1; i < terms; ++i) bound += std::fabs(set->a[i]) + std::fabs(set->b[i]);
+  if (!std::isfinite(bound)) {
+    Logme("Fourier fit: the series' values can exceed the largest double (card values too large); no series");
+    freeSet(set);
+    return false;
+  }
   return true;
 }
 

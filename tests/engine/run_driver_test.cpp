@@ -240,14 +240,17 @@ TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
   expectAllFinite(GetWaveResults(h).diag);
 }
 
-// A card of loads at 1e308 is finite, but the sums of its Fourier fit
+// A card of loads at +-1e308 is finite, but the sums of its Fourier fit
 // overflow: the fit is refused and the upscaled card reads 0, never NaN.
-TEST(RunDesignApi, CardTooLargeForASeriesGivesNoNaN) {
+class CardTooLargeForASeries : public ::testing::TestWithParam<double> {};
+INSTANTIATE_TEST_SUITE_P(RunDesignApi, CardTooLargeForASeries, ::testing::Values(1e308, -1e308));
+TEST_P(CardTooLargeForASeries, GivesNoNaN) {
+  const double value = GetParam();
   Engine h;
   LogCapture log;
   ASSERT_EQ(SetUpscaledDynoPointCount(h, 100), 1);
   const int n = 75;
-  std::vector<double> pos(n), load(n, 1e308);
+  std::vector<double> pos(n), load(n, value);
   for (int i = 0; i < n; ++i) pos[i] = 50.0 * (1.0 - std::cos(2.0 * M_PI * i / n));
   ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), n, 8.0), 1);
   SetFourierCoeffCountPos(h, 10);
