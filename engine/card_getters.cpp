@@ -270,6 +270,13 @@ const WaveConfig* configOfType(const vorn& v, int type) {
 
 }  // namespace
 
+// Recorded grid cards that are complete and were recorded from the side's
+// current card (one column per point).
+static bool cardsMatchSide(const WaveConfig& c) {
+  const IntermediateCards& k = c.cards;
+  return k.positions && k.loads && k.rowCount > 0 && k.columnCount > 0 && k.columnCount == c.pointCount;
+}
+
 bool vorn::GetIntermediateCard(int row, int type, double* position, double* load) const {
   const WaveConfig* cfg = configOfType(*this, type);
   if (!cfg) return false;
@@ -293,22 +300,30 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
   }
 
   const IntermediateCards& k = c.cards;
-  const bool stored = k.positions && k.loads && k.rowCount > 0;
-  // Without stored cards a column count left from earlier ones means nothing.
-  const int columns = stored ? std::max(k.columnCount, 0) : 0;
+  // Cards belong to the card they were recorded from: once the side's point
+  // count has changed they are someone else's, and a host that sized its
+  // arrays from the point count would be overrun by them.
+  const bool stored = cardsMatchSide(c);
+  // The predicted and pump-friction sides thin their rows like their other
+  // getters, so the host's arrays sized from the point count always fit.
+  const int step = type == 3 ? GetPredArrayStep() : type == 4 ? GetPfricArrayStep() : 1;
+  const int columns = stored ? k.columnCount : 0;
+  const int written = columns > 0 ? (columns + step - 1) / step : 0;
   // Rows beyond those the last run stored (the grid has changed since) are
   // outside too.
-  if (row < 0 || row > c.feaNodeCount || (stored && columns > 0 && row >= k.rowCount)) {
-    std::fill(position, position + columns, 0.0);
-    std::fill(load, load + columns, 0.0);
+  if (row < 0 || row > c.feaNodeCount || (stored && row >= k.rowCount)) {
+    std::fill(position, position + written, 0.0);
+    std::fill(load, load + written, 0.0);
     return false;
   }
-  if (!stored || columns <= 0) return true;
+  if (!stored) return true;
   const double* p = k.positions[row];
   const double* l = k.loads[row];
   if (!p || !l) return false;
-  std::copy(p, p + columns, position);
-  std::copy(l, l + columns, load);
+  for (int i = 0, o = 0; i < columns; i += step, ++o) {
+    position[o] = p[i];
+    load[o] = l[i];
+  }
   return true;
 }
 
@@ -329,7 +344,7 @@ bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, doub
   }
 
   const IntermediateCards& k = c.cards;
-  if (!k.positions || !k.loads || k.rowCount < 1) return false;
+  if (!cardsMatchSide(c)) return false;
   if (column < 0 || column >= k.columnCount) return false;
   const int rows = (c.feaNodeCount > 0 ? c.feaNodeCount : 0) + 1;
   std::fill(position, position + rows, 0.0);

@@ -680,11 +680,15 @@ VORN_API int GetPredDragProfile(vorn_opaque* h, double* depth, double* drag);
    logged, 0). The card at grid point row (0 surface .. the grid's node count,
    the pump): its recorded points of position (in) and load (lb); a row outside
    the grid or the recorded rows zero-fills the outputs and gives 0; without
-   recorded cards 1 and nothing written. */
+   recorded cards, or with cards recorded from an earlier card whose point
+   count differs, 1 and nothing written. A row has the side's point count
+   (GetXDynoPointCount): the predicted and pump-friction rows are thinned like
+   their cards. */
 VORN_API int GetIntermediateCard(vorn_opaque* h, int row, int type, double* position, double* load);
 /* Time point column of every depth (node count + 1 entries, the depths not
-   recorded 0); 0 with nothing written without cards or for a column outside
-   the recorded points. */
+   recorded 0); 0 with nothing written without cards of the side's current
+   card or for a column outside the recorded points (0 .. the side's
+   unthinned point count - 1). */
 VORN_API int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* position, double* load);
 /* Redraws the upscaled card from the measured card's Fourier series with n
    points (1..30000) and marks it out of date. 1; 0 for a bad count or when

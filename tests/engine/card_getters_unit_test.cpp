@@ -338,10 +338,10 @@ TEST(IntermediateCards, RowsBeyondTheRecordedOnesCountAsOutside) {
   // 61..80 were never recorded.
   auto v = engine();
   measOnAGrid(*v);
-  recordCards(v->measConfig, 60, 10);
-  std::vector<double> pos(10, kUnwritten), load(10, kUnwritten);
+  recordCards(v->measConfig, 60, 100);
+  std::vector<double> pos(100, kUnwritten), load(100, kUnwritten);
   EXPECT_FALSE(v->GetIntermediateCard(70, 1, pos.data(), load.data()));
-  EXPECT_EQ(pos[9], 0.0);
+  EXPECT_EQ(pos[99], 0.0);
   EXPECT_TRUE(v->GetIntermediateCard(60, 1, pos.data(), load.data()));
   EXPECT_DOUBLE_EQ(pos[9], 60.009);
 
@@ -349,6 +349,47 @@ TEST(IntermediateCards, RowsBeyondTheRecordedOnesCountAsOutside) {
   ASSERT_TRUE(v->GetIntermediateTimeSlice(2, 1, sp.data(), sl.data()));
   EXPECT_DOUBLE_EQ(sp[60], 60.002);
   for (int r = 61; r <= 80; ++r) EXPECT_EQ(sp[r], 0.0) << r;
+}
+
+TEST(IntermediateCards, CardsOfAnEarlierCardAreNotHandedOut) {
+  // Cards recorded from a 100-point card; then a 50-point card is loaded. A
+  // host sizes its arrays from the point count (50): the 100 old points must
+  // not be written into them.
+  auto v = engine();
+  measOnAGrid(*v);
+  recordCards(v->measConfig, 80, 100);
+  std::vector<double> pos(50), load(50, 1.0);
+  for (int i = 0; i < 50; ++i) pos[i] = i;
+  ASSERT_TRUE(v->LoadDyn(10.0, pos.data(), load.data(), 50));
+  std::vector<double> out(51, kUnwritten), outLoad(51, kUnwritten);
+  EXPECT_TRUE(v->GetIntermediateCard(3, 1, out.data(), outLoad.data()));
+  EXPECT_EQ(out[0], kUnwritten);
+  EXPECT_EQ(outLoad[50], kUnwritten);
+  // Nor do its time slices belong to the new card.
+  std::vector<double> sp(82, kUnwritten), sl(82, kUnwritten);
+  EXPECT_FALSE(v->GetIntermediateTimeSlice(7, 1, sp.data(), sl.data()));
+  EXPECT_EQ(sp[0], kUnwritten);
+}
+
+TEST(IntermediateCards, PredictedRowsAreThinnedLikeThePredictedCard) {
+  // 2500 points with at most 1200 output points: step 3, 834 points per row
+  // (0, 3, ..., 2499), the count GetPredDynoPointCount gives the host.
+  auto v = engine();
+  WaveConfig& p = v->predConfig;
+  p.SetPointCount(2500);
+  ASSERT_EQ(p.ClearAndReallocArrays(), 1);
+  v->waveSettings.maxOutputPoints = 1200;
+  p.feaNodeCount = 2;  // the rows the cards cover, 0..2
+  recordCards(p, 2, 2500);
+  ASSERT_EQ(v->GetEffectivePredCount(), 834);
+  std::vector<double> pos(835, kUnwritten), load(835, kUnwritten);
+  ASSERT_TRUE(v->GetIntermediateCard(2, 3, pos.data(), load.data()));
+  EXPECT_DOUBLE_EQ(pos[0], 2.0);
+  EXPECT_DOUBLE_EQ(pos[1], 2.003);
+  EXPECT_DOUBLE_EQ(pos[833], 2.0 + 2499 / 1000.0);
+  EXPECT_DOUBLE_EQ(load[833], -(2.0 + 2499 / 1000.0));
+  EXPECT_EQ(pos[834], kUnwritten);
+  p.feaNodeCount = 0;
 }
 
 TEST(IntermediateCards, ImplicitSolverCardsArePointMajor) {
