@@ -37,18 +37,49 @@ bool startsWithNoCase(const char* text, const char* prefix) {
   return true;
 }
 
+// The log lines of one kind of file read whole (design file, Qrod template).
+// Each format takes the arguments its line needs from (errno) for openFailed,
+// (path) for notRegular, (size, limit) for tooLarge and (errno, size, items)
+// for readFailed; C ignores the trailing ones it does not use.
+struct WholeFileMessages {
+  const char* openFailed;
+  const char* notRegular;
+  const char* tooLarge;
+  const char* readFailed;
+};
+
+constexpr WholeFileMessages kDesignFileMessages = {
+    "Error opening design file! errno:%d",
+    "Design file is not a regular file: %s",
+    "Design file too large: %lld bytes (at most %lld)",
+    "Error reading design file! errno:%d, filesize:%d, items_read=%d",
+};
+
+constexpr WholeFileMessages kQrodTemplateMessages = {
+    "Error Opening qrod file!",
+    "Qrod template is not a regular file: %s",
+    "Qrod template too large: %lld bytes (at most %lld)",
+    "Error reading design file template! errno:%d",
+};
+
 // Reads a whole regular file of at most kMaxDesignFileBytes into a
 // NUL-terminated buffer. Opened without blocking, so that a FIFO or a device
-// given as a design file is refused instead of waiting for a writer.
-std::unique_ptr<char[]> readDesignText(const char* path) {
+// given as a design file or template is refused instead of waiting for a
+// writer; the size comes from the open file, not a second look-up by path.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+#endif
+std::unique_ptr<char[]> readWholeFile(const char* path, const WholeFileMessages& m) {
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    Logme("Error opening design file! errno:%d", errno);
+    Logme(m.openFailed, errno);
     return nullptr;
   }
   std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
   if (!file) {
-    Logme("Error opening design file! errno:%d", errno);
+    Logme(m.openFailed, errno);
     ::close(fd);
     return nullptr;
   }
@@ -58,12 +89,12 @@ std::unique_ptr<char[]> readDesignText(const char* path) {
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    Logme("Design file is not a regular file: %s", path);
+    Logme(m.notRegular, path);
     return nullptr;
   }
   const long long size = static_cast<long long>(st.st_size);
   if (size > kMaxDesignFileBytes) {
-    Logme("Design file too large: %lld bytes (at most %lld)", size, kMaxDesignFileBytes);
+    Logme(m.tooLarge, size, kMaxDesignFileBytes);
     return nullptr;
   }
   std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
@@ -74,13 +105,17 @@ std::unique_ptr<char[]> readDesignText(const char* path) {
   errno = 0;
   const size_t items = std::fread(text.get(), static_cast<size_t>(size), 1, file.get());
   if (items != 1) {
-    Logme("Error reading design file! errno:%d, filesize:%d, items_read=%d", errno, static_cast<int>(size),
-          static_cast<int>(items));
+    Logme(m.readFailed, errno, static_cast<int>(size), static_cast<int>(items));
     return nullptr;
   }
   text[size] = '\0';
   return text;
 }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+std::unique_ptr<char[]> readDesignText(const char* path) { return readWholeFile(path, kDesignFileMessages); }
 
 // The XML writers fill a parsed template document.
 using XmlWriter = bool (vorn::*)(const char* path, pugi::xml_document& document);
@@ -119,47 +154,10 @@ int writeFromUserTemplate(vorn& v, XmlWriter writer, const char* templatePath, c
   return (v.*writer)(path, document) ? 1 : 0;
 }
 
-// Reads a user's Qrod template whole, with the same guards as a design file:
-// a regular file of at most kMaxDesignFileBytes, opened without blocking.
+// A user's Qrod template is read whole with the same guards as a design file.
 std::unique_ptr<char[]> readQrodTemplate(const char* path) {
   Logme("Opening qrod file: %s", path);
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    Logme("Error Opening qrod file!");
-    return nullptr;
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
-    Logme("Error Opening qrod file!");
-    ::close(fd);
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    Logme("Error getting file size");
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    Logme("Qrod template is not a regular file: %s", path);
-    return nullptr;
-  }
-  const long long size = static_cast<long long>(st.st_size);
-  if (size > kMaxDesignFileBytes) {
-    Logme("Qrod template too large: %lld bytes (at most %lld)", size, kMaxDesignFileBytes);
-    return nullptr;
-  }
-  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-  if (!text) {
-    Logme("Error allocating memory");
-    return nullptr;
-  }
-  errno = 0;
-  if (std::fread(text.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
-    Logme("Error reading design file template! errno:%d", errno);
-    return nullptr;
-  }
-  text[size] = '\0';
-  return text;
+  return readWholeFile(path, kQrodTemplateMessages);
 }
 
 }  // namespace
