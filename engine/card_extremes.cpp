@@ -5,7 +5,7 @@
 // after a failed one; the card getters only read the arrays they come from.
 #include <cfloat>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 namespace {
 

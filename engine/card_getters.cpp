@@ -14,8 +14,8 @@
 #include <limits>
 #include <mutex>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace {
 

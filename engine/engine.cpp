@@ -1,9 +1,9 @@
 // Construction, destruction and the design summary of the engine object.
-#include "engine.h"
+#include "engine/engine.h"
 
 #include <cstring>
 
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 constexpr double kNoMax = DBL_MIN;  // smallest positive normal double

@@ -14,14 +14,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "fourier.h"
-#include "pump_state_machine.h"
-#include "pump_states.h"
-#include "pumping_unit.h"
-#include "pumping_unit_catalogue.h"
-#include "rod_catalogue.h"
+#include "engine/model/fourier.h"
+#include "engine/solvers/pump_state_machine.h"
+#include "engine/solvers/pump_states.h"
+#include "engine/model/pumping_unit.h"
+#include "engine/catalogues/pumping_unit_catalogue.h"
+#include "engine/catalogues/rod_catalogue.h"
 #include "vorn.h"
-#include "wave_config.h"
+#include "engine/model/wave_config.h"
 
 namespace pugi {
 class xml_document;

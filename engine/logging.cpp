@@ -1,7 +1,7 @@
 // The process-wide log and status receivers. Formatting happens before any
 // lock is taken; only the delivery is serialised, each receiver by its own
 // mutex, so a log line and a status line can be delivered at the same time.
-#include "logging.h"
+#include "engine/logging.h"
 
 #include <cmath>
 #include <cstdarg>

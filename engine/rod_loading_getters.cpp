@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace {
 

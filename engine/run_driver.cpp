@@ -14,8 +14,8 @@
 #include <cstring>
 #include <exception>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace {
 

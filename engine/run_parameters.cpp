@@ -9,8 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace {
 

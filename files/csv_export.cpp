@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/fixed_text.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/design_files.h"
 #include "files/qrod_text.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 

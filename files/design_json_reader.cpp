@@ -23,9 +23,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/design_files.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 using nlohmann::json;
 

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 using nlohmann::json;
 

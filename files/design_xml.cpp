@@ -11,8 +11,8 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine.h"
-#include "logging.h"
+#include "engine/engine.h"
+#include "engine/logging.h"
 
 namespace designxml {
 

@@ -15,9 +15,9 @@
 #include <limits>
 #include <system_error>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/fixed_text.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 

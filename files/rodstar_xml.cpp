@@ -15,9 +15,9 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/design_xml.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <utility>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/design_xml.h"
-#include "logging.h"
+#include "engine/logging.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/card_file.h"
 #include "vorn.h"
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "vorn.h"
 
 namespace {

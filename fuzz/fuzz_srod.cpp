@@ -10,7 +10,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "vorn.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine.h"
-#include "log_capture.h"
+#include "engine/engine.h"
+#include "tests/log_capture.h"
 
 namespace {
 

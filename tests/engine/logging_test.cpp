@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.h"
+#include "tests/log_capture.h"
 #include "vorn.h"
 
 TEST(Logging, LineOf2047CharactersArrivesWhole) {

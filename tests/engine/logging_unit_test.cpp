@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "logging.h"
+#include "engine/logging.h"
 #include "vorn.h"
 
 TEST(TrimString, Cases) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine.h"
-#include "log_capture.h"
+#include "engine/engine.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
+#include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "files/card_file.h"
-#include "log_capture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
-#include "log_capture.h"
+#include "engine/engine.h"
+#include "tests/log_capture.h"
 
 namespace {
 

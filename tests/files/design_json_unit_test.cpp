@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/design_files.h"
-#include "log_capture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "files/design_xml.h"
 #include "files/srod_xml.h"
-#include "log_capture.h"
+#include "tests/log_capture.h"
 
 using designxml::formatFixed;
 using designxml::toDouble;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "engine.h"
+#include "engine/engine.h"
 #include "files/qrod_text.h"
-#include "log_capture.h"
+#include "tests/log_capture.h"
 
 namespace {
 

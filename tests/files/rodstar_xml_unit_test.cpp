@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "logging.h"
-#include "xml_design_helpers.h"
+#include "tests/log_capture.h"
+#include "engine/logging.h"
+#include "tests/files/xml_design_helpers.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "xml_design_helpers.h"
+#include "tests/log_capture.h"
+#include "tests/files/xml_design_helpers.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine.h"
+#include "engine/engine.h"
 
 inline std::string designFixture(const std::string& name) {
   return std::string(VORN_TEST_DATA) + "/designs/" + name;

@@ -1,0 +1,88 @@
+// The frame every export runs in, written once: test the handle, then the
+// pointers, then the count, each failure with its fixed log line; then run the
+// body, and never let an exception cross the C interface.
+//
+//   int SetX(vorn_opaque* h, const T* p, int n) {
+//     return exported(h, 0, [&](vorn& v) {
+//       return requirePtrs(p) && requireCount(n, 100) ? v.SetX(p, n) : 0; });
+//   }
+#pragma once
+
+#include <exception>
+#include <type_traits>
+#include <utility>
+
+#include "engine/logging.h"
+#include "engine/engine.h"
+
+namespace frame {
+
+// Runs body, turning any escaping exception into one log line and `fail`.
+template <class R, class F>
+R guarded(R fail, F&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    Logme("FFI Error: exception - %s", e.what());
+  } catch (...) {
+    Logme("FFI Error: unknown exception");
+  }
+  return fail;
+}
+
+template <class F>
+void guardedVoid(F&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    Logme("FFI Error: exception - %s", e.what());
+  } catch (...) {
+    Logme("FFI Error: unknown exception");
+  }
+}
+
+inline bool requireHandle(vorn_opaque* h) {
+  if (h) return true;
+  Logme("FFI Error: null handle");
+  return false;
+}
+
+}  // namespace frame
+
+// True when every pointer is non-null; otherwise logs the frame message.
+template <class... P>
+bool requirePtrs(const P*... p) {
+  if (((p != nullptr) && ...)) return true;
+  Logme("FFI Error: null pointer");
+  return false;
+}
+
+// Valid counts are 1..max; zero and negative counts fail through the unsigned
+// comparison.
+inline bool requireCount(int count, int max) {
+  if (static_cast<unsigned>(count) - 1u <= static_cast<unsigned>(max) - 1u) return true;
+  Logme("FFI Error: invalid count %d (max %d)", count, max);
+  return false;
+}
+
+// An export that takes a handle and returns a value.
+template <class R, class F>
+R exported(vorn_opaque* h, R fail, F&& body) {
+  if (!frame::requireHandle(h)) return fail;
+  vorn& v = *toVorn(h);
+  return frame::guarded(fail, [&]() -> R { return body(v); });
+}
+
+// An export that takes a handle and returns nothing.
+template <class F>
+void exportedVoid(vorn_opaque* h, F&& body) {
+  if (!frame::requireHandle(h)) return;
+  vorn& v = *toVorn(h);
+  frame::guardedVoid([&] { body(v); });
+}
+
+// An export without a handle (the process-wide catalogues).
+template <class R, class F>
+R exportedNoHandle(R fail, F&& body) {
+  return frame::guarded(fail, std::forward<F>(body));
+}

@@ -1,0 +1,67 @@
+// Exports of the engine object's lifecycle and version.
+#include <cstring>
+#include <new>
+
+#include "capi/export_frame.h"
+#include "engine/engine.h"
+
+extern "C" {
+
+int tmpruncount = 0;
+
+vorn_opaque* CreateVornObj(void) {
+  try {
+    vorn* v = new vorn();
+    v->SetDesignTitle("New Design");
+    return toHandle(v);
+  } catch (const std::exception& e) {
+    Logme("Failed to allocate vorn object - %s", e.what());
+  } catch (...) {
+    Logme("Failed to allocate vorn object - %s", "unknown exception");
+  }
+  return nullptr;
+}
+
+void DeleteVornObj(vorn_opaque* h) {
+  exportedVoid(h, [](vorn& v) { delete &v; });
+}
+
+void Reset(vorn_opaque* h) {
+  if (!frame::requireHandle(h)) return;
+  vorn* v = toVorn(h);
+  frame::guardedVoid([&] { v->~vorn(); });
+  try {
+    new (v) vorn();
+    v->SetDesignTitle("New Design");
+  } catch (const std::exception& e) {
+    Logme("Reset: failed to reconstruct vorn - %s (handle is now invalid)", e.what());
+  } catch (...) {
+    Logme("Reset: failed to reconstruct vorn - %s (handle is now invalid)", "unknown exception");
+  }
+}
+
+void PrintVornObj(vorn_opaque* h) {
+  exportedVoid(h, [](vorn& v) { v.print(); });
+}
+
+void GetVornVersion(vorn_opaque* h, int* version) {
+  exportedVoid(h, [&](vorn& v) {
+    if (requirePtrs(version)) std::memcpy(version, v.libVersion, sizeof v.libVersion);
+  });
+}
+
+int SetClientVersion(vorn_opaque* h, const char* name, int v0, int v1, int v2, int v3) {
+  return exported(h, 0, [&](vorn& v) {
+    if (!requirePtrs(name)) return 0;
+    copyText(v.clientName, sizeof v.clientName, name);
+    v.clientVersion[0] = v0;
+    v.clientVersion[1] = v1;
+    v.clientVersion[2] = v2;
+    v.clientVersion[3] = v3;
+    return 1;
+  });
+}
+
+int runvorn(void) { return ++tmpruncount; }
+
+}  // extern "C"

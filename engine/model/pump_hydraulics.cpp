@@ -1,0 +1,163 @@
+// Closed-form pump hydraulics of the engine object: the fluid load on the
+// plunger (Fo) and the net lift it implies, pump intake and discharge
+// pressures, plunger slippage, pump displacement and a per-step chamber
+// pressure model. The pure formulas take every value as an argument; the
+// engine-bound ones read one configuration's well (PRED for Fo and the two
+// pressures, MEAS for what follows from a given Fo). Nothing here marks runs
+// or keeps state; the parameter setter stores what it needs.
+//
+// Units: ft, psi, in, lb; 0.433 psi/ft is the fresh-water gradient.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/logging.h"
+
+namespace {
+
+constexpr double kWaterGradient = 0.433;  // psi/ft per unit specific gravity
+constexpr double kPi = 3.141592653589793;
+constexpr double kCubicInchesPerGallon = 231.0;
+
+double plungerArea(double d) { return kPi / 4.0 * d * d; }  // in2
+
+}  // namespace
+
+double vorn::CalculateFo(double pumpDepth, double fluidLevel, double sg, double pTubing, double pCasing,
+                         double plungerDia) {
+  // Net lift is the discharge column less the submergence, written out so a
+  // fluid level below the pump still counts as given.
+  const double netLift = pumpDepth - (pumpDepth - fluidLevel);
+  return (netLift * kWaterGradient * sg + pTubing - pCasing) * plungerArea(plungerDia);
+}
+
+double vorn::CalculateNetLiftFromFo(double fo, double pumpDepth, double sg, double pTubing, double pCasing,
+                                    double plungerDia) {
+  if (!(sg > 0.0) || !(plungerDia > 0.0)) return 0.0;
+  double netLift = (pCasing + fo / plungerArea(plungerDia) - pTubing) / (kWaterGradient * sg);
+  // Held within the well: never above the surface, never below the pump (a
+  // NaN from a NaN input counts as no lift).
+  if (!(netLift > 0.0)) netLift = 0.0;
+  if (netLift > pumpDepth) netLift = pumpDepth;
+  return netLift;
+}
+
+double vorn::CalculatePumpIntakePressure(double pumpDepth, double fluidLevel, double sg, double pCasing) {
+  return (pumpDepth - std::min(pumpDepth, fluidLevel)) * kWaterGradient * sg + pCasing;
+}
+
+double vorn::CalculatePumpDischargePressure(double pumpDepth, double sg, double pTubing) {
+  return sg * kWaterGradient * pumpDepth + pTubing;
+}
+
+double vorn::CalcSlippage(double spm, double plungerDia, double clearance, double plungerLen, double viscosity,
+                          double dPressure) {
+  if (plungerLen <= 0.0 || viscosity <= 0.0) {
+    Logme("CalcSlippage: Invalid pl=%lf or lv=%lf", plungerLen, viscosity);
+    return 0.0;
+  }
+  const double q = (0.14 * spm + 1.0) * 453.0 * plungerDia * dPressure * std::pow(clearance, 1.52) / plungerLen /
+                   viscosity;
+  if (std::isnan(q)) {
+    Logme("Invalid Slippage value spm:%lf, pdia:%lf, pc:%lf, pl:%lf, lv:%lf, dpsi:%lf", spm, plungerDia, clearance,
+          plungerLen, viscosity, dPressure);
+    return 0.0;
+  }
+  return q;
+}
+
+double vorn::CalcSlippageForTimeStep(double dt, double travel, double plungerDia, double clearance,
+                                     double plungerLen, double viscosity, double dPressure) {
+  if (travel <= 0.0 || plungerLen <= 0.0 || viscosity <= 0.0 || dt <= 0.0) return 0.0;
+  // Pressure-driven leak (cubic in the clearance) plus the film the moving
+  // plunger drags along.
+  const double rate = 9403.865625 * plungerDia * dPressure * clearance * clearance * clearance /
+                          (plungerLen * viscosity) +
+                      (travel / dt) * 4.711758333333333 * plungerDia * clearance;
+  if (std::isnan(rate) || rate < 0.0) {
+    Logme(
+        "Invalid Slippage rate in CalcSlippageForTimeStep dt:%lf, plungertravel:%lf, pdia:%lf, pc:%lf, pl:%lf, "
+        "lv:%lf, dpsi:%lf",
+        dt, travel, plungerDia, clearance, plungerLen, viscosity, dPressure);
+    return 0.0;
+  }
+  return rate * dt;
+}
+
+double vorn::CalcDailyProduction(double spm, double plungerDia, double pumpStroke) {
+  // pi/4 d2 S in3 per stroke x spm x 1440 min/day / 9702 in3/bbl.
+  return 0.1166 * pumpStroke * spm * plungerDia * plungerDia;
+}
+
+double vorn::CalcGallonsPerStroke(double, double plungerDia, double pumpStroke) {
+  // The plunger's swept volume, the same volume CalcDailyProduction counts.
+  return plungerArea(plungerDia) * pumpStroke / kCubicInchesPerGallon;
+}
+
+double vorn::CalculatePumpChamberPressure(double u, double uPrev, double plungerAreaFt2, double plungerDia,
+                                          double plungerLen, double clearance, double viscosity, double fillage,
+                                          double exponent, double pip, double pdp, double spm, PumpStates state) {
+  const double dS = -12.0 * (u - uPrev);  // in, upwards positive
+  const double dP = std::max(0.0, pdp - pip);
+  double volume = dS * plungerAreaFt2 * 144.0;  // in3
+  double pressure = pip;
+  bool lifting = false;
+  if (clearance > 0.0 && plungerLen > 0.0 && viscosity > 0.0 && dP > 0.0) {
+    const double q = CalcSlippage(spm, plungerDia, clearance, plungerLen, viscosity, dP);
+    if (state == Lifting) {
+      pressure = q > 0.0 ? pdp * std::max(0.9, 1.0 - 0.001 * q) : pdp;
+      lifting = true;
+    } else {
+      volume = std::max(0.0, volume - q * (60.0 / spm) / 60.0);
+    }
+  } else {
+    volume = std::max(0.0, volume);
+    if (state == Lifting) {
+      pressure = pdp;
+      lifting = true;
+    }
+  }
+  if (!lifting) {
+    const double b = plungerAreaFt2 * 144.0 * 12.0;
+    const bool compressible = fillage < 1.0 && exponent > 0.0;
+    if (state == Loading && dS > 0.0) {
+      const double r = b > 0.0 ? std::fmax(1.0, 1.0 + volume / ((1.0 - fillage) * b)) : 1.0;
+      pressure = compressible ? pip * std::pow(r, exponent) : pip + std::min(1.0, dS / 12.0) * dP;
+    } else if (state == Unloading && dS < 0.0) {
+      const double r = b > 0.0 ? std::fmax(0.1, 1.0 - std::fabs(volume) / (b * fillage)) : 1.0;
+      pressure = compressible ? pdp * std::pow(r, exponent) : pdp - std::min(1.0, std::fabs(dS) / 12.0) * dP;
+    } else if (state == Unloading) {
+      pressure = pdp;
+    } else {
+      pressure = pip;
+    }
+  }
+  return std::min(1.5 * pdp, std::max(pip, std::max(0.0, pressure)));
+}
+
+double vorn::CalculateFo() const {
+  const WaveConfig& c = predConfig;
+  return CalculateFo(c.GetPumpDepth(), c.fluidLevel, c.sgFluid, c.pressureTubing, c.pressureCasing, c.plungerDia);
+}
+
+double vorn::CalculatePumpIntakePressure() const {
+  const WaveConfig& c = predConfig;
+  return CalculatePumpIntakePressure(c.GetPumpDepth(), c.fluidLevel, c.sgFluid, c.pressureCasing);
+}
+
+double vorn::CalculatePumpDischargePressure() const {
+  const WaveConfig& c = predConfig;
+  return CalculatePumpDischargePressure(c.GetPumpDepth(), c.sgFluid, c.pressureTubing);
+}
+
+double vorn::CalculateNetLiftFromFo(double fo) const {
+  const WaveConfig& c = measConfig;
+  return CalculateNetLiftFromFo(fo, c.GetPumpDepth(), c.sgFluid, c.pressureTubing, c.pressureCasing, c.plungerDia);
+}
+
+double vorn::CalculateFOPFromFo(double fo) const { return measConfig.GetPumpDepth() - CalculateNetLiftFromFo(fo); }
+
+double vorn::CalculatePIPFromFo(double fo) const {
+  const WaveConfig& c = measConfig;
+  return CalculatePumpIntakePressure(c.GetPumpDepth(), CalculateNetLiftFromFo(fo), c.sgFluid, c.pressureCasing);
+}

@@ -1,0 +1,289 @@
+// Construction, simple setters and queries, rod-string and tubing replacement
+// and the per-point array management of an analysis configuration. The grid
+// and time step are derived elsewhere, lazily, from the two dirty flags that
+// every input setter here raises.
+#include "engine/model/wave_config.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/logging.h"
+
+WaveConfig::WaveConfig(const char* configName, bool diagnostic)
+    : feaNodes(nullptr),
+      rodLoadMax(nullptr),
+      rodLoadMin(nullptr),
+      depthLoadCount(0),
+      frictionCoef(0.3),
+      frictionCoefStatic(0.4),
+      fluidCompressibility(3.0),
+      cardCount(0),
+      cardPointCount(0),
+      surfacePosition(nullptr),
+      surfaceLoad(nullptr),
+      pumpPosition(nullptr),
+      pumpLoad(nullptr),
+      pumpColors(nullptr),
+      pumpVelocity(nullptr),
+      pumpChamberPressure(nullptr),
+      sgFluid(1.0),
+      viscFluid(1.0),
+      plungerDia(1.5),
+      plungerLen(48.0),
+      plungerFit(0.005),
+      pressureTubing(0.0),
+      pressureCasing(0.0),
+      fluidLevel(0.0),
+      maxElementLength(66.0),
+      nodesPerSection(4),
+      fixedNodeCount(0),
+      targetElementLength(66.0),
+      pumpState(0),
+      name{},
+      isDiagnostic(diagnostic),
+      spm(0.0),
+      dampUp(0.0),
+      dampDn(0.0),
+      pointCount(0),
+      period(0.0),
+      dt(0.0),
+      dampCoefUp(0.0),
+      dampCoefDn(0.0),
+      dampCoefUpDt(0.0),
+      dampCoefDnDt(0.0),
+      feaNodeCount(0),
+      minElementLength(DBL_MAX),
+      configDirty(false),
+      gridDirty(false),
+      solverAlgorithm(0) {
+  copyText(name, sizeof name, configName);
+}
+
+WaveConfig::~WaveConfig() {
+  taperObj.reset();
+  tubingObj.reset();
+  delete[] feaNodes;
+  feaNodes = nullptr;
+  feaNodeCount = 0;
+  delete[] rodLoadMin;
+  delete[] rodLoadMax;
+  FreeArrays();
+  cards.FreeIntermediateCards();
+}
+
+int WaveConfig::SetSpm(double value) {
+  // A speed that gives no finite period would poison every time value
+  // derived from it; keep the last good one.
+  const double newPeriod = 60.0 / value;
+  if (!(value > 0.0) || !std::isfinite(value) || !std::isfinite(newPeriod)) {
+    Logme("Warning: %s pumping speed %g refused", name, value);
+    return 0;
+  }
+  spm = value;
+  period = newPeriod;
+  configDirty = gridDirty = true;
+  return 1;
+}
+
+int WaveConfig::SetDampingFactors(double up, double dn) {
+  dampUp = up;
+  dampDn = dn;
+  configDirty = gridDirty = true;
+  return 1;
+}
+
+int WaveConfig::SetPointCount(int n) {
+  pointCount = n;
+  configDirty = gridDirty = true;
+  return 1;
+}
+
+double WaveConfig::GetPressureAtDepth(double depth) const { return 0.433 * sgFluid * depth; }
+
+double WaveConfig::GetBuoyancyForceAtDepth(double depth, double area) const {
+  return GetPressureAtDepth(depth) * area;
+}
+
+bool WaveConfig::HasValidArrays() const {
+  return pointCount > 0 && surfacePosition && surfaceLoad && pumpPosition && pumpLoad && pumpColors &&
+         pumpVelocity && pumpChamberPressure;
+}
+
+bool WaveConfig::HasValidFeaNodes() const { return feaNodes && feaNodeCount > 0; }
+bool WaveConfig::HasValidTaper() const { return taperObj && taperObj->count > 0; }
+bool WaveConfig::HasValidTubing() const { return tubingObj && tubingObj->count > 0; }
+bool WaveConfig::HasAllFieldsSet() const { return HasValidArrays() && HasValidFeaNodes() && HasValidTaper(); }
+
+bool WaveConfig::HasValidRodLoadingArrays() const { return feaNodeCount != 0 && rodLoadMax && rodLoadMin; }
+
+FiniteElementNode* WaveConfig::GetFeaNodePump() const {
+  return HasValidFeaNodes() ? &feaNodes[feaNodeCount - 1] : nullptr;
+}
+
+TaperObj* WaveConfig::GetTaperObj() const {
+  if (!taperObj) Logme("Warning: %s Trying to get a taper before it was set", name);
+  return taperObj.get();
+}
+
+TubingObj* WaveConfig::GetTubingObj() const {
+  if (!HasValidTubing()) Logme("Warning: %s Trying to get a Tubing before it was set", name);
+  return tubingObj.get();
+}
+
+TaperItem* WaveConfig::GetTaperArray() const { return taperObj ? taperObj->items : nullptr; }
+TubingItem* WaveConfig::GetTubingArray() const { return HasValidTubing() ? tubingObj->items : nullptr; }
+double WaveConfig::GetRwf() const { return HasValidTaper() ? taperObj->rwf : 0.0; }
+
+double WaveConfig::GetPumpDepth() const {
+  if (HasValidTubing()) return tubingObj->pumpDepth;
+  if (HasValidTaper()) {
+    if (const TaperItem* last = taperObj->GetLastValidTaper()) return last->startDepth + last->length;
+  }
+  return 0.0;
+}
+
+double WaveConfig::GetAnchorDepth() const { return HasValidTubing() ? tubingObj->anchorDepth : -1.0; }
+
+void WaveConfig::SetPumpDepth(double depth) {
+  if (!HasValidTubing()) {
+    Logme("Could not set Pump Depth because the tubing is not set");
+    return;
+  }
+  if (!std::isfinite(depth) || depth < 0.0) {
+    Logme("Warning: %s pump depth %f refused", name, depth);
+    return;
+  }
+  tubingObj->SetPumpDepth(depth);
+}
+
+void WaveConfig::SetAnchorDepth(double depth) {
+  if (!HasValidTubing()) {
+    Logme("WARNING: %s trying to set anchor depth before the tubing was defined", name);
+    return;
+  }
+  // A negative anchor depth stands for "no anchor" and is kept.
+  if (!std::isfinite(depth)) {
+    Logme("Warning: %s anchor depth %f refused", name, depth);
+    return;
+  }
+  tubingObj->SetAnchorDepth(depth);
+}
+
+void WaveConfig::SetTaper(const TaperBase_t* bases, int count, double sg) {
+  taperObj.reset();
+  if (!bases) {
+    Logme("Warning: %s New taper cant be NULL", name);
+    return;
+  }
+  if (count < 1) {
+    Logme("Warning: %s New tapercount must be valid", name);
+    return;
+  }
+  try {
+    taperObj.reset(new TaperObj(bases, count));
+  } catch (const std::exception& e) {
+    Logme("Warning: %s Failed to allocate TaperObj - %s", name, e.what());
+    return;
+  }
+  taperObj->finalizeTapers(sg);
+  configDirty = gridDirty = true;
+}
+
+void WaveConfig::SetTubing(const TubingBase_t* bases, int count) {
+  const double pump = GetPumpDepth();
+  const double anchor = GetAnchorDepth();
+  tubingObj.reset();
+  if (!bases) {
+    Logme("Warning: %s New tubing cant be NULL", name);
+    return;
+  }
+  if (count < 1) {
+    Logme("Warning: %s New tubingcount must be valid", name);
+    return;
+  }
+  try {
+    tubingObj.reset(new TubingObj(bases, count));
+  } catch (const std::exception& e) {
+    Logme("Warning: %s Failed to allocate TubingObj - %s", name, e.what());
+    return;
+  }
+  tubingObj->SetPumpDepth(pump);
+  tubingObj->SetAnchorDepth(anchor);
+  tubingObj->finalizeTubings();
+}
+
+void WaveConfig::FreeArrays() {
+  std::free(surfacePosition);
+  std::free(surfaceLoad);
+  std::free(pumpPosition);
+  std::free(pumpLoad);
+  std::free(pumpColors);
+  std::free(pumpVelocity);
+  std::free(pumpChamberPressure);
+  surfacePosition = surfaceLoad = pumpPosition = pumpLoad = nullptr;
+  pumpColors = nullptr;
+  pumpVelocity = pumpChamberPressure = nullptr;
+}
+
+int WaveConfig::ClearAndReallocArrays() {
+  FreeArrays();
+  if (pointCount <= 0) return 1;
+  const size_t n = static_cast<size_t>(pointCount);
+  surfacePosition = static_cast<double*>(std::calloc(n, sizeof(double)));
+  surfaceLoad = static_cast<double*>(std::calloc(n, sizeof(double)));
+  pumpPosition = static_cast<double*>(std::calloc(n, sizeof(double)));
+  pumpLoad = static_cast<double*>(std::calloc(n, sizeof(double)));
+  pumpColors = static_cast<int32_t*>(std::calloc(n, sizeof(int32_t)));
+  pumpVelocity = static_cast<double*>(std::calloc(n, sizeof(double)));
+  pumpChamberPressure = static_cast<double*>(std::calloc(n, sizeof(double)));
+  if (!HasValidArrays()) {
+    Logme("MALLOC ERROR");
+    FreeArrays();
+    return 0;
+  }
+  return 1;
+}
+
+void WaveConfig::ClearRodLoading() {
+  if (!HasValidRodLoadingArrays()) return;
+  for (int32_t i = 0; i <= feaNodeCount; ++i) {
+    rodLoadMin[i] = DBL_MAX;
+    rodLoadMax[i] = -DBL_MAX;
+  }
+}
+
+void WaveConfig::DiscardResults() {
+  ClearForeignResults();
+  cards.FreeIntermediateCards();
+  if (HasValidRodLoadingArrays()) {
+    std::fill_n(rodLoadMin, feaNodeCount + 1, 0.0);
+    std::fill_n(rodLoadMax, feaNodeCount + 1, 0.0);
+  }
+  if (pointCount <= 0) return;
+  const size_t n = static_cast<size_t>(pointCount);
+  for (double* a : {pumpPosition, pumpLoad, pumpVelocity, pumpChamberPressure})
+    if (a) std::fill_n(a, n, 0.0);
+  if (pumpColors) std::fill_n(pumpColors, n, 0);
+  if (!isDiagnostic)
+    for (double* a : {surfacePosition, surfaceLoad})
+      if (a) std::fill_n(a, n, 0.0);
+}
+
+void WaveConfig::ClearForeignResults() {
+  profileDepth.clear();
+  depthLoadMax.clear();
+  depthLoadMin.clear();
+  depthLoadCount = 0;
+  dragProfile.clear();
+  sideLoad.clear();
+  pumpDragForce.clear();
+  rodDragForce.clear();
+  cardPositions.clear();
+  cardLoads.clear();
+  cardCount = 0;
+  cardPointCount = 0;
+  if (pumpChamberPressure && pointCount > 0) std::fill_n(pumpChamberPressure, pointCount, 0.0);
+}

@@ -1,0 +1,166 @@
+// One wave-equation analysis: its inputs (speed, damping, fluid, pump,
+// pressures, rod string, tubing), its finite-difference grid, the per-point
+// results of one pump stroke, the profiles along the string and the optional
+// intermediate cards. The engine object holds four of them. This file gives
+// the record, its simple setters and queries and its array management; the
+// grid builder and the solvers fill the rest.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/model/grid_node.h"
+#include "engine/model/intermediate_cards.h"
+#include "engine/model/rod_string.h"
+#include "engine/model/tubing.h"
+#include "vorn.h"
+
+class WaveConfig {
+ public:
+  WaveConfig(const char* name, bool isDiagnostic);
+  ~WaveConfig();
+  WaveConfig(const WaveConfig&) = delete;
+  WaveConfig& operator=(const WaveConfig&) = delete;
+
+  // Takes a finite spm > 0 with its period 60/spm, marks the time step and
+  // grid stale and returns 1; any other value is refused (logged, 0) and the
+  // held speed and period stay.
+  int SetSpm(double spm);
+  int SetDampingFactors(double up, double dn);
+  // Stores the point count and marks the time step and grid stale; the
+  // arrays are left alone (ClearAndReallocArrays resizes them).
+  int SetPointCount(int n);
+
+  double GetPressureAtDepth(double depth) const;                   // psi
+  double GetBuoyancyForceAtDepth(double depth, double area) const;  // lb for area in in2
+
+  bool HasValidArrays() const;
+  bool HasValidFeaNodes() const;
+  bool HasValidTaper() const;
+  bool HasValidTubing() const;
+  bool HasAllFieldsSet() const;
+  bool HasValidRodLoadingArrays() const;
+
+  FiniteElementNode* GetFeaNodePump() const;  // the last node, null without a grid
+  TaperObj* GetTaperObj() const;              // null (with a warning) without a rod string
+  TubingObj* GetTubingObj() const;            // warns when the tubing has no sections
+  TaperItem* GetTaperArray() const;
+  TubingItem* GetTubingArray() const;
+  double GetRwf() const;  // lb, rod weight in fluid
+
+  // Pump depth (ft): the tubing's, else the bottom of the rod string, else 0.
+  double GetPumpDepth() const;
+  // Anchor depth (ft): the tubing's, else -1.
+  double GetAnchorDepth() const;
+  // Store into the tubing (logged and ignored without one, or for a
+  // non-finite or negative pump depth); the caller refinalises the tubing.
+  void SetPumpDepth(double depth);
+  void SetAnchorDepth(double depth);
+
+  // Replaces the rod string; on a bad argument or allocation failure the
+  // configuration is left without one.
+  void SetTaper(const TaperBase_t* bases, int count, double sg);
+  // Replaces the tubing, keeping the pump and anchor depths in force before.
+  void SetTubing(const TubingBase_t* bases, int count);
+
+  void FreeArrays();
+  // Frees the seven per-point arrays and allocates them anew, zero-filled,
+  // with pointCount entries. 0 ("MALLOC ERROR", no arrays) when that fails.
+  int ClearAndReallocArrays();
+  // Resets the rod-load envelope (feaNodeCount + 1 entries) before a run.
+  void ClearRodLoading();
+  // Empties the profiles, drag arrays and implicit-solver cards and zeroes the
+  // chamber pressure: a solver that does not write them must not leave
+  // another algorithm's results to be read as its own.
+  void ClearForeignResults();
+  // After a failed run: zeroes what the run computes (the pump card and its
+  // series, the predicted surface card, the rod-load envelope) and empties
+  // profiles and recorded cards, so that no partial or non-finite values of
+  // the failed run are read as results. A diagnostic side keeps its surface
+  // card, which is its input.
+  void DiscardResults();
+  // Logs the configuration's inputs, grid size, rod string and tubing.
+  void DumpConfig() const;
+
+  // Grid limits: nodes per configuration, and points per predicted stroke.
+  static constexpr int32_t kMaxFeaNodes = 100000;
+  static constexpr int32_t kMaxPredPointCount = 1000000;
+
+  // Brings the time step, point count, damping and grid up to date with the
+  // inputs when either dirty flag is raised. 1 when the configuration is ready
+  // (or nothing was stale); 0, logged, when it was left without a grid so that
+  // its run fails.
+  int UpdateCalcdConfig();
+  // Time step, (predictive) point count and damping coefficients. 0, logged,
+  // when the inputs give none: no rod string, no card points, a time step or
+  // point count out of range, or the arrays cannot be allocated.
+  int UpdateCDTs();
+  // The predictive time step (s): the largest that keeps every section at a
+  // Courant number of at most 1 with at least two elements.
+  double FindOptimalPredDT();
+  // Divides every section into elements and fills one node per element.
+  // On failure (logged) the configuration has no grid.
+  void BuildFeaNodes();
+  // Releases the grid and the rod-load envelope; feaNodeCount becomes 0.
+  void FreeFeaNodes();
+  // Logs one line per node; a debugging aid.
+  void PrintFeaNodes() const;
+
+  FiniteElementNode* feaNodes;  // feaNodeCount nodes, surface first
+  double* rodLoadMax;           // feaNodeCount + 1 entries, lb
+  double* rodLoadMin;
+  std::vector<double> profileDepth;  // ft
+  std::vector<double> depthLoadMax;  // lb
+  std::vector<double> depthLoadMin;
+  int32_t depthLoadCount;
+  std::vector<double> dragProfile;  // lb
+  std::vector<double> sideLoad;     // lb
+  double frictionCoef;
+  double frictionCoefStatic;
+  double fluidCompressibility;
+  std::vector<double> pumpDragForce;  // lb per output point
+  std::vector<double> rodDragForce;
+  std::vector<double> cardPositions;  // cardCount x cardPointCount
+  std::vector<double> cardLoads;
+  int32_t cardCount;
+  int32_t cardPointCount;
+  double* surfacePosition;      // in
+  double* surfaceLoad;          // lb
+  double* pumpPosition;         // in
+  double* pumpLoad;             // lb
+  int32_t* pumpColors;          // ARGB
+  double* pumpVelocity;
+  double* pumpChamberPressure;  // psi
+  double sgFluid;
+  double viscFluid;
+  double plungerDia;      // in
+  double plungerLen;      // in
+  double plungerFit;      // in
+  double pressureTubing;  // psi
+  double pressureCasing;  // psi
+  double fluidLevel;      // ft
+  IntermediateCards cards;
+  double maxElementLength;     // ft
+  int32_t nodesPerSection;
+  int32_t fixedNodeCount;
+  double targetElementLength;  // ft
+  int32_t pumpState;
+  char name[16];
+  bool isDiagnostic;
+  std::unique_ptr<TaperObj> taperObj;
+  std::unique_ptr<TubingObj> tubingObj;
+  double spm;  // strokes/min
+  double dampUp;
+  double dampDn;
+  int32_t pointCount;
+  double period;  // s
+  double dt;      // s
+  double dampCoefUp, dampCoefDn;      // 1/s
+  double dampCoefUpDt, dampCoefDnDt;  // times dt
+  int32_t feaNodeCount;
+  double minElementLength;  // ft
+  bool configDirty;
+  bool gridDirty;
+  int32_t solverAlgorithm;
+};

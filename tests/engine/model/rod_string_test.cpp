@@ -1,0 +1,275 @@
+// Rod strings through the exported interface: setting and reading back the
+// diagnostic and predictive strings, strings from the API taper table, the
+// spring constant to a depth, and the refusal of bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+constexpr double kSteelE = 3.05e7;  // psi
+
+TaperBase_t section(double length, double diameter) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  return t;
+}
+
+std::vector<TaperBase_t> diagTapers(vorn_opaque* h) {
+  std::vector<TaperBase_t> out(GetDiagTaperCount(h));
+  if (!out.empty()) {
+    EXPECT_EQ(GetDiagTapers(h, out.data()), 1);
+  }
+  return out;
+}
+
+std::vector<TaperBase_t> predTapers(vorn_opaque* h) {
+  std::vector<TaperBase_t> out(GetPredTaperCount(h));
+  if (!out.empty()) {
+    EXPECT_EQ(GetPredTapers(h, out.data()), 1);
+  }
+  return out;
+}
+
+// Spring constant of a steel rod of diameter d (in) over L ft: EA / (12 L), lb/in.
+double steelStretch(double d, double lengthFt) { return 12.0 * lengthFt / (kSteelE * M_PI / 4 * d * d); }
+
+}  // namespace
+
+TEST(RodString, SectionsComeBackWithTheirDefaultsApplied) {
+  Engine e;
+  TaperBase_t in[2] = {section(2000.0, 0.875), section(3000.0, 0.75)};
+  std::strcpy(in[0].name, "top");
+  in[1].weight = 1.7;
+  in[1].tensileStrength = 115000.0;
+  in[1].modulus = 2.9e7;
+  in[1].density = 490.0;
+  in[1].rodLength = 30.0;
+  in[1].kFactor = 3.1;
+  in[1].mFactor = 0.5;
+  ASSERT_EQ(SetDiagTapers(e, in, 2, 1.0), 1);
+  EXPECT_EQ(GetPredTaperCount(e), 0);  // the prediction keeps its own string
+  auto out = diagTapers(e);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_STREQ(out[0].name, "top");
+  EXPECT_EQ(out[0].length, 2000.0);
+  EXPECT_EQ(out[0].diameter, 0.875);
+  EXPECT_EQ(out[0].weight, 2.224);  // standard 7/8-in steel rod
+  EXPECT_EQ(out[0].modulus, 3.05e7);
+  EXPECT_EQ(out[0].density, 492.0);
+  EXPECT_EQ(out[0].rodLength, 25.0);
+  EXPECT_EQ(out[0].kFactor, 2.8);
+  EXPECT_EQ(out[0].mFactor, 0.375);
+  EXPECT_EQ(out[1].weight, 1.7);
+  EXPECT_EQ(out[1].tensileStrength, 115000.0);
+  EXPECT_EQ(out[1].modulus, 2.9e7);
+  EXPECT_EQ(out[1].density, 490.0);
+  EXPECT_EQ(out[1].rodLength, 30.0);
+  // The allowable-stress factors come back too, so a string read, edited and
+  // written back keeps them.
+  EXPECT_EQ(out[1].kFactor, 3.1);
+  EXPECT_EQ(out[1].mFactor, 0.5);
+
+  ASSERT_EQ(SetPredTapers(e, out.data(), 2, 1.0), 1);
+  auto again = predTapers(e);
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(std::memcmp(again.data(), out.data(), sizeof(TaperBase_t) * 2), 0);
+}
+
+TEST(RodString, NamesAreBoundedAndCutOnCharacterBoundaries) {
+  Engine e;
+  TaperBase_t t = section(1000.0, 0.75);
+  std::memset(t.name, 'x', sizeof t.name);  // no terminator anywhere
+  ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
+  auto out = diagTapers(e);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(std::string(out[0].name), std::string(31, 'x'));
+
+  // 30 ASCII bytes, then a two-byte character that would straddle the end.
+  std::string name = std::string(30, 'a') + "\xc3\xa9" + "zz";
+  TaperBase_t b = BuildTaperBase_t(name.c_str(), 1000.0, 0.75, 0, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(b.name), std::string(30, 'a'));
+  EXPECT_EQ(b.kFactor, 0.0);
+  EXPECT_EQ(b.mFactor, 0.0);
+  TaperBase_t unnamed = BuildTaperBase_t(nullptr, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+  EXPECT_STREQ(unnamed.name, "");
+  EXPECT_EQ(unnamed.length, 1.0);
+  EXPECT_EQ(unnamed.rodLength, 7.0);
+}
+
+TEST(RodString, ReadingLeavesRecordsPastTheCountAlone) {
+  Engine e;
+  TaperBase_t t = section(1000.0, 0.75);
+  ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
+  TaperBase_t out[2];
+  std::memset(out, 0x5a, sizeof out);
+  ASSERT_EQ(GetDiagTapers(e, out), 1);
+  unsigned char* tail = reinterpret_cast<unsigned char*>(&out[1]);
+  for (size_t i = 0; i < sizeof(TaperBase_t); ++i) ASSERT_EQ(tail[i], 0x5a);
+}
+
+// Sections from the table are whole 25-ft rods, largest size on top; the top
+// section takes up what rounding leaves over.
+TEST(ApiTaper, SectionLengthsInWholeRods) {
+  struct Case {
+    int api;
+    double plunger, length;
+    std::vector<std::pair<double, double>> sections;  // diameter, length
+  } cases[] = {
+      // 5000 x 0.338 / 25 = 67.6 -> 68 rods = 1700 ft; 5000 x 0.662 / 25 = 132.4 -> 3300 ft.
+      {76, 1.5, 5000.0, {{0.875, 1700.0}, {0.75, 3300.0}}},
+      // 5010: 67.74 -> 1700, 132.66 -> 3325; 5025 is 15 ft too long, off the top.
+      {76, 1.5, 5010.0, {{0.875, 1685.0}, {0.75, 3325.0}}},
+      // 4321 x 0.373 / 25 = 64.47 -> 1600; x 0.627 / 25 = 108.37 -> 2700; top + 21.
+      {65, 1.25, 4321.0, {{0.75, 1621.0}, {0.625, 2700.0}}},
+      // 7000: 0.332 -> 92.96 -> 2325; 0.333 -> 93.24 -> 2325; 0.335 -> 93.8 -> 2350.
+      {86, 2.0, 7000.0, {{1.0, 2325.0}, {0.875, 2325.0}, {0.75, 2350.0}}},
+      // 8000 x 0.25 / 25 = 80 rods of each of four sizes.
+      {107, 2.25, 8000.0, {{1.125, 2000.0}, {1.0, 2000.0}, {0.875, 2000.0}, {0.75, 2000.0}}},
+      // 10 ft of 1.125-in: half a rod rounds up to 25, then back down to 10.
+      {1010, 4.75, 10.0, {{1.125, 10.0}}},
+      // 6250 x 0.1965 / 25 = 49.125 -> 1225; 0.2005 -> 50.125 -> 1250; 0.603 -> 150.75 -> 3775.
+      {97, 1.06, 6250.0, {{1.125, 1225.0}, {1.0, 1250.0}, {0.875, 3775.0}}},
+  };
+  for (const auto& c : cases) {
+    Engine e;
+    ASSERT_EQ(SetDiagApiTaperByNumber(e, c.api, c.plunger, c.length), 1) << c.api;
+    auto out = diagTapers(e);
+    ASSERT_EQ(out.size(), c.sections.size()) << c.api;
+    double sum = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].diameter, c.sections[i].first) << c.api << " section " << i;
+      EXPECT_DOUBLE_EQ(out[i].length, c.sections[i].second) << c.api << " section " << i;
+      EXPECT_EQ(out[i].modulus, 3.05e7);
+      EXPECT_EQ(out[i].density, 492.0);
+      EXPECT_STREQ(out[i].name, "");
+      sum += out[i].length;
+    }
+    EXPECT_DOUBLE_EQ(sum, c.length) << c.api;
+  }
+}
+
+TEST(ApiTaper, StandardWeightsAndThePredictiveSide) {
+  Engine e;
+  ASSERT_EQ(SetPredApiTaperByNumber(e, 85, 1.06, 8000.0), 1);
+  EXPECT_EQ(GetDiagTaperCount(e), 0);
+  auto out = predTapers(e);
+  ASSERT_EQ(out.size(), 4u);
+  const double weights[] = {2.904, 2.224, 1.63, 1.13};  // 1, 7/8, 3/4, 5/8 in
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i].weight, weights[i]);
+}
+
+TEST(ApiTaper, PairsNotInTheTableChangeNothing) {
+  LogCapture log;
+  Engine e;
+  ASSERT_EQ(SetDiagApiTaperByNumber(e, 76, 1.5, 5000.0), 1);
+  const auto before = diagTapers(e);
+  struct Case {
+    int api;
+    double plunger, length;
+  } cases[] = {
+      {76, 1.5000001, 5000.0},  // plunger matched exactly
+      {76, 4.75, 5000.0},       // size not listed for 76
+      {12, 1.5, 5000.0},
+      {-1, 0.0, 5000.0},        // the table's own "not found" number
+      {-1, 1.5, 5000.0},
+      {76, 1.5, -100.0},
+      {76, 1.5, NAN},
+      {76, 1.5, INFINITY},
+      {85, 1.75, 43.0},  // too short: rounding up leaves the top section below 0
+  };
+  for (const auto& c : cases) {
+    log.take();
+    EXPECT_EQ(SetDiagApiTaperByNumber(e, c.api, c.plunger, c.length), 0) << c.api << " " << c.plunger;
+    EXPECT_EQ(SetPredApiTaperByNumber(e, c.api, c.plunger, c.length), 0) << c.api << " " << c.plunger;
+    EXPECT_FALSE(log.take().empty()) << "a refusal says why";
+  }
+  const auto after = diagTapers(e);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(std::memcmp(after.data(), before.data(), sizeof(TaperBase_t) * before.size()), 0);
+  EXPECT_EQ(GetPredTaperCount(e), 0);
+}
+
+TEST(RodString, SpringConstantToADepth) {
+  Engine e;
+  EXPECT_EQ(CalculateKrToDepth(e, 1000.0), 0.0);  // no rod string yet
+  TaperBase_t in[] = {section(1000.0, 0.875), section(0.0, 1.0), section(3000.0, 0.75)};
+  ASSERT_EQ(SetDiagTapers(e, in, 3, 1.0), 1);
+  const double whole = 1.0 / (steelStretch(0.875, 1000.0) + steelStretch(0.75, 3000.0));
+  // Springs in series: the 7/8-in section whole, then 1500 ft of the 3/4-in.
+  const double to2500 = 1.0 / (steelStretch(0.875, 1000.0) + steelStretch(0.75, 1500.0));
+  const double to500 = 1.0 / steelStretch(0.875, 500.0);
+  EXPECT_NEAR(CalculateKrToDepth(e, 4000.0), whole, 1e-9 * whole);
+  EXPECT_NEAR(CalculateKrToDepth(e, 2500.0), to2500, 1e-9 * to2500);
+  EXPECT_NEAR(CalculateKrToDepth(e, 500.0), to500, 1e-9 * to500);
+  EXPECT_NEAR(CalculateKrToDepth(e, 9000.0), whole, 1e-9 * whole);  // below the pump: whole string
+  // 3000 ft of 3/4-in steel alone: EA / 12L = 0.441786 x 3.05e7 / 36000 = 374.3 lb/in.
+  TaperBase_t one = section(3000.0, 0.75);
+  ASSERT_EQ(SetDiagTapers(e, &one, 1, 1.0), 1);
+  EXPECT_NEAR(CalculateKrToDepth(e, 3000.0), 374.29, 0.01);
+  EXPECT_NEAR(CalculateKrToDepth(e, 1500.0), 2 * 374.29, 0.02);
+  EXPECT_EQ(CalculateKrToDepth(e, 0.0), 0.0);  // nothing above the surface
+}
+
+TEST(RodString, BadLengthsAndDiametersAreRefused) {
+  LogCapture log;
+  Engine e;
+  TaperBase_t good[] = {section(2000.0, 0.875), section(3000.0, 0.75)};
+  ASSERT_EQ(SetDiagTapers(e, good, 2, 1.0), 1);
+  ASSERT_EQ(SetPredTapers(e, good, 2, 1.0), 1);
+  const double bad[] = {-1.0, NAN, INFINITY, -INFINITY};
+  for (double x : bad) {
+    for (int field = 0; field < 2; ++field) {
+      TaperBase_t in[] = {section(2000.0, 0.875), section(1000.0, 0.75)};
+      (field == 0 ? in[1].length : in[1].diameter) = x;
+      log.take();
+      EXPECT_EQ(SetDiagTapers(e, in, 2, 0.9), 0) << x;
+      EXPECT_EQ(SetPredTapers(e, in, 2, 0.9), 0) << x;
+      EXPECT_TRUE(log.contains("refused")) << x;
+    }
+  }
+  auto out = diagTapers(e);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].length, 3000.0);
+  EXPECT_EQ(predTapers(e)[1].length, 3000.0);
+  EXPECT_EQ(CalculateKrToDepth(e, -5.0), 0.0);
+  EXPECT_EQ(CalculateKrToDepth(e, NAN), 0.0);
+  // Zero is a length, not an error: the section is kept and skipped.
+  TaperBase_t withEmpty[] = {section(2000.0, 0.875), section(0.0, 0.75)};
+  EXPECT_EQ(SetDiagTapers(e, withEmpty, 2, 1.0), 1);
+  EXPECT_EQ(GetDiagTaperCount(e), 2);
+}
+
+TEST(RodString, FrameChecks) {
+  LogCapture log;
+  Engine e;
+  TaperBase_t t = section(1000.0, 0.75);
+  for (int count : {0, -1, 101}) {
+    log.take();
+    EXPECT_EQ(SetDiagTapers(e, &t, count, 1.0), 0);
+    EXPECT_EQ(log.last(), "FFI Error: invalid count " + std::to_string(count) + " (max 100)");
+    EXPECT_EQ(SetPredTapers(e, &t, count, 1.0), 0);
+  }
+  EXPECT_EQ(SetDiagTapers(e, nullptr, 1, 1.0), 0);
+  EXPECT_EQ(log.last(), "FFI Error: null pointer");
+  EXPECT_EQ(GetDiagTapers(e, nullptr), 0);
+  EXPECT_EQ(log.last(), "FFI Error: null pointer");
+  EXPECT_EQ(GetDiagTaperCount(nullptr), 0);
+  EXPECT_EQ(log.last(), "FFI Error: null handle");
+  EXPECT_EQ(CalculateKrToDepth(nullptr, 100.0), 0.0);
+  EXPECT_EQ(SetPredApiTaperByNumber(nullptr, 76, 1.5, 5000.0), 0);
+  EXPECT_EQ(log.last(), "FFI Error: null handle");
+  // Reading a string that was never set: zero sections, a warning, success.
+  log.take();
+  EXPECT_EQ(GetPredTaperCount(e), 0);
+  EXPECT_EQ(log.last(), "Warning: PRED Trying to get a taper before it was set");
+  TaperBase_t none;
+  EXPECT_EQ(GetPredTapers(e, &none), 1);
+}

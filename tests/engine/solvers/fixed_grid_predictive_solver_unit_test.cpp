@@ -1,0 +1,417 @@
+// The older predictive solver on a plain vertical well: 4000 ft of 7/8-in
+// steel rod in water, the engine's default beam unit (a 100.7-in stroke),
+// fluid load Fo = 3000 lb, no tubing unless a test adds it. Checked against
+// the physics of a slowly pumped rod string and against the current explicit
+// solver, which solves the same damped wave equation on its own grid:
+//   rod weight in fluid  Wrf = 4000 ft x 2.224 lb/ft x (1 - 62.4/492) = 7768 lb
+//   spring constant      kr = E A / (12 L) = 3.05e7 x 0.6013 / 48000 = 382.1 lb/in
+//   rod stretch under Fo Fo / kr = 7.85 in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/engine.h"
+#include "tests/log_capture.h"
+#include "engine/solvers/pump_state_machine.h"
+#include "engine/model/wave_config.h"
+
+namespace {
+
+constexpr double kE = 3.05e7;   // psi
+constexpr double kRho = 492.0;  // lb/ft3, steel as the rod table gives it
+constexpr double kG = 32.1739;  // ft/s2
+
+TaperBase_t rod(double length, double diameter) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  return t;
+}
+
+struct Extremes {
+  double pumpStroke, maxSurfaceLoad, minSurfaceLoad;
+};
+
+class OldPredictiveSolver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setString({rod(4000.0, 0.875)});
+    c.SetSpm(2.0);
+    c.SetDampingFactors(0.1, 0.1);
+    v.fo = 3000.0;
+    v.usePumpingUnitForPosition = true;
+    useAlgorithm(OLD);
+  }
+  void setString(std::vector<TaperBase_t> sections) {
+    ASSERT_EQ(v.SetPredTapers(sections.data(), static_cast<int>(sections.size()), 1.0), 1);
+  }
+  void useAlgorithm(int type) {
+    WaveSettings_t s = v.GetWaveSettings();
+    s.predAlgorithmType = type;
+    ASSERT_EQ(v.SetWaveSettings(s), 1);
+  }
+  bool run() {
+    c.UpdateCalcdConfig();
+    return v.waveSettings.predAlgorithmType == OLD ? v.CalcWavePredOld(&c, v.fourier.get())
+                                                   : v.CalcWavePredNew(&c, v.fourier.get());
+  }
+  double range(const double* a) const {
+    const auto mm = std::minmax_element(a, a + c.pointCount);
+    return *mm.second - *mm.first;
+  }
+  Extremes extremes() const {
+    const auto load = std::minmax_element(c.surfaceLoad, c.surfaceLoad + c.pointCount);
+    return {range(c.pumpPosition), *load.second, *load.first};
+  }
+  std::vector<double> copy(const double* a) const { return std::vector<double>(a, a + c.pointCount); }
+
+  vorn v;
+  WaveConfig& c = v.predConfig;
+};
+
+TEST_F(OldPredictiveSolver, RunsOnTheFixedGridOfTwentyTwoEqualElements) {
+  ASSERT_TRUE(run());
+  ASSERT_EQ(c.feaNodeCount, 23);
+  // dt = L / 22 / c / 1.15 with c the steel wave speed sqrt(E g / rho).
+  const double wave = std::sqrt(kE * 144.0 * kG / kRho);
+  const double dt = 4000.0 / 22.0 / wave / 1.15;
+  EXPECT_NEAR(c.dt, dt, 1e-12);
+  EXPECT_EQ(c.pointCount, static_cast<int>(std::round(30.0 / dt)));
+  // Point 22, the pump, lies at the bottom of the string.
+  EXPECT_NEAR(c.feaNodes[21].depth, 4000.0, 1e-9);
+}
+
+TEST_F(OldPredictiveSolver, AFullPumpAtLowSpeedLiftsTheFluidLoadAndLosesTheRodStretch) {
+  ASSERT_TRUE(run());
+  const double rwf = c.GetRwf();
+  const double kr = c.taperObj->kr;
+  ASSERT_NEAR(rwf, 4000.0 * 2.224 * (1.0 - 62.4 / kRho), 5.0);
+  ASSERT_NEAR(kr, kE * M_PI / 4.0 * 0.875 * 0.875 / 48000.0, 0.1);
+
+  double liftSurface = 0.0, fallSurface = 0.0;
+  int lifting = 0, falling = 0;
+  for (int k = 0; k < c.pointCount; ++k) {
+    // The colour is the state the step started in.
+    if (c.pumpColors[k] == kPumpColorLifting) {
+      ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << "point " << k;
+      liftSurface += c.surfaceLoad[k];
+      ++lifting;
+    } else if (c.pumpColors[k] == kPumpColorFalling) {
+      ASSERT_NEAR(c.pumpLoad[k], 0.0, 1e-6 * v.fo) << "point " << k;
+      fallSurface += c.surfaceLoad[k];
+      ++falling;
+    }
+  }
+  EXPECT_GT(lifting, c.pointCount / 3);
+  EXPECT_GT(falling, c.pointCount / 3);
+  EXPECT_NEAR(liftSurface / lifting, rwf + v.fo, 0.02 * (rwf + v.fo));
+  EXPECT_NEAR(fallSurface / falling, rwf, 0.02 * rwf);
+  // Without tubing the pump stands while the rods stretch by Fo / kr.
+  const double surfaceStroke = range(c.surfacePosition);
+  EXPECT_NEAR(surfaceStroke, v.pu.CalcStrokeLength(), 0.5);
+  EXPECT_NEAR(range(c.pumpPosition), surfaceStroke - v.fo / kr, 0.5);
+}
+
+// The same well, speed and motion through both solvers. The current solver
+// runs on 100 elements of 40 ft, where its cards no longer change with the
+// grid (10 elements of 400 ft move the loads by 1 %); the older one keeps its
+// 23 points. Both solve the same damped wave equation, so the cards differ
+// only by the older grid's discretisation and the two pump boundaries.
+TEST_F(OldPredictiveSolver, FullPumpCardAgreesWithTheCurrentSolver) {
+  for (double spm : {2.0, 5.0, 8.0}) {
+    c.SetSpm(spm);
+    useAlgorithm(OLD);
+    ASSERT_TRUE(run());
+    const Extremes old = extremes();
+    useAlgorithm(STANDARD);
+    WaveSettings_t s = v.GetWaveSettings();
+    s.predNodesPerSection = 100;
+    ASSERT_EQ(v.SetWaveSettings(s), 1);
+    c.targetElementLength = 40.0;
+    ASSERT_TRUE(run());
+    ASSERT_EQ(c.feaNodeCount, 100);
+    const Extremes now = extremes();
+    EXPECT_NEAR(old.pumpStroke, now.pumpStroke, 0.2) << spm << " spm";
+    EXPECT_NEAR(old.maxSurfaceLoad, now.maxSurfaceLoad, 0.01 * now.maxSurfaceLoad) << spm << " spm";
+    EXPECT_NEAR(old.minSurfaceLoad, now.minSurfaceLoad, 0.01 * now.minSurfaceLoad) << spm << " spm";
+  }
+}
+
+TEST_F(OldPredictiveSolver, FreeTubingSpreadsTheLoadOverItsStretch) {
+  // 4000 ft of 2 7/8-in tubing hanging free: kt = A E / (12 L) with
+  // A = pi/4 (2.875^2 - 2.441^2) = 1.8101 in2, 1150.2 lb/in; Fo / kt = 2.61 in.
+  const TubingBase_t tubing{4000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(v.SetPredTubings(&tubing, 1), 1);
+  ASSERT_LT(c.GetAnchorDepth(), 0.0);
+  const double kt = M_PI / 4.0 * (2.875 * 2.875 - 2.441 * 2.441) * kE / 48000.0;
+  ASSERT_NEAR(c.tubingObj->ktFree, kt, 1e-6 * kt);
+  ASSERT_TRUE(run());
+  // The entries of the last, periodic stroke, in inches upward: the plunger
+  // rises by the tubing's stretch while it takes the load, lifts it over the
+  // rest of the stroke less both stretches, and sinks by the tubing's
+  // stretch again while it drops it.
+  const double* entry = v.pumpStateEntryPosition;
+  const double loading = -12.0 * entry[0], lifting = -12.0 * entry[1], unloading = -12.0 * entry[2],
+               falling = -12.0 * entry[3];
+  const double kr = c.taperObj->kr;
+  EXPECT_NEAR(lifting - loading, v.fo / kt, 0.1);
+  EXPECT_NEAR(unloading - falling, v.fo / kt, 0.1);
+  EXPECT_NEAR(unloading - lifting, range(c.surfacePosition) - v.fo / kr - v.fo / kt, 0.5);
+  // Nothing falls back while the load is picked up.
+  for (int k = 1; k < c.pointCount; ++k) {
+    if (c.pumpColors[k - 1] == kPumpColorLoading) {
+      ASSERT_NE(c.pumpColors[k], kPumpColorFalling) << k;
+    }
+    if (c.pumpColors[k] == kPumpColorLifting) {
+      ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << k;
+    } else if (c.pumpColors[k] == kPumpColorFalling) {
+      ASSERT_NEAR(c.pumpLoad[k], 0.0, 1e-6 * v.fo) << k;
+    }
+  }
+}
+
+TEST_F(OldPredictiveSolver, WithoutTubingStretchTheFullPumpStandsWhileTheLoadChanges) {
+  ASSERT_TRUE(run());
+  int still = 0;
+  for (int k = 1; k < c.pointCount; ++k) {
+    if (c.pumpColors[k] != kPumpColorLoading && c.pumpColors[k] != kPumpColorUnloading) continue;
+    // The pump holds its position until the force passes Fo (loading, then
+    // it jumps to the fully loaded position) or 0 (unloading).
+    if (c.pumpPosition[k] == c.pumpPosition[k - 1])
+      ++still;
+    else
+      ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << "point " << k;
+  }
+  // At 2 spm the rods take some 3 % of the stroke to stretch by Fo / kr.
+  EXPECT_GT(still, c.pointCount / 50);
+}
+
+TEST_F(OldPredictiveSolver, TwoRecordedStrokesHoldTheLastTwoSimulated) {
+  v.strokesSimulated = 5;
+  v.strokesRecorded = 1;
+  ASSERT_TRUE(run());
+  const int n = c.pointCount;
+  const auto pump = copy(c.pumpPosition), load = copy(c.surfaceLoad);
+  const std::vector<int32_t> colours(c.pumpColors, c.pumpColors + n);
+
+  v.strokesRecorded = 2;
+  ASSERT_TRUE(run());
+  ASSERT_EQ(c.pointCount, 2 * n);
+  for (int j = 0; j < n; ++j) {
+    // The fifth stroke is the one recorded alone before; the fourth is
+    // already periodic.
+    ASSERT_EQ(c.pumpPosition[n + j], pump[j]) << j;
+    ASSERT_EQ(c.surfaceLoad[n + j], load[j]) << j;
+    ASSERT_EQ(c.pumpColors[n + j], colours[j]) << j;
+    ASSERT_NEAR(c.pumpPosition[j], pump[j], 1e-3) << j;
+    ASSERT_NEAR(c.surfaceLoad[j], load[j], 1e-3 * v.fo) << j;
+  }
+  // The summary's entry steps are moved onto the recorded strokes.
+  v.predFailed = false;
+  v.UpdatePredDynoMaxMin();
+  const WaveResults_t r = v.GetWaveResults();
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_GE(r.pumpStateSteps[i], 0) << i;
+    EXPECT_LT(r.pumpStateSteps[i], 2 * n) << i;
+  }
+}
+
+TEST_F(OldPredictiveSolver, CardsAtDepthAndTheEnvelopeMatchTheSurfaceAndPumpCards) {
+  v.SetSaveIntermediateCards(false, true);
+  v.strokesRecorded = 2;
+  ASSERT_TRUE(run());
+  const int m = c.feaNodeCount - 1;  // the pump point
+  const int columns = c.pointCount;
+  ASSERT_EQ(c.cards.rowCount, m + 1);
+  for (int k = 0; k < columns; ++k) {
+    ASSERT_EQ(c.cards.positions[0][k], c.surfacePosition[k]);
+    ASSERT_EQ(c.cards.loads[0][k], c.surfaceLoad[k]);
+    ASSERT_EQ(c.cards.positions[m][k], c.pumpPosition[k]);
+    ASSERT_EQ(c.cards.loads[m][k], c.pumpLoad[k]);
+  }
+  // The envelope covers the last simulated stroke, the second half; the grid
+  // node below the pump reports the pump's.
+  for (int r = 0; r <= m; ++r) {
+    const double* row = c.cards.loads[r] + columns / 2;
+    EXPECT_DOUBLE_EQ(c.rodLoadMax[r], *std::max_element(row, row + columns / 2)) << r;
+    EXPECT_DOUBLE_EQ(c.rodLoadMin[r], *std::min_element(row, row + columns / 2)) << r;
+  }
+  EXPECT_EQ(c.rodLoadMax[m + 1], c.rodLoadMax[m]);
+  EXPECT_EQ(c.rodLoadMin[m + 1], c.rodLoadMin[m]);
+}
+
+// Rod strings as (length ft, diameter in, weight lb/ft in air).
+struct Section {
+  double length, diameter, weight;
+};
+
+class OldPredictiveStrings : public OldPredictiveSolver, public ::testing::WithParamInterface<std::vector<Section>> {};
+
+TEST_P(OldPredictiveStrings, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) {
+  std::vector<TaperBase_t> bases;
+  for (const Section& s : GetParam()) bases.push_back(rod(s.length, s.diameter));
+  setString(bases);
+  v.SetSaveIntermediateCards(false, true);
+  ASSERT_TRUE(run());
+  // Buoyant rods hanging below a depth, lb.
+  auto hangingBelow = [&](double depth) {
+    double w = 0.0, top = 0.0;
+    for (const Section& s : GetParam()) {
+      const double bottom = top + s.length;
+      w += s.weight * (1.0 - 62.4 / kRho) * std::max(0.0, bottom - std::max(top, depth));
+      top = bottom;
+    }
+    return w;
+  };
+  const int m = c.feaNodeCount - 1;
+  const double dx = c.taperObj->totalLength / 22.0;
+  for (int r = 1; r < m; ++r) {
+    double sum = 0.0;
+    int count = 0;
+    for (int k = 0; k < c.pointCount; ++k)
+      if (c.pumpColors[k] == kPumpColorLifting) {
+        sum += c.cards.loads[r][k];
+        ++count;
+      }
+    ASSERT_GT(count, 0);
+    const double depth = r * dx;
+    const double hanging = v.fo + hangingBelow(depth);
+    EXPECT_NEAR(sum / count, hanging, 0.02 * hanging) << "depth " << depth;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, OldPredictiveStrings,
+                         ::testing::Values(std::vector<Section>{{4000.0, 0.875, 2.224}},
+                                           std::vector<Section>{
+                                               {2000.0, 1.0, 2.904}, {2600.0, 0.875, 2.224}, {3400.0, 0.75, 1.63}}));
+
+TEST_F(OldPredictiveSolver, ARunStartsFromAFreshBoundaryAndClearsWhatOtherSolversLeft) {
+  ASSERT_TRUE(run());
+  const auto first = copy(c.pumpLoad);
+  v.oldPumpState = Lifting;
+  for (int i = 0; i < 4; ++i) {
+    v.pumpStateEntryPosition[i] = 5.0;
+    v.oldStateValues[i] = 5.0;
+  }
+  std::fill_n(c.pumpVelocity, c.pointCount, 7.0);
+  std::fill_n(c.pumpChamberPressure, c.pointCount, 7.0);
+  c.sideLoad.assign(3, 1.0);
+  c.profileDepth.assign(3, 1.0);
+  ASSERT_TRUE(run());
+  for (int k = 0; k < c.pointCount; ++k) {
+    ASSERT_EQ(c.pumpLoad[k], first[k]) << k;
+    ASSERT_EQ(c.pumpVelocity[k], 0.0) << k;
+    ASSERT_EQ(c.pumpChamberPressure[k], 0.0) << k;
+  }
+  EXPECT_TRUE(c.sideLoad.empty());
+  EXPECT_TRUE(c.profileDepth.empty());
+}
+
+struct FailureCase {
+  const char* what;
+  void (*setup)(vorn&);
+  const char* logged;
+};
+
+class OldPredictiveFailures : public OldPredictiveSolver, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(OldPredictiveFailures, FailWithALogLine) {
+  LogCapture log;
+  GetParam().setup(v);
+  EXPECT_FALSE(run());
+  EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().what;
+}
+
+// A tubing string of 4000 ft of 2 7/8 in.
+void setTubing(vorn& v, double anchorDepth) {
+  const TubingBase_t tubing{4000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 0.0, 0.0};
+  v.SetPredTubings(&tubing, 1);
+  v.predConfig.SetAnchorDepth(anchorDepth);
+  v.predConfig.tubingObj->finalizeTubings();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OldPredictiveFailures,
+    ::testing::Values(
+        FailureCase{"no rod string", [](vorn& v) { v.predConfig.SetTaper(nullptr, 0, 1.0); },
+                    "Cannot run CalcWavePred() because all fields have not been set."},
+        FailureCase{"no surface motion", [](vorn& v) { v.usePumpingUnitForPosition = false; },
+                    "no surface motion"},
+        // The linear pick-up spreads Fo over the free tubing's stretch: with
+        // none, a partly filled pump without a compression shape divides by 0.
+        FailureCase{"no tubing, partly filled",
+                    [](vorn& v) {
+                      v.fillage = 0.7;
+                      v.compression = 0.0;
+                    },
+                    "cannot spread the fluid load of a partly filled pump"},
+        // The shape needs a stroke between loading and unloading, which the
+        // first stroke has not had yet.
+        FailureCase{"no tubing, partly filled, compressible",
+                    [](vorn& v) {
+                      v.fillage = 0.7;
+                      v.compression = 0.5;
+                    },
+                    "cannot spread the fluid load of a partly filled pump"},
+        FailureCase{"tubing anchored at the pump, partly filled",
+                    [](vorn& v) {
+                      setTubing(v, 4000.0);
+                      v.fillage = 0.7;
+                      v.compression = 0.0;
+                    },
+                    "cannot spread the fluid load of a partly filled pump"},
+        FailureCase{"belt unit without data",
+                    [](vorn& v) {
+                      v.pu.type = TypeX;
+                      v.pu.R = 0.0;
+                      v.pu.RecalcParams();
+                    },
+                    "no finite surface position"}));
+
+TEST_F(OldPredictiveSolver, APartlyFilledPumpOverFreeTubingPoundsWhereTheLiquidStands) {
+  setTubing(v, -1.0);
+  v.fillage = 0.5;
+  v.compression = 0.0;  // no shape: the load goes over the tubing's stretch
+  ASSERT_TRUE(run());
+
+  v.compression = 0.5;  // per inch: the load goes within a few inches
+  ASSERT_TRUE(run());
+  // Loading began at x0, unloading at xu (the last, periodic stroke); the
+  // liquid stands at x0 + fillage (xu - x0) and the load is gone there.
+  const double x0 = -12.0 * v.pumpStateEntryPosition[0];
+  const double xu = -12.0 * v.pumpStateEntryPosition[2];
+  const double liquid = x0 + v.fillage * (xu - x0);
+  ASSERT_GT(xu - x0, 80.0);
+  EXPECT_NEAR(-12.0 * v.pumpStateEntryPosition[3], liquid, 1.5);
+  int throughGas = 0;
+  for (int k = 0; k < c.pointCount; ++k) {
+    if (c.pumpColors[k] == kPumpColorUnloading && c.pumpPosition[k] > liquid + 10.0) {
+      // On the way down through the gas the chamber still holds the load.
+      ASSERT_NEAR(c.pumpLoad[k], v.fo, 0.01 * v.fo) << k;
+      ++throughGas;
+    }
+  }
+  EXPECT_GT(throughGas, c.pointCount / 8);
+}
+
+// The experimental boundary in the explicit solver, which a direct call with
+// algorithm type 2 reaches: over one stroke a full pump without leakage (no
+// plunger fit) lifts exactly Fo once it has taken the load.
+TEST_F(OldPredictiveSolver, TheExperimentalBoundaryLiftsAFullPumpsLoad) {
+  useAlgorithm(STANDARD);
+  c.plungerFit = 0.0;
+  v.strokesSimulated = 1;
+  v.waveSettings.predAlgorithmType = EXPERIMENTAL;  // the boundary only
+  ASSERT_TRUE(run());
+  int lifting = 0;
+  for (int k = 1; k < c.pointCount; ++k) {
+    if (c.pumpColors[k] != kPumpColorLifting || c.pumpColors[k - 1] != kPumpColorLifting) continue;
+    ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << k;
+    ++lifting;
+  }
+  EXPECT_GT(lifting, c.pointCount / 3);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+// The pump-friction pass as a host drives it: switched on in the settings,
+// run by RunDesign after the prediction (current or older solver), read back
+// through the Pfric getters. The well: 4000 ft of 7/8-in rod in water, the
+// engine's default beam unit, Fo = 3000 lb, the same rods on the diagnostic
+// side. Diagnosing the predicted surface card with the same rods must give
+// back the predicted pump card: that is what makes the comparison of the two
+// pump cards meaningful.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+TaperBase_t rod(double length, double diameter) {
+  TaperBase_t t{};
+  t.length = length;
+  t.diameter = diameter;
+  return t;
+}
+
+void describeWell(vorn_opaque* h, double predLength = 4000.0) {
+  const TaperBase_t diag = rod(4000.0, 0.875);
+  const TaperBase_t pred = rod(predLength, 0.875);
+  ASSERT_EQ(SetDiagTapers(h, &diag, 1, 1.0), 1);
+  ASSERT_EQ(SetPredTapers(h, &pred, 1, 1.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = 4.0;
+  p.diagSpm = 4.0;
+  p.predDampUp = p.predDampDn = p.diagDampUp = p.diagDampDn = 0.1;
+  p.fo = 3000.0;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+}
+
+void settings(vorn_opaque* h, int algorithm, bool pfric) {
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = algorithm;
+  s.runPfric = pfric;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+}
+
+bool hasIssue(vorn_opaque* h, int code) {
+  std::vector<ValidationIssue_t> issues(64);
+  const int n = ValidateDesign(h, issues.data(), static_cast<int>(issues.size()));
+  for (int i = 0; i < n; ++i)
+    if (issues[i].code == code) return true;
+  return false;
+}
+
+struct Card {
+  std::vector<double> position, load;
+  explicit Card(int n) : position(n), load(n) {}
+};
+
+double range(const std::vector<double>& a) {
+  const auto mm = std::minmax_element(a.begin(), a.end());
+  return *mm.second - *mm.first;
+}
+
+class PumpFrictionPass : public ::testing::TestWithParam<int> {};
+
+TEST_P(PumpFrictionPass, DiagnosesTheAveragedPredictedCardBackToThePredictedPumpCard) {
+  Engine h;
+  describeWell(h);
+  settings(h, GetParam(), true);
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(hasIssue(h, 8003));  // prediction failed
+  EXPECT_FALSE(hasIssue(h, 8005));  // pump-friction pass failed
+
+  const int b = GetPredDynoPointCount(h);  // one recorded stroke
+  ASSERT_GT(b, 300);
+  const int n = GetPfricDynoPointCount(h);
+  ASSERT_EQ(n, 300);
+  Card predSurface(b), predPump(b), surface(n), pump(n);
+  ASSERT_EQ(GetPredDyno(h, predSurface.position.data(), predSurface.load.data()), 1);
+  ASSERT_EQ(GetPredPump(h, predPump.position.data(), predPump.load.data()), 1);
+  ASSERT_EQ(GetPfricDyno(h, surface.position.data(), surface.load.data()), 1);
+  ASSERT_EQ(GetPfricPump(h, pump.position.data(), pump.load.data()), 1);
+
+  // Point i of the pass averages the predicted points trunc(i b / n) up to
+  // trunc((i + 1) b / n) - 1.
+  Card predPumpMeans(n);
+  for (int i = 0; i < n; ++i) {
+    const int lo = static_cast<int>(static_cast<double>(i) * b / n);
+    const int hi = static_cast<int>(static_cast<double>(i + 1) * b / n);
+    double sp = 0.0, sl = 0.0, pl = 0.0;
+    for (int j = lo; j < hi; ++j) {
+      sp += predSurface.position[j];
+      sl += predSurface.load[j];
+      pl += predPump.load[j];
+    }
+    ASSERT_NEAR(surface.position[i], sp / (hi - lo), 1e-9) << i;
+    ASSERT_NEAR(surface.load[i], sl / (hi - lo), 1e-9) << i;
+    predPumpMeans.load[i] = pl / (hi - lo);
+  }
+
+  // The same rods diagnosed: the plunger travels as predicted and carries the
+  // predicted load; corners of the card, where the load changes within a few
+  // points, may overshoot by a few percent of Fo.
+  EXPECT_NEAR(range(pump.position), range(predPump.position), 0.25);
+  double misfit = 0.0;
+  for (int i = 0; i < n; ++i) misfit += std::fabs(pump.load[i] - predPumpMeans.load[i]);
+  EXPECT_LT(misfit / n, 0.02 * 3000.0);
+
+  // Rod loading along the diagnosed string, surface first.
+  const int rows = GetPfricRodLoadingCount(h);
+  ASSERT_GT(rows, 2);
+  std::vector<double> depth(rows), maxLoad(rows), minLoad(rows), maxPct(rows), minPct(rows);
+  ASSERT_EQ(GetPfricRodLoading(h, depth.data(), maxLoad.data(), minLoad.data(), maxPct.data(), minPct.data()), 1);
+  EXPECT_EQ(depth[0], 0.0);
+  EXPECT_NEAR(depth[rows - 1], 4000.0, 1e-6);
+  EXPECT_NEAR(maxLoad[0], *std::max_element(surface.load.begin(), surface.load.end()), 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, PumpFrictionPass, ::testing::Values(STANDARD, OLD));
+
+TEST(PumpFrictionPassApi, AFailedPredictionIsNotDiagnosed) {
+  Engine h;
+  describeWell(h, 150.0);  // too short a string for the predictive grid
+  settings(h, STANDARD, true);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(hasIssue(h, 8003));
+  EXPECT_TRUE(hasIssue(h, 8005));
+  EXPECT_TRUE(log.contains("PFRIC: the prediction failed; pump-friction pass not run"));
+  EXPECT_EQ(GetPfricDynoPointCount(h), 0);
+  EXPECT_EQ(GetPfricRodLoadingCount(h), 0);
+
+  // Once the prediction runs again and succeeds, so does the pass.
+  const TaperBase_t pred = rod(4000.0, 0.875);
+  ASSERT_EQ(SetPredTapers(h, &pred, 1, 1.0), 1);
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(hasIssue(h, 8003));
+  EXPECT_FALSE(hasIssue(h, 8005));
+  EXPECT_EQ(GetPfricDynoPointCount(h), 300);
+}
+
+TEST(PumpFrictionPassApi, SwitchingThePassOffReleasesIt) {
+  Engine h;
+  describeWell(h);
+  settings(h, OLD, true);
+  ASSERT_EQ(RunDesign(h), 1);
+  ASSERT_EQ(GetPfricDynoPointCount(h), 300);
+  settings(h, OLD, false);
+  EXPECT_EQ(GetPfricDynoPointCount(h), 0);
+  EXPECT_EQ(GetPfricRodLoadingCount(h), 0);
+  // Off, a run leaves it empty.
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_EQ(GetPfricDynoPointCount(h), 0);
+}
+
+TEST(PumpFrictionPassApi, OnlyTheLastRecordedStrokeIsAveraged) {
+  Engine h;
+  describeWell(h);
+  WaveParams_t p = GetWaveParams(h);
+  p.strokesSimulated = 5;
+  p.strokesRecorded = 3;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  settings(h, OLD, true);
+  ASSERT_EQ(RunDesign(h), 1);
+  const int total = GetPredDynoPointCount(h);
+  ASSERT_EQ(total % 3, 0);
+  const int b = total / 3;
+  ASSERT_GT(b, 300);
+  Card pred(total), pass(300);
+  ASSERT_EQ(GetPfricDynoPointCount(h), 300);
+  ASSERT_EQ(GetPredDyno(h, pred.position.data(), pred.load.data()), 1);
+  ASSERT_EQ(GetPfricDyno(h, pass.position.data(), pass.load.data()), 1);
+  for (int i = 0; i < 300; ++i) {
+    const int lo = static_cast<int>(static_cast<double>(i) * b / 300);
+    const int hi = static_cast<int>(static_cast<double>(i + 1) * b / 300);
+    double sl = 0.0;
+    for (int j = lo; j < hi; ++j) sl += pred.load[2 * b + j];
+    ASSERT_NEAR(pass.load[i], sl / (hi - lo), 1e-9) << i;
+  }
+}
+
+}  // namespace
