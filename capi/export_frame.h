@@ -17,27 +17,39 @@
 
 namespace frame {
 
+// Logs an exception that reached the frame. Most exports share the generic
+// lines; the calls that build an engine object name their failure themselves
+// (`line`: a format whose one %s takes the exception's text).
+inline void reportException(const char* line, const char* what) {
+  if (line)
+    Logme(line, what ? what : "unknown exception");
+  else if (what)
+    Logme("FFI Error: exception - %s", what);
+  else
+    Logme("FFI Error: unknown exception");
+}
+
 // Runs body, turning any escaping exception into one log line and `fail`.
 template <class R, class F>
-R guarded(R fail, F&& body) {
+R guarded(R fail, F&& body, const char* line = nullptr) {
   try {
     return body();
   } catch (const std::exception& e) {
-    Logme("FFI Error: exception - %s", e.what());
+    reportException(line, e.what());
   } catch (...) {
-    Logme("FFI Error: unknown exception");
+    reportException(line, nullptr);
   }
   return fail;
 }
 
 template <class F>
-void guardedVoid(F&& body) {
+void guardedVoid(F&& body, const char* line = nullptr) {
   try {
     body();
   } catch (const std::exception& e) {
-    Logme("FFI Error: exception - %s", e.what());
+    reportException(line, e.what());
   } catch (...) {
-    Logme("FFI Error: unknown exception");
+    reportException(line, nullptr);
   }
 }
 
@@ -73,16 +85,23 @@ R exported(vorn_opaque* h, R fail, F&& body) {
   return frame::guarded(fail, [&]() -> R { return body(v); });
 }
 
-// An export that takes a handle and returns nothing.
+// An export that takes a handle and returns nothing; `failureLine`, when
+// given, replaces the generic exception line.
 template <class F>
-void exportedVoid(vorn_opaque* h, F&& body) {
+void exportedVoid(vorn_opaque* h, F&& body, const char* failureLine = nullptr) {
   if (!frame::requireHandle(h)) return;
   vorn& v = *toVorn(h);
-  frame::guardedVoid([&] { body(v); });
+  frame::guardedVoid([&] { body(v); }, failureLine);
 }
 
-// An export without a handle (the process-wide catalogues).
+// An export without a handle (the process-wide catalogues and receivers, and
+// the creation of an engine object).
 template <class R, class F>
-R exportedNoHandle(R fail, F&& body) {
-  return frame::guarded(fail, std::forward<F>(body));
+R exportedNoHandle(R fail, F&& body, const char* failureLine = nullptr) {
+  return frame::guarded(fail, std::forward<F>(body), failureLine);
+}
+
+template <class F>
+void exportedNoHandleVoid(F&& body) {
+  frame::guardedVoid(std::forward<F>(body));
 }

@@ -1,5 +1,6 @@
 // Exports of the engine object's lifecycle and version.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "capi/export_frame.h"
@@ -10,34 +11,25 @@ extern "C" {
 int tmpruncount = 0;
 
 vorn_opaque* CreateVornObj(void) {
-  try {
-    vorn* v = new vorn();
+  return exportedNoHandle<vorn_opaque*>(nullptr, [] {
+    auto v = std::make_unique<vorn>();
     v->SetDesignTitle("New Design");
-    return toHandle(v);
-  } catch (const std::exception& e) {
-    Logme("Failed to allocate vorn object - %s", e.what());
-  } catch (...) {
-    Logme("Failed to allocate vorn object - %s", "unknown exception");
-  }
-  return nullptr;
+    return toHandle(v.release());
+  }, "Failed to allocate vorn object - %s");
 }
 
 void DeleteVornObj(vorn_opaque* h) {
   exportedVoid(h, [](vorn& v) { delete &v; });
 }
 
+// Rebuilt in the same storage so the host's handle stays valid; the destructor
+// cannot throw, so only the construction can fail, and it leaves the handle dead.
 void Reset(vorn_opaque* h) {
-  if (!frame::requireHandle(h)) return;
-  vorn* v = toVorn(h);
-  frame::guardedVoid([&] { v->~vorn(); });
-  try {
-    new (v) vorn();
-    v->SetDesignTitle("New Design");
-  } catch (const std::exception& e) {
-    Logme("Reset: failed to reconstruct vorn - %s (handle is now invalid)", e.what());
-  } catch (...) {
-    Logme("Reset: failed to reconstruct vorn - %s (handle is now invalid)", "unknown exception");
-  }
+  exportedVoid(h, [](vorn& v) {
+    v.~vorn();
+    vorn* fresh = new (&v) vorn();
+    fresh->SetDesignTitle("New Design");
+  }, "Reset: failed to reconstruct vorn - %s (handle is now invalid)");
 }
 
 void PrintVornObj(vorn_opaque* h) {

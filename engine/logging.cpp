@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include "vorn.h"
 
@@ -71,14 +70,12 @@ void LogStatus(int code, const char* fmt, ...) {
     std::fprintf(stderr, "%s\n", line);
 }
 
-void LogmeStr(std::string text) { Logme("%s", text.c_str()); }
-
-extern "C" void SetLoggingCallback(LogCallback_t cb) {
+void installLogReceiver(LogCallback_t cb) {
   std::lock_guard<std::mutex> lock(log_callback_mutex);
   log_callback = cb;
 }
 
-extern "C" void SetStatusCallback(StatusCallback_t cb) {
+void installStatusReceiver(StatusCallback_t cb) {
   std::lock_guard<std::mutex> lock(status_callback_mutex);
   status_callback = cb;
 }

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "vorn.h"
+
 #if defined(__GNUC__)
 #define VORN_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
@@ -16,6 +18,11 @@
 void Logme(const char* fmt, ...) VORN_PRINTF(1, 2);
 // The same for a numbered status line and the status receiver.
 void LogStatus(int code, const char* fmt, ...) VORN_PRINTF(2, 3);
+
+// Swap a receiver under its lock, so a line being delivered finishes with the
+// receiver it started with; null sends lines to standard error again.
+void installLogReceiver(LogCallback_t cb);
+void installStatusReceiver(StatusCallback_t cb);
 
 // Circle area pi/4 d^2 (in^2 for a diameter in inches).
 double CalcArea(double diameter);
