@@ -282,7 +282,7 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
   if (!cfg) return false;
   const WaveConfig& c = *cfg;
 
-  if (type == 3 && waveSettings.predAlgorithmType == EXPERIMENTAL && c.cardCount > 0) {
+  if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
     if (!pointMajorCardsComplete(c)) return false;
     const int points = c.cardPointCount;
     if (row < 0 || row >= c.cardCount) {
@@ -332,7 +332,7 @@ bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, doub
   if (!cfg) return false;
   const WaveConfig& c = *cfg;
 
-  if (type == 3 && waveSettings.predAlgorithmType == EXPERIMENTAL && c.cardCount > 0) {
+  if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
     if (!pointMajorCardsComplete(c)) return false;
     if (column < 0 || column >= c.cardPointCount) return false;
     const size_t base = static_cast<size_t>(column) * static_cast<size_t>(c.cardCount);
@@ -394,7 +394,7 @@ bool resize(WaveConfig& c, int n) {
 int vorn::SetUpscaledDynoPointCount(int n) {
   if (!cardPointCountValid("SetUpscaledDynoPointCount", n)) return 0;
   std::lock_guard<std::mutex> lock(runMutex);
-  upscDirty = true;
+  markUpscaledOutOfDate();
   if (!resize(upscConfig, n)) return 0;
   RecalculateUpscaledPoints();
   return 1;
@@ -403,6 +403,6 @@ int vorn::SetUpscaledDynoPointCount(int n) {
 int vorn::SetPredDynoPointCount(int n) {
   if (!cardPointCountValid("SetPredDynoPointCount", n)) return 0;
   std::lock_guard<std::mutex> lock(runMutex);
-  predDirty = true;
+  markPredictionOutOfDate();
   return resize(predConfig, n) ? 1 : 0;
 }

@@ -28,6 +28,9 @@ class xml_document;
 }
 struct QrodLineItem_t;  // files/qrod_text.h
 
+// Whether a host's number names one of the predictive solvers.
+constexpr bool isPredAlgorithmType(int32_t value) { return value >= STANDARD && value <= STANDARD_LOADING_MODEL; }
+
 class vorn {
  public:
   vorn();
@@ -253,6 +256,10 @@ class vorn {
   int SetWaveParams(const WaveParams_t& p);
   WaveSettings_t GetWaveSettings() const { return waveSettings; }
   int SetWaveSettings(const WaveSettings_t& s);
+  // The predictive solver is chosen in one place, the settings block; the
+  // prediction's grid follows the choice (the older solver has its own).
+  PredAlgorithmType predAlgorithm() const { return static_cast<PredAlgorithmType>(waveSettings.predAlgorithmType); }
+  void SetPredAlgorithm(PredAlgorithmType type);
   WaveParamsReadOnly_t GetWaveParamsReadOnly() const;
   void SetPredFrictionCoefOverride(double frictionCoef);
   // Empties the pump-friction configuration and clears pfricDirty.
@@ -443,6 +450,17 @@ class vorn {
   bool downstroke;
 
   // ---- Run state
+  // Which analyses a change puts out of date, each rule written once: every
+  // path that changes the design calls one of these, none raises a flag
+  // itself. MEAS and UPSC share one well model (the diagnostic side); the
+  // upscaled card and the prediction both read the Fourier series.
+  void markAllOutOfDate() { measDirty = upscDirty = predDirty = pfricDirty = true; }
+  void markDiagnosticOutOfDate() { measDirty = upscDirty = true; }
+  void markMeasuredOutOfDate() { measDirty = true; }
+  void markUpscaledOutOfDate() { upscDirty = true; }
+  void markSeriesReadersOutOfDate() { upscDirty = predDirty = true; }
+  void markPredictionOutOfDate() { predDirty = true; }
+  void markPumpFrictionOutOfDate() { pfricDirty = true; }
   bool measDirty, upscDirty, predDirty, pfricDirty;
   bool measFailed, upscFailed, predFailed, pfricFailed;
   bool usePumpingUnitForPosition;

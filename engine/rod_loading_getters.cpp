@@ -150,7 +150,7 @@ int vorn::GetMeasuredRodLoadingCount() const { return measConfig.feaNodeCount + 
 int vorn::GetUpscaledRodLoadingCount() const { return upscConfig.feaNodeCount + 1; }
 
 int vorn::GetPredRodLoadingCount() const {
-  if (waveSettings.predAlgorithmType == EXPERIMENTAL && predConfig.depthLoadCount > 0)
+  if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthProfileCount(predConfig);
   return predConfig.feaNodeCount + 1;
 }
@@ -171,7 +171,7 @@ bool vorn::GetUpscaledRodLoading(double* depth, double* maxLoad, double* minLoad
 
 bool vorn::GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const {
   const RodLoadingOut o{depth, maxLoad, minLoad, maxPct, minPct};
-  if (waveSettings.predAlgorithmType == EXPERIMENTAL && predConfig.depthLoadCount > 0)
+  if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthRodLoading(predConfig, o);
   return gridRodLoading(predConfig, o);
 }

@@ -85,7 +85,7 @@ int vorn::RunDesign() {
     }
   }
 
-  if (s.runPfric && (predDirty || upscDirty)) pfricDirty = true;
+  if (s.runPfric && (predDirty || upscDirty)) markPumpFrictionOutOfDate();
 
   // The grid update logs its own failures and leaves the configuration
   // without a grid, which the solver then reports as its failure.

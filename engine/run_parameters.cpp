@@ -45,13 +45,14 @@ double pumpBuoyancy(const WaveConfig& c) { return nodeBuoyancy(c.GetFeaNodePump(
 
 // Moves the pump and anchor of a configuration that has tubing; without one
 // the depths stay where the rod string puts them (GetTubingObj warns).
-void applyDepths(WaveConfig& c, bool& dirty, double pumpDepth, double anchorDepth) {
+// Returns whether the configuration changed.
+bool applyDepths(WaveConfig& c, double pumpDepth, double anchorDepth) {
   TubingObj* tubing = c.GetTubingObj();
-  if (!tubing) return;
-  dirty = true;
+  if (!tubing) return false;
   c.SetPumpDepth(pumpDepth);
   c.SetAnchorDepth(anchorDepth);
   tubing->finalizeTubings();
+  return true;
 }
 
 // A new fluid gravity changes the rod weight in fluid and every buoyancy term
@@ -60,15 +61,15 @@ void applySg(WaveConfig& c, double sg) {
   c.sgFluid = sg;
   if (TaperObj* t = c.GetTaperObj()) {
     t->finalizeTapers(sg);
-    c.configDirty = c.gridDirty = true;
+    c.markModelChanged();
   }
 }
 
-// Stores a value that the prediction reads, marking it when it changes.
-void storePred(double& held, double next, bool& dirty) {
-  if (!differs(next, held)) return;
+// Stores a value; returns whether it changed.
+bool store(double& held, double next) {
+  if (!differs(next, held)) return false;
   held = next;
-  dirty = true;
+  return true;
 }
 
 }  // namespace
@@ -119,28 +120,28 @@ int vorn::SetWaveParams(const WaveParams_t& p) {
 
   // Speeds: a refused speed leaves the configuration, and its run, as it was.
   if (differs(p.diagSpm, measConfig.spm)) {
-    if (measConfig.SetSpm(p.diagSpm)) measDirty = true;
-    if (upscConfig.SetSpm(p.diagSpm)) upscDirty = true;
+    if (measConfig.SetSpm(p.diagSpm)) markMeasuredOutOfDate();
+    if (upscConfig.SetSpm(p.diagSpm)) markUpscaledOutOfDate();
   }
-  if (differs(p.predSpm, predConfig.spm) && predConfig.SetSpm(p.predSpm)) predDirty = true;
+  if (differs(p.predSpm, predConfig.spm) && predConfig.SetSpm(p.predSpm)) markPredictionOutOfDate();
 
   if (differs(p.diagDampUp, measConfig.dampUp) || differs(p.diagDampDn, measConfig.dampDn)) {
-    measDirty = upscDirty = true;
+    markDiagnosticOutOfDate();
     measConfig.SetDampingFactors(p.diagDampUp, p.diagDampDn);
     upscConfig.SetDampingFactors(p.diagDampUp, p.diagDampDn);
   }
   if (differs(p.predDampUp, predConfig.dampUp) || differs(p.predDampDn, predConfig.dampDn)) {
-    predDirty = true;
+    markPredictionOutOfDate();
     predConfig.SetDampingFactors(p.predDampUp, p.predDampDn);
   }
 
   if (differs(p.diagSgFluid, measConfig.sgFluid)) {
-    measDirty = upscDirty = true;
+    markDiagnosticOutOfDate();
     applySg(measConfig, p.diagSgFluid);
     applySg(upscConfig, p.diagSgFluid);
   }
   if (differs(p.predSgFluid, predConfig.sgFluid)) {
-    predDirty = true;
+    markPredictionOutOfDate();
     applySg(predConfig, p.predSgFluid);
   }
 
@@ -156,55 +157,57 @@ int vorn::SetWaveParams(const WaveParams_t& p) {
     c->fluidLevel = p.diagFluidLevel;
   }
   // The prediction's pump model reads them all (slippage, chamber pressures).
-  storePred(predConfig.viscFluid, p.predViscFluid, predDirty);
-  storePred(predConfig.plungerDia, p.predPlungerDia, predDirty);
-  storePred(predConfig.plungerLen, p.predPlungerLen, predDirty);
-  storePred(predConfig.plungerFit, p.predPlungerFit, predDirty);
-  storePred(predConfig.pressureTubing, p.predPressureTubing, predDirty);
-  storePred(predConfig.pressureCasing, p.predPressureCasing, predDirty);
-  storePred(predConfig.fluidLevel, p.predFluidLevel, predDirty);
+  bool predChanged = false;
+  predChanged |= store(predConfig.viscFluid, p.predViscFluid);
+  predChanged |= store(predConfig.plungerDia, p.predPlungerDia);
+  predChanged |= store(predConfig.plungerLen, p.predPlungerLen);
+  predChanged |= store(predConfig.plungerFit, p.predPlungerFit);
+  predChanged |= store(predConfig.pressureTubing, p.predPressureTubing);
+  predChanged |= store(predConfig.pressureCasing, p.predPressureCasing);
+  predChanged |= store(predConfig.fluidLevel, p.predFluidLevel);
 
   if (differs(p.diagPumpDepth, measConfig.GetPumpDepth()) ||
       differs(p.diagAnchorDepth, measConfig.GetAnchorDepth())) {
-    applyDepths(measConfig, measDirty, p.diagPumpDepth, p.diagAnchorDepth);
-    applyDepths(upscConfig, upscDirty, p.diagPumpDepth, p.diagAnchorDepth);
+    if (applyDepths(measConfig, p.diagPumpDepth, p.diagAnchorDepth)) markMeasuredOutOfDate();
+    if (applyDepths(upscConfig, p.diagPumpDepth, p.diagAnchorDepth)) markUpscaledOutOfDate();
   }
   if (differs(p.predPumpDepth, predConfig.GetPumpDepth()) ||
       differs(p.predAnchorDepth, predConfig.GetAnchorDepth()))
-    applyDepths(predConfig, predDirty, p.predPumpDepth, p.predAnchorDepth);
+    predChanged |= applyDepths(predConfig, p.predPumpDepth, p.predAnchorDepth);
 
   // No load and no fillage are the sound readings of a negative or NaN value.
   const double newFo = p.fo > 0.0 ? p.fo : 0.0;
-  storePred(fo, newFo, predDirty);
+  predChanged |= store(fo, newFo);
   double newFillage = p.fillage >= 0.0 ? p.fillage : 0.0;
   if (newFillage > 1.0) newFillage = 1.0;
-  storePred(fillage, newFillage, predDirty);
-  storePred(compression, p.compression, predDirty);
+  predChanged |= store(fillage, newFillage);
+  predChanged |= store(compression, p.compression);
 
   if (differs(p.frictionCoef, predConfig.frictionCoef)) {
-    measDirty = upscDirty = predDirty = pfricDirty = true;
+    markAllOutOfDate();
     predConfig.frictionCoef = p.frictionCoef;
   }
-  storePred(predConfig.frictionCoefStatic, p.frictionCoefStatic, predDirty);
-  storePred(predConfig.fluidCompressibility, p.fluidCompressibility, predDirty);
+  predChanged |= store(predConfig.frictionCoefStatic, p.frictionCoefStatic);
+  predChanged |= store(predConfig.fluidCompressibility, p.fluidCompressibility);
 
   if (p.strokesSimulated != strokesSimulated) {
-    predDirty = true;
+    predChanged = true;
     strokesSimulated = p.strokesSimulated < 1 ? 5 : p.strokesSimulated > 50 ? 50 : p.strokesSimulated;
   }
   if (p.strokesRecorded != strokesRecorded) {
-    predDirty = true;
+    predChanged = true;
     strokesRecorded = p.strokesRecorded < 1 ? 1 : p.strokesRecorded;
   }
   if (p.strokesRecorded > strokesSimulated) {
     strokesRecorded = strokesSimulated;
-    predDirty = true;
+    predChanged = true;
   }
 
   if (p.usePumpingUnitForPosition != usePumpingUnitForPosition) {
-    predDirty = true;
+    predChanged = true;
     usePumpingUnitForPosition = p.usePumpingUnitForPosition;
   }
+  if (predChanged) markPredictionOutOfDate();
 
   foCalculated = CalculateFo();
   pip = CalculatePumpIntakePressure();
@@ -216,14 +219,12 @@ int vorn::SetWaveSettings(const WaveSettings_t& s) {
   WaveSettings_t& held = waveSettings;
 
   if (s.predAlgorithmType != held.predAlgorithmType) {
-    int32_t type = s.predAlgorithmType;
-    if (type < STANDARD || type > STANDARD_LOADING_MODEL) {
-      Logme("Invalid predAlgorithmType %d, using STANDARD", type);
-      type = STANDARD;
-    }
-    held.predAlgorithmType = type;
-    predConfig.solverAlgorithm = type;
-    predDirty = predConfig.configDirty = predConfig.gridDirty = true;
+    PredAlgorithmType type = STANDARD;
+    if (isPredAlgorithmType(s.predAlgorithmType))
+      type = static_cast<PredAlgorithmType>(s.predAlgorithmType);
+    else
+      Logme("Invalid predAlgorithmType %d, using STANDARD", s.predAlgorithmType);
+    SetPredAlgorithm(type);
   }
 
   if (s.predNodesPerSection != predConfig.nodesPerSection) {
@@ -233,20 +234,23 @@ int vorn::SetWaveSettings(const WaveSettings_t& s) {
     } else {
       Logme("Invalid predNodesPerSection");
     }
-    predDirty = predConfig.configDirty = predConfig.gridDirty = true;
+    markPredictionOutOfDate();
+    predConfig.markModelChanged();
   }
 
   if (s.hydrostaticLoads != held.hydrostaticLoads) {
     held.hydrostaticLoads = s.hydrostaticLoads;
-    measDirty = upscDirty = predDirty = true;
+    markDiagnosticOutOfDate();
+    markPredictionOutOfDate();
   }
   if (s.normalizePumpPosition != held.normalizePumpPosition) {
     held.normalizePumpPosition = s.normalizePumpPosition;
-    measDirty = upscDirty = predDirty = true;
+    markDiagnosticOutOfDate();
+    markPredictionOutOfDate();
   }
   if (s.extraParams != held.extraParams) {
     held.extraParams = s.extraParams;
-    predDirty = true;
+    markPredictionOutOfDate();
     if (s.extraParams != 0) Logme("extraParams: %d", s.extraParams);
   }
 
@@ -256,16 +260,18 @@ int vorn::SetWaveSettings(const WaveSettings_t& s) {
 
   if (s.runPfric != held.runPfric) {
     held.runPfric = s.runPfric;
-    if (s.runPfric)
-      predDirty = pfricDirty = true;
-    else
+    if (s.runPfric) {
+      markPredictionOutOfDate();
+      markPumpFrictionOutOfDate();
+    } else {
       ReleasePfric();
+    }
   }
 
   held.suppressDataSync = s.suppressDataSync;
   if (s.fluidInertia != held.fluidInertia) {
     held.fluidInertia = s.fluidInertia;
-    predDirty = true;
+    markPredictionOutOfDate();
   }
   held.maxOutputPoints = s.maxOutputPoints;
   return 1;
@@ -277,7 +283,7 @@ WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
   r.upscFeaNodeCount = upscConfig.feaNodeCount;
   // The implicit solver reports one intermediate card per depth point,
   // one more than its element count.
-  r.predFeaNodeCount = waveSettings.predAlgorithmType == EXPERIMENTAL && predConfig.cardCount > 0
+  r.predFeaNodeCount = predAlgorithm() == EXPERIMENTAL && predConfig.cardCount > 0
                            ? predConfig.cardCount - 1
                            : predConfig.feaNodeCount;
   r.measDt = measConfig.dt;
@@ -296,6 +302,14 @@ WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
 void vorn::SetPredFrictionCoefOverride(double frictionCoef) {
   if (!differs(frictionCoef, predConfig.frictionCoef)) return;
   // Friction along the string changes every card, diagnosed or predicted.
-  measDirty = upscDirty = predDirty = pfricDirty = true;
+  markAllOutOfDate();
   predConfig.frictionCoef = frictionCoef;
+}
+
+void vorn::SetPredAlgorithm(PredAlgorithmType type) {
+  waveSettings.predAlgorithmType = type;
+  // Only the older solver marches over its own fixed grid.
+  predConfig.fixedGrid = type == OLD;
+  predConfig.markModelChanged();
+  markPredictionOutOfDate();
 }

@@ -165,7 +165,7 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   // Speed: a prediction needs a surface motion from the card, the pumping
   // unit or the implicit solver's own unit model.
   if (hasCard && measConfig.spm <= 0.0) issues.add(3002, Error, measConfig.spm);
-  if (!hasCard && !usePumpingUnitForPosition && waveSettings.predAlgorithmType != EXPERIMENTAL)
+  if (!hasCard && !usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL)
     issues.add(3001, Error);
   if (predConfig.spm <= 0.0) issues.add(3003, Error, predConfig.spm);
   if (usePumpingUnitForPosition && pu.A == 0.0) issues.add(4001, Warning);
@@ -198,7 +198,7 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   if (pfricFailed) issues.add(8005, Warning);
 
   // The implicit solver drives the rods through the unit's own geometry.
-  if (waveSettings.predAlgorithmType == EXPERIMENTAL) {
+  if (predAlgorithm() == EXPERIMENTAL) {
     if (pu.type != TypeH && pu.type != TypeX &&
         (pu.A <= 0.0 || pu.C <= 0.0 || pu.K <= 0.0 || pu.P <= 0.0 || pu.R <= 0.0))
       issues.add(9001, Error);

@@ -217,10 +217,7 @@ bool vorn::storeMeasuredCard(const double* position, const double* load, int cou
   RecalculateFourierCoeffs();
   // Every analysis reads the card, directly or through the upscaled card,
   // and the predicted results were just emptied.
-  measDirty = true;
-  upscDirty = true;
-  predDirty = true;
-  pfricDirty = true;
+  markAllOutOfDate();
   return stored;
 }
 

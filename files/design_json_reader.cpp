@@ -496,7 +496,7 @@ Plan readDesign(const json& d, const vorn& engine) {
   plan.frictionCoef = optionalNumber(P, "frictionCoef");
   plan.frictionCoefStatic = optionalNumber(P, "frictionCoefStatic");
   plan.fluidCompressibility = optionalNumber(P, "fluidCompressibility");
-  if (auto a = optionalInteger(P, "algorithmType"); a && *a >= STANDARD && *a <= STANDARD_LOADING_MODEL)
+  if (auto a = optionalInteger(P, "algorithmType"); a && isPredAlgorithmType(*a))
     plan.algorithm = a;
   plan.fluidInertia = optionalBool(P, "fluidInertia");
   plan.usePumpingUnitForPosition = optionalBool(P, "usePumpingUnitForPosition");
@@ -663,10 +663,7 @@ void applyDesign(vorn& v, const Plan& plan) {
   if (plan.frictionCoef) v.predConfig.frictionCoef = *plan.frictionCoef;
   if (plan.frictionCoefStatic) v.predConfig.frictionCoefStatic = *plan.frictionCoefStatic;
   if (plan.fluidCompressibility) v.predConfig.fluidCompressibility = *plan.fluidCompressibility;
-  if (plan.algorithm) {
-    v.waveSettings.predAlgorithmType = *plan.algorithm;
-    v.predConfig.solverAlgorithm = *plan.algorithm;
-  }
+  if (plan.algorithm) v.SetPredAlgorithm(static_cast<PredAlgorithmType>(*plan.algorithm));
   if (plan.fluidInertia) v.waveSettings.fluidInertia = *plan.fluidInertia;
   if (plan.usePumpingUnitForPosition) v.usePumpingUnitForPosition = *plan.usePumpingUnitForPosition;
   if (plan.hasPu) {
@@ -688,9 +685,9 @@ void applyDesign(vorn& v, const Plan& plan) {
   // A rod string the document kept was finalised for the fluid held before.
   for (WaveConfig* c : {&v.measConfig, &v.upscConfig, &v.predConfig}) {
     if (TaperObj* t = c->taperObj.get()) t->finalizeTapers(c->sgFluid);
-    c->configDirty = c->gridDirty = true;
+    c->markModelChanged();
   }
-  v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = true;
+  v.markAllOutOfDate();
 
   if (v.predConfig.GetPumpDepth() < 0.0)
     Logme("WARNING: Pred pump depth is negative (%.1f)", v.predConfig.GetPumpDepth());

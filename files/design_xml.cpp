@@ -112,7 +112,7 @@ void applySg(WaveConfig& config, double sg) {
   config.sgFluid = sg;
   if (!config.HasValidTaper()) return;
   config.GetTaperObj()->finalizeTapers(sg);
-  config.configDirty = config.gridDirty = true;
+  config.markModelChanged();
 }
 
 bool applyDepths(WaveConfig& config, double pumpDepth, double anchorDepth) {
@@ -123,6 +123,6 @@ bool applyDepths(WaveConfig& config, double pumpDepth, double anchorDepth) {
   return true;
 }
 
-void markAllOutOfDate(vorn& v) { v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = true; }
+void markAllOutOfDate(vorn& v) { v.markAllOutOfDate(); }
 
 }  // namespace designxml

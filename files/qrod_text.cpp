@@ -92,7 +92,7 @@ void applySg(WaveConfig& c, double sg) {
   c.sgFluid = sg;
   if (c.HasValidTaper()) {
     c.taperObj->finalizeTapers(sg);
-    c.configDirty = c.gridDirty = true;
+    c.markModelChanged();
   }
 }
 
@@ -226,7 +226,7 @@ bool vorn::ParseDesignFileQrod(const char* text) {
     }
   }
   // Whatever was read, no earlier result describes this design any more.
-  measDirty = upscDirty = predDirty = pfricDirty = true;
+  markAllOutOfDate();
   return true;
 }
 

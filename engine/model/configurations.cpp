@@ -10,6 +10,6 @@ int vorn::SetSaveIntermediateCards(bool diag, bool pred) {
 }
 
 int vorn::SetMeasuredDynoPointCount(int n) {
-  measDirty = true;
+  markMeasuredOutOfDate();
   return measConfig.SetPointCount(n);
 }

@@ -89,7 +89,7 @@ int WaveConfig::UpdateCDTs() {
       return 0;
     }
     newDt = period / pointCount;
-  } else if (solverAlgorithm == 1) {
+  } else if (fixedGrid) {
     // The older solver's fixed grid: 22 elements over the string, dt a
     // little under their travel time at the fastest wave speed.
     fixedNodeCount = kFixedGridNodes;
@@ -323,8 +323,8 @@ void WaveConfig::BuildFeaNodes() {
     return;
   }
   TaperObj& t = *taperObj;
-  const bool fixedGrid = !isDiagnostic && solverAlgorithm == 1;
-  if (fixedGrid && (fixedNodeCount < 2 || fixedNodeCount > kMaxFeaNodes)) {
+  const bool useFixedGrid = !isDiagnostic && fixedGrid;
+  if (useFixedGrid && (fixedNodeCount < 2 || fixedNodeCount > kMaxFeaNodes)) {
     Logme("%s: fixed grid of %d nodes is not usable; no grid", name, fixedNodeCount);
     return;
   }
@@ -342,7 +342,7 @@ void WaveConfig::BuildFeaNodes() {
     const double len = s.length;
     const double cdt = s.waveVelocity * dt;
     double n, e;
-    if (fixedGrid) {
+    if (useFixedGrid) {
       n = fixedNodeCount;
       e = t.totalLength / (n - 1.0);
     } else if (!isDiagnostic) {
@@ -378,7 +378,7 @@ void WaveConfig::BuildFeaNodes() {
     minElementLength = std::min(minElementLength, e);
     total += n;
   }
-  if (fixedGrid) total = fixedNodeCount;
+  if (useFixedGrid) total = fixedNodeCount;
 
   if (t.validCount > 2) {
     int seen = 0;
@@ -407,7 +407,7 @@ void WaveConfig::BuildFeaNodes() {
   feaNodeCount = m;
 
   const NodeFiller filler{*this, t, dt};
-  if (fixedGrid) {
+  if (useFixedGrid) {
     // One element length over the whole string; the point at the top of an
     // element gives the section above, the point below it the own section.
     double z = 0.0;

@@ -250,7 +250,6 @@ bool vorn::RecalculateUpscaledPoints() {
   std::fill(u.pumpPosition, u.pumpPosition + n, 0.0);
   std::fill(u.pumpLoad, u.pumpLoad + n, 0.0);
   std::fill(u.pumpColors, u.pumpColors + n, 0);
-  upscDirty = true;
-  predDirty = true;
+  markSeriesReadersOutOfDate();
   return true;
 }

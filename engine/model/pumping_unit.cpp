@@ -331,7 +331,7 @@ PuInfo_t vorn::GetPuInfo() {
 int vorn::SetPuInfo(PuInfo_t info) { return SetPuApi(info.api); }
 
 int vorn::SetPuApi(PuApi_t api) {
-  predDirty = true;
+  markPredictionOutOfDate();
   pu.ResetDefaults();
   static_cast<PuApi_t&>(pu) = api;
   pu.RecalcParams();

@@ -58,7 +58,7 @@ WaveConfig::WaveConfig(const char* configName, bool diagnostic)
       minElementLength(DBL_MAX),
       configDirty(false),
       gridDirty(false),
-      solverAlgorithm(0) {
+      fixedGrid(false) {
   copyText(name, sizeof name, configName);
 }
 
@@ -84,20 +84,20 @@ int WaveConfig::SetSpm(double value) {
   }
   spm = value;
   period = newPeriod;
-  configDirty = gridDirty = true;
+  markModelChanged();
   return 1;
 }
 
 int WaveConfig::SetDampingFactors(double up, double dn) {
   dampUp = up;
   dampDn = dn;
-  configDirty = gridDirty = true;
+  markModelChanged();
   return 1;
 }
 
 int WaveConfig::SetPointCount(int n) {
   pointCount = n;
-  configDirty = gridDirty = true;
+  markModelChanged();
   return 1;
 }
 
@@ -189,7 +189,7 @@ void WaveConfig::SetTaper(const TaperBase_t* bases, int count, double sg) {
     return;
   }
   taperObj->finalizeTapers(sg);
-  configDirty = gridDirty = true;
+  markModelChanged();
 }
 
 void WaveConfig::SetTubing(const TubingBase_t* bases, int count) {

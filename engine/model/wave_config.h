@@ -160,7 +160,10 @@ class WaveConfig {
   double dampCoefUpDt, dampCoefDnDt;  // times dt
   int32_t feaNodeCount;
   double minElementLength;  // ft
+  // Anything the time step or the grid is derived from changed: both are
+  // worked out again before the next run.
+  void markModelChanged() { configDirty = gridDirty = true; }
   bool configDirty;
   bool gridDirty;
-  int32_t solverAlgorithm;
+  bool fixedGrid;  // the older predictive solver's grid of kFixedGridNodes
 };

@@ -88,7 +88,7 @@ int vorn::SetDiagTapers(const TaperBase_t* tapers, int count, double sg) {
   if (!tapersAcceptable(tapers, count)) return 0;
   measConfig.SetTaper(tapers, count, sg);
   upscConfig.SetTaper(tapers, count, sg);
-  measDirty = upscDirty = true;
+  markDiagnosticOutOfDate();
   measConfig.sgFluid = sg;
   upscConfig.sgFluid = sg;
   return 1;
@@ -97,7 +97,7 @@ int vorn::SetDiagTapers(const TaperBase_t* tapers, int count, double sg) {
 int vorn::SetPredTapers(const TaperBase_t* tapers, int count, double sg) {
   if (!tapersAcceptable(tapers, count)) return 0;
   predConfig.SetTaper(tapers, count, sg);
-  predDirty = true;
+  markPredictionOutOfDate();
   predConfig.sgFluid = sg;
   return 1;
 }
@@ -137,14 +137,14 @@ int vorn::SetDiagTubings(const TubingBase_t* tubings, int count) {
   if (!tubingsAcceptable(tubings, count)) return 0;
   measConfig.SetTubing(tubings, count);
   upscConfig.SetTubing(tubings, count);
-  measDirty = upscDirty = true;
+  markDiagnosticOutOfDate();
   return 1;
 }
 
 int vorn::SetPredTubings(const TubingBase_t* tubings, int count) {
   if (!tubingsAcceptable(tubings, count)) return 0;
   predConfig.SetTubing(tubings, count);
-  predDirty = true;
+  markPredictionOutOfDate();
   return 1;
 }
 

@@ -60,7 +60,7 @@ int vorn::SetDeviationSurvey(int count, const double* md, const double* inc, con
     for (int i = 0; i < count; ++i) next.push_back(station(i, md[i], inc[i], azi[i]));
   }
   deviationSurvey.swap(next);
-  measDirty = upscDirty = predDirty = pfricDirty = true;
+  markAllOutOfDate();
   return 1;
 }
 
@@ -79,14 +79,14 @@ int vorn::SetDeviationSurveyWithMIA(int count, const double* mia) {
   }
   deviationSurvey.swap(next);
   if (!deviationSurvey.empty()) wellDepth = deviationSurvey.back().measuredDepth;
-  measDirty = upscDirty = predDirty = pfricDirty = true;
+  markAllOutOfDate();
   return 1;
 }
 
 int vorn::SetDeviationSurveyWithVec(const std::vector<std::array<double, 3>>& mia) {
   if (mia.empty()) {
     deviationSurvey.clear();
-    measDirty = upscDirty = predDirty = pfricDirty = true;
+    markAllOutOfDate();
     return 1;
   }
   if (mia.size() > static_cast<size_t>(kMaxSurveyPoints)) {

@@ -51,7 +51,7 @@ void vorn::SyncPfricDiagConfig() {
   c.nodesPerSection = u.nodesPerSection;
   c.targetElementLength = u.targetElementLength;
   // A released pass has no load envelope: the grid is built afresh.
-  c.configDirty = c.gridDirty = true;
+  c.markModelChanged();
 }
 
 bool vorn::FeedPredSurfaceToPfric() {

@@ -127,7 +127,7 @@ double vorn::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
                                     1000.0 + fullStrain, fullStrain);
       u = positionForStrain(ctx, std::max(0.0, v));
     }
-  } else if (waveSettings.predAlgorithmType == 3 && stroke > kMinShapedStrokeIn) {
+  } else if (predAlgorithm() == STANDARD_LOADING_MODEL && stroke > kMinShapedStrokeIn) {
     // The standard loading model: a fixed 4-per-inch pick-up over 3 in.
     const double k = 4.0;
     const double x1 = x0 + 3.0;

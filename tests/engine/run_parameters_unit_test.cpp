@@ -193,14 +193,16 @@ TEST(RunParameters, SettingsReachThePredictiveGrid) {
   s.predAlgorithmType = OLD;
   s.predNodesPerSection = 25;
   v.SetWaveSettings(s);
-  EXPECT_EQ(v.predConfig.solverAlgorithm, OLD);
+  EXPECT_EQ(v.predAlgorithm(), OLD);
+  EXPECT_TRUE(v.predConfig.fixedGrid);
   EXPECT_EQ(v.predConfig.nodesPerSection, 25);
   EXPECT_TRUE(v.predConfig.configDirty && v.predConfig.gridDirty);
 
   s.predAlgorithmType = 7;
   s.predNodesPerSection = 1001;
   v.SetWaveSettings(s);
-  EXPECT_EQ(v.predConfig.solverAlgorithm, STANDARD);
+  EXPECT_EQ(v.predAlgorithm(), STANDARD);
+  EXPECT_FALSE(v.predConfig.fixedGrid);
   EXPECT_EQ(v.predConfig.nodesPerSection, 25);
   EXPECT_EQ(v.GetWaveSettings().predNodesPerSection, 25);
   EXPECT_EQ(v.measConfig.nodesPerSection, 4);  // the diagnostic grids keep theirs

@@ -302,7 +302,7 @@ TEST(FeaGrid, PredictiveSectionsAreSizedByTheirOwnWaveSpeed) {
 TEST(FeaGrid, OlderSolverUsesTheFixedGrid) {
   WaveConfig c("PRED", false);
   predictive(c, {steel(2000.0, 1.0), steel(3000.0, 0.875)});
-  c.solverAlgorithm = 1;
+  c.fixedGrid = true;
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   // dt = L / 22 / vmax / 1.15 and round(period / dt) points.
   const double e = 5000.0 / 22.0;  // 227.27 ft
@@ -332,7 +332,7 @@ TEST(FeaGrid, OlderSolverUsesTheFixedGrid) {
   EXPECT_REL(c.feaNodes[22].depth, 5000.0 + e);
 
   // Back to the standard solver: the grid follows the sections again.
-  c.solverAlgorithm = 0;
+  c.fixedGrid = false;
   c.configDirty = c.gridDirty = true;
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   EXPECT_EQ(c.fixedNodeCount, 0);
