@@ -4,7 +4,7 @@
 //
 //   int SetX(vorn_opaque* h, const T* p, int n) {
 //     return exported(h, 0, [&](vorn& v) {
-//       return requirePtrs(p) && requireCount(n, 100) ? v.SetX(p, n) : 0; });
+//       return requirePtrs(p) && requireCount(n, VORN_MAX_SECTIONS) ? v.SetX(p, n) : 0; });
 //   }
 #pragma once
 

@@ -1,15 +1,11 @@
 // Exports of the measured card input: arrays, card text and card text files.
 #include "capi/export_frame.h"
 
-namespace {
-constexpr int kMaxCardPoints = 30000;
-}  // namespace
-
 extern "C" {
 
 int LoadDyn(vorn_opaque* h, const double* position, const double* load, int count, double spm) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(position, load) && requireCount(count, kMaxCardPoints) ? v.LoadDyn(spm, position, load, count)
+    return requirePtrs(position, load) && requireCount(count, VORN_MAX_CARD_POINTS) ? v.LoadDyn(spm, position, load, count)
                                                                               : 0;
   });
 }

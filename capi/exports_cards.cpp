@@ -177,7 +177,7 @@ int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* posit
 
 int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
-                  [&](vorn& v) { return requireCount(n, vorn::kMaxCardPoints) ? v.SetUpscaledDynoPointCount(n) : 0; });
+                  [&](vorn& v) { return requireCount(n, VORN_MAX_CARD_POINTS) ? v.SetUpscaledDynoPointCount(n) : 0; });
 }
 
 }  // extern "C"
@@ -185,5 +185,5 @@ int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
 // The one export with a decorated symbol name: a C host cannot reach it.
 int SetPredDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
-                  [&](vorn& v) { return requireCount(n, vorn::kMaxCardPoints) ? v.SetPredDynoPointCount(n) : 0; });
+                  [&](vorn& v) { return requireCount(n, VORN_MAX_CARD_POINTS) ? v.SetPredDynoPointCount(n) : 0; });
 }

@@ -39,7 +39,7 @@ int SetPuByName(vorn_opaque* h, const char* name) {
 
 int GetPermissibleLoads(vorn_opaque* h, double* position, double* load, int count, double minLoad, double maxLoad) {
   return exported(h, 0, [&](vorn& v) {
-    if (!requirePtrs(position, load) || !requireCount(count, 30000)) return 0;
+    if (!requirePtrs(position, load) || !requireCount(count, VORN_MAX_CARD_POINTS)) return 0;
     const int result = v.GetPermissibleLoads(position, load, count);
     maskLoadsOutside(load, count, minLoad, maxLoad);
     return result;

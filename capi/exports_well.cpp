@@ -3,22 +3,17 @@
 // engine-object member.
 #include "capi/export_frame.h"
 
-namespace {
-constexpr int kMaxSections = 100;
-constexpr int kMaxSurveyPoints = 20000;
-}  // namespace
-
 extern "C" {
 
 int SetDiagTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(tapers) && requireCount(count, kMaxSections) ? v.SetDiagTapers(tapers, count, sg) : 0;
+    return requirePtrs(tapers) && requireCount(count, VORN_MAX_SECTIONS) ? v.SetDiagTapers(tapers, count, sg) : 0;
   });
 }
 
 int SetPredTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(tapers) && requireCount(count, kMaxSections) ? v.SetPredTapers(tapers, count, sg) : 0;
+    return requirePtrs(tapers) && requireCount(count, VORN_MAX_SECTIONS) ? v.SetPredTapers(tapers, count, sg) : 0;
   });
 }
 
@@ -68,13 +63,13 @@ TaperBase_t BuildTaperBase_t(const char* name, double length, double diameter, d
 
 int SetDiagTubings(vorn_opaque* h, const TubingBase_t* tubings, int count) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(tubings) && requireCount(count, kMaxSections) ? v.SetDiagTubings(tubings, count) : 0;
+    return requirePtrs(tubings) && requireCount(count, VORN_MAX_SECTIONS) ? v.SetDiagTubings(tubings, count) : 0;
   });
 }
 
 int SetPredTubings(vorn_opaque* h, const TubingBase_t* tubings, int count) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(tubings) && requireCount(count, kMaxSections) ? v.SetPredTubings(tubings, count) : 0;
+    return requirePtrs(tubings) && requireCount(count, VORN_MAX_SECTIONS) ? v.SetPredTubings(tubings, count) : 0;
   });
 }
 
@@ -96,7 +91,7 @@ int GetPredTubings(vorn_opaque* h, TubingBase_t* out) {
 
 int SetCasings(vorn_opaque* h, const CasingBase_t* casings, int count) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(casings) && requireCount(count, kMaxSections) ? v.SetCasings(casings, count) : 0;
+    return requirePtrs(casings) && requireCount(count, VORN_MAX_SECTIONS) ? v.SetCasings(casings, count) : 0;
   });
 }
 
@@ -111,14 +106,14 @@ int GetCasings(vorn_opaque* h, CasingBase_t* out) {
 // The survey setters test the count before the arrays.
 int SetDeviationSurvey(vorn_opaque* h, int count, const double* md, const double* inc, const double* azi) {
   return exported(h, 0, [&](vorn& v) {
-    return requireCount(count, kMaxSurveyPoints) && requirePtrs(md, inc, azi) ? v.SetDeviationSurvey(count, md, inc, azi)
+    return requireCount(count, VORN_MAX_SURVEY_STATIONS) && requirePtrs(md, inc, azi) ? v.SetDeviationSurvey(count, md, inc, azi)
                                                                              : 0;
   });
 }
 
 int SetDeviationSurveyWithMIA(vorn_opaque* h, int count, const double* mia) {
   return exported(h, 0, [&](vorn& v) {
-    return requireCount(count, kMaxSurveyPoints) && requirePtrs(mia) ? v.SetDeviationSurveyWithMIA(count, mia) : 0;
+    return requireCount(count, VORN_MAX_SURVEY_STATIONS) && requirePtrs(mia) ? v.SetDeviationSurveyWithMIA(count, mia) : 0;
   });
 }
 

@@ -374,8 +374,8 @@ std::vector<std::pair<double, double>> vorn::GetDynoVec() const {
 namespace {
 
 bool cardPointCountValid(const char* who, int n) {
-  if (n >= 1 && n <= vorn::kMaxCardPoints) return true;
-  Logme("%s: point count %d outside 1..%d", who, n, vorn::kMaxCardPoints);
+  if (n >= 1 && n <= VORN_MAX_CARD_POINTS) return true;
+  Logme("%s: point count %d outside 1..%d", who, n, VORN_MAX_CARD_POINTS);
   return false;
 }
 

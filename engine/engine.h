@@ -183,7 +183,6 @@ class vorn {
   // cannot be allocated, which leaves the side without points.
   int SetUpscaledDynoPointCount(int n);
   int SetPredDynoPointCount(int n);
-  static constexpr int kMaxCardPoints = 30000;
 
   // Rod loading along the string (depth ft, maximum and minimum load lb, and
   // both in percent of the modified Goodman allowable stress) and side loads

@@ -11,10 +11,10 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 namespace {
 
-constexpr double kInPerFt2 = 144.0;
 
 struct RodLoadingOut {
   double* depth;
@@ -78,7 +78,7 @@ bool gridRodLoading(const WaveConfig& c, const RodLoadingOut& o) {
     } else if (t) {
       const FiniteElementNode& n = c.feaNodes[i - 1];
       s = &t->items[n.sectionIndex];
-      area = n.area * kInPerFt2;
+      area = n.area * phys::kIn2PerFt2;
     }
     allowablePercents(maxLoad, minLoad, area, s, o.maxPct[i], o.minPct[i]);
   }

@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void fillHydraulics(WaveResult_t& r, const WaveConfig& c) {
   const double pumpDepth = c.GetPumpDepth();
   r.foCalculated = vorn::CalculateFo(pumpDepth, pumpDepth, c.sgFluid, c.pressureTubing, c.pressureCasing,
                                      c.plungerDia);
-  const double dp = 0.433 * c.sgFluid * (pumpDepth - (pumpDepth - c.fluidLevel)) + c.pressureTubing - c.pressureCasing;
+  const double dp = phys::kWaterGradientPsiPerFt * c.sgFluid * (pumpDepth - (pumpDepth - c.fluidLevel)) + c.pressureTubing - c.pressureCasing;
   r.slippage = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, dp);
   r.dailyProduction = vorn::CalcDailyProduction(c.spm, c.plungerDia, r.pumpStroke);
   r.gallonsPerStroke = vorn::CalcGallonsPerStroke(c.spm, c.plungerDia, r.pumpStroke);

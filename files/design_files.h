@@ -22,10 +22,9 @@ char GetDesignFileTypeFromPath(const char* path);
 constexpr long long kMaxDesignFileBytes = 16ll << 20;
 
 // Limits of the own design document: nesting of arrays and objects (the
-// document itself needs four levels), items of one rod-string, tubing or
-// casing list, and the upscaled card's point count when a document gives
-// none (or one out of range).
+// document itself needs four levels), and the upscaled card's point count
+// when a document gives none (or one out of range). A rod-string, tubing or
+// casing list holds at most VORN_MAX_SECTIONS items, as through the exports.
 constexpr int kMaxDesignNesting = 32;
-constexpr int kMaxDesignSectionItems = 100;
 constexpr int kDefaultUpscaledPoints = 4000;
 

@@ -212,8 +212,8 @@ bool sectionItems(const json& v, const char* what, Section<Record>& section, std
   }
   const size_t n = v.is_structured() ? v.size() : 1;
   if (n == 0) return false;
-  if (n > static_cast<size_t>(kMaxDesignSectionItems)) {
-    Logme("%s: %zu sections, more than %d; the list is not applied", what, n, kMaxDesignSectionItems);
+  if (n > static_cast<size_t>(VORN_MAX_SECTIONS)) {
+    Logme("%s: %zu sections, more than %d; the list is not applied", what, n, VORN_MAX_SECTIONS);
     return false;
   }
   if (v.is_structured()) {
@@ -370,8 +370,8 @@ void readCard(const json& D, Card& card) {
     card.position.push_back(number(pair[0]));
     card.load.push_back(number(pair[1]));
   }
-  if (n > static_cast<size_t>(vorn::kMaxCardPoints)) {
-    Logme("Measured card of %zu points is longer than %d; the card is not loaded", n, vorn::kMaxCardPoints);
+  if (n > static_cast<size_t>(VORN_MAX_CARD_POINTS)) {
+    Logme("Measured card of %zu points is longer than %d; the card is not loaded", n, VORN_MAX_CARD_POINTS);
     card = Card{};
     return;
   }
@@ -470,10 +470,10 @@ Plan readDesign(const json& d, const vorn& engine) {
   std::optional<int> upsc = optionalInteger(P, "upsc_count");
   if (!upsc) upsc = optionalInteger(P, "upsc");
   if (upsc) {
-    if (*upsc >= 1 && *upsc <= vorn::kMaxCardPoints) {
+    if (*upsc >= 1 && *upsc <= VORN_MAX_CARD_POINTS) {
       plan.upscCount = *upsc;
     } else {
-      Logme("Upscaled card point count %d is outside 1..%d; %d is used", *upsc, vorn::kMaxCardPoints,
+      Logme("Upscaled card point count %d is outside 1..%d; %d is used", *upsc, VORN_MAX_CARD_POINTS,
             kDefaultUpscaledPoints);
     }
   }

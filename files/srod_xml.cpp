@@ -32,7 +32,6 @@ using designxml::childDouble;
 using designxml::childInt;
 
 constexpr int kMaxTapers = 99;
-constexpr int kMaxSurveyPoints = 20000;
 constexpr double kMetre = 0.3048;  // ft
 constexpr double kMmPerInch = 25.4;
 constexpr double kModulusUnit = 1e6;  // the format gives moduli in millions of psi
@@ -85,8 +84,8 @@ void readSurvey(vorn& v, const pugi::xml_node& c) {
   const int count = childInt(c, "DeviationDataCount");
   v.deviationSurvey.clear();
   if (count <= 0) return;
-  if (count > kMaxSurveyPoints) {
-    Logme("Srod survey of %d stations is longer than %d; the survey is left empty", count, kMaxSurveyPoints);
+  if (count > VORN_MAX_SURVEY_STATIONS) {
+    Logme("Srod survey of %d stations is longer than %d; the survey is left empty", count, VORN_MAX_SURVEY_STATIONS);
     return;
   }
   const ListReader<double> md = doubles(c, "MeasuredDepthArray", count);

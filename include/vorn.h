@@ -57,6 +57,17 @@ VORN_API void SetLoggingCallback(LogCallback_t cb);
 /* Installs the process-wide status receiver; NULL restores standard error. */
 VORN_API void SetStatusCallback(StatusCallback_t cb);
 
+/* ---- Limits ----------------------------------------------------------- */
+
+/* The largest counts the exports take. A count outside 1..limit is refused
+   with "FFI Error: invalid count %d (max %d)" and nothing changes. */
+enum {
+  VORN_MAX_CARD_POINTS = 30000,     /* points of one card */
+  VORN_MAX_SURVEY_STATIONS = 20000, /* stations of a deviation survey */
+  VORN_MAX_SECTIONS = 100,          /* taper, tubing or casing sections */
+  VORN_MAX_FOURIER_TERMS = 100      /* terms of each Fourier series */
+};
+
 /* ---- Engine object lifecycle ------------------------------------------ */
 
 /* Creates an engine object titled "New Design". NULL (with a log line) when

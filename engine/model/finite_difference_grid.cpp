@@ -14,14 +14,15 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
 
 namespace {
 
-constexpr double kGravity = 32.1739;                 // ft/s2
-constexpr double kInvGravity = 0.031081093681524462;  // 1 / 32.1739
-constexpr double kInPerFt2 = 144.0;                   // in2 per ft2
-constexpr double kSlugFactor = 4633.0416;             // 144 x 32.1739: in2 x lb/ft3 -> slug/ft
+using phys::kGravityFtPerS2;
+using phys::kIn2PerFt2;
+using phys::kInvGravityS2PerFt;
+using phys::kSlugFactor;
 constexpr double kSnapFt = 0.1;        // element ends this close to a section bottom land on it
 constexpr double kCourantSlack = 1e-9;  // c dt / dx within this of 1 counts as 1
 constexpr int32_t kFixedGridNodes = 23;  // grid of the older predictive solver
@@ -225,8 +226,8 @@ struct NodeFiller {
     // This stencil divides EA in lb by 144 as if it were in psi, and its
     // damping term has c where the mass term has c squared; it is kept as
     // it always was because nothing reads it.
-    const double halfAbove = dxp * above.axialStiffness / kInPerFt2;
-    const double halfOwn = dx * own.axialStiffness / kInPerFt2;
+    const double halfAbove = dxp * above.axialStiffness / kIn2PerFt2;
+    const double halfOwn = dx * own.axialStiffness / kIn2PerFt2;
     const double mm = halfAbove / (2.0 * std::pow(above.waveVelocity * dt, 2)) +
                       halfOwn / (2.0 * std::pow(own.waveVelocity * dt, 2));
     const double dBase = halfAbove / (2.0 * above.waveVelocity * dt) + halfOwn / (2.0 * own.waveVelocity * dt);
@@ -241,15 +242,15 @@ struct NodeFiller {
     n.dnCoefBelow = n.stiffness / (mm + dd);
     n.dnCoefAbove = n.stiffnessAbove / (mm + dd);
 
-    n.area = own.area / kInPerFt2;
-    n.modulus = own.modulus * kInPerFt2;
+    n.area = own.area / kIn2PerFt2;
+    n.modulus = own.modulus * kIn2PerFt2;
     n.density = own.density;
     n.sectionIndex = s;
 
     n.axialStiffness = own.axialStiffness;
     n.axialStiffnessAbove = above.axialStiffness;
-    n.weightPerFoot = own.area * own.density / kInPerFt2;
-    n.weightPerFootAbove = above.area * above.density / kInPerFt2;
+    n.weightPerFoot = own.area * own.density / kIn2PerFt2;
+    n.weightPerFootAbove = above.area * above.density / kIn2PerFt2;
     n.dampCoefUpDt = cU * dt;
     n.dampCoefDnDt = cD * dt;
 
@@ -274,7 +275,7 @@ struct NodeFiller {
         wEff = f * n.weightPerFoot + g * n.weightPerFootAbove;
       }
     }
-    n.inertiaTerm = std::pow(dxEff / dt, 2) * wEff * kInvGravity;
+    n.inertiaTerm = std::pow(dxEff / dt, 2) * wEff * kInvGravityS2PerFt;
 
     n.diagCoefNextUp = (1.0 + cU * dt) * massOverDt2;
     n.diagCoefCentreUp = n.stiffness + n.stiffnessAbove - (2.0 + cU * dt) * massOverDt2;
@@ -306,7 +307,7 @@ struct NodeFiller {
 // lb/ft2.
 void elementMassAndDamping(const FiniteElementNode& n, double dt, double piOverTwoLength, double& mass,
                            double& damping) {
-  const double c = std::sqrt(n.modulus * kGravity / n.density);
+  const double c = std::sqrt(n.modulus * kGravityFtPerS2 / n.density);
   const double eadx = n.modulus * n.area * n.elementLength;
   mass = eadx / (2.0 * c * c * dt * dt);
   damping = piOverTwoLength / dt * eadx / (2.0 * c);
@@ -423,7 +424,7 @@ void WaveConfig::BuildFeaNodes() {
       const double dxp = j > 0 ? prev.elementLength : e;
       const double cumulative = (j > 0 ? prev.cumulativeLength : 0.0) + e;
       filler.fill(feaNodes[j], s, sp, e, dxp, zNext, cumulative);
-      prev.area = t.items[sp].area / kInPerFt2;
+      prev.area = t.items[sp].area / kIn2PerFt2;
       filler.warnCourant(j, s, e);
       z = zNext;
     }

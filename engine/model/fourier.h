@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "vorn.h"
+
 // One coefficient set: count terms, a[i] the cosine and b[i] the sine
 // coefficient of harmonic i; term 0 carries twice the mean in a[0].
 // count is 0 and both arrays null until the first successful fit.
@@ -18,7 +20,7 @@ struct FourierCoeffs_t {
 
 class Fourier {
  public:
-  static constexpr int kMaxTerms = 100;
+  static constexpr int kMaxTerms = VORN_MAX_FOURIER_TERMS;
 
   Fourier();
   ~Fourier();

@@ -6,16 +6,17 @@
 // pressures, MEAS for what follows from a given Fo). Nothing here marks runs
 // or keeps state; the parameter setter stores what it needs.
 //
-// Units: ft, psi, in, lb; 0.433 psi/ft is the fresh-water gradient.
+// Units: ft, psi, in, lb.
 #include <algorithm>
 #include <cmath>
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 namespace {
 
-constexpr double kWaterGradient = 0.433;  // psi/ft per unit specific gravity
+using phys::kWaterGradientPsiPerFt;
 constexpr double kPi = 3.141592653589793;
 constexpr double kCubicInchesPerGallon = 231.0;
 
@@ -28,13 +29,13 @@ double vorn::CalculateFo(double pumpDepth, double fluidLevel, double sg, double 
   // Net lift is the discharge column less the submergence, written out so a
   // fluid level below the pump still counts as given.
   const double netLift = pumpDepth - (pumpDepth - fluidLevel);
-  return (netLift * kWaterGradient * sg + pTubing - pCasing) * plungerArea(plungerDia);
+  return (netLift * kWaterGradientPsiPerFt * sg + pTubing - pCasing) * plungerArea(plungerDia);
 }
 
 double vorn::CalculateNetLiftFromFo(double fo, double pumpDepth, double sg, double pTubing, double pCasing,
                                     double plungerDia) {
   if (!(sg > 0.0) || !(plungerDia > 0.0)) return 0.0;
-  double netLift = (pCasing + fo / plungerArea(plungerDia) - pTubing) / (kWaterGradient * sg);
+  double netLift = (pCasing + fo / plungerArea(plungerDia) - pTubing) / (kWaterGradientPsiPerFt * sg);
   // Held within the well: never above the surface, never below the pump (a
   // NaN from a NaN input counts as no lift).
   if (!(netLift > 0.0)) netLift = 0.0;
@@ -43,11 +44,11 @@ double vorn::CalculateNetLiftFromFo(double fo, double pumpDepth, double sg, doub
 }
 
 double vorn::CalculatePumpIntakePressure(double pumpDepth, double fluidLevel, double sg, double pCasing) {
-  return (pumpDepth - std::min(pumpDepth, fluidLevel)) * kWaterGradient * sg + pCasing;
+  return (pumpDepth - std::min(pumpDepth, fluidLevel)) * kWaterGradientPsiPerFt * sg + pCasing;
 }
 
 double vorn::CalculatePumpDischargePressure(double pumpDepth, double sg, double pTubing) {
-  return sg * kWaterGradient * pumpDepth + pTubing;
+  return sg * kWaterGradientPsiPerFt * pumpDepth + pTubing;
 }
 
 double vorn::CalcSlippage(double spm, double plungerDia, double clearance, double plungerLen, double viscosity,
@@ -99,7 +100,7 @@ double vorn::CalculatePumpChamberPressure(double u, double uPrev, double plunger
                                           double exponent, double pip, double pdp, double spm, PumpStates state) {
   const double dS = -12.0 * (u - uPrev);  // in, upwards positive
   const double dP = std::max(0.0, pdp - pip);
-  double volume = dS * plungerAreaFt2 * 144.0;  // in3
+  double volume = dS * plungerAreaFt2 * phys::kIn2PerFt2;  // in3
   double pressure = pip;
   bool lifting = false;
   if (clearance > 0.0 && plungerLen > 0.0 && viscosity > 0.0 && dP > 0.0) {
@@ -118,7 +119,7 @@ double vorn::CalculatePumpChamberPressure(double u, double uPrev, double plunger
     }
   }
   if (!lifting) {
-    const double b = plungerAreaFt2 * 144.0 * 12.0;
+    const double b = plungerAreaFt2 * phys::kIn2PerFt2 * 12.0;
     const bool compressible = fillage < 1.0 && exponent > 0.0;
     if (state == Loading && dS > 0.0) {
       const double r = b > 0.0 ? std::fmax(1.0, 1.0 + volume / ((1.0 - fillage) * b)) : 1.0;

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr double kDefaultDensity = 492.0;   // lb/ft3, steel
 constexpr double kDefaultRodLength = 25.0;  // ft
 constexpr double kDefaultK = 2.8;
 constexpr double kDefaultM = 0.375;
-constexpr double kWaterDensity = 62.4;      // lb/ft3
-constexpr double kGravity = 32.1739;        // ft/s2
 
 // The host's name field need not be terminated; read at most its 32 bytes.
 void copyName(char (&dst)[32], const char (&src)[32]) {
@@ -63,10 +62,10 @@ TaperItem::TaperItem(const TaperBase_t& base) : TaperItem() {
   rodLength = base.rodLength > 0.0 ? base.rodLength : kDefaultRodLength;
   kFactor = base.kFactor > 0.0 ? base.kFactor : kDefaultK;
   mFactor = base.mFactor > 0.0 ? base.mFactor : kDefaultM;
-  specificGravity = density / kWaterDensity;
+  specificGravity = density / phys::kWaterDensityLbPerFt3;
   area = CalcArea(diameter);
   axialStiffness = area * modulus;
-  waveVelocity = std::sqrt(modulus * 144.0 * kGravity / density);
+  waveVelocity = std::sqrt(modulus * phys::kIn2PerFt2 * phys::kGravityFtPerS2 / density);
   stretchPerFoot = 12.0 / (area * modulus);
 }
 

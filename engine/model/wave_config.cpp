@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 WaveConfig::WaveConfig(const char* configName, bool diagnostic)
     : feaNodes(nullptr),
@@ -101,7 +102,7 @@ int WaveConfig::SetPointCount(int n) {
   return 1;
 }
 
-double WaveConfig::GetPressureAtDepth(double depth) const { return 0.433 * sgFluid * depth; }
+double WaveConfig::GetPressureAtDepth(double depth) const { return phys::kWaterGradientPsiPerFt * sgFluid * depth; }
 
 double WaveConfig::GetBuoyancyForceAtDepth(double depth, double area) const {
   return GetPressureAtDepth(depth) * area;

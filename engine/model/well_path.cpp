@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr int kMaxSurveyPoints = 20000;
 
 bool countAcceptable(int count) {
-  if (static_cast<unsigned>(count) <= static_cast<unsigned>(kMaxSurveyPoints)) return true;
-  Logme("ERROR: Invalid deviation survey count: %d (max %d)", count, kMaxSurveyPoints);
+  if (static_cast<unsigned>(count) <= static_cast<unsigned>(VORN_MAX_SURVEY_STATIONS)) return true;
+  Logme("ERROR: Invalid deviation survey count: %d (max %d)", count, VORN_MAX_SURVEY_STATIONS);
   return false;
 }
 
@@ -89,8 +88,8 @@ int vorn::SetDeviationSurveyWithVec(const std::vector<std::array<double, 3>>& mi
     markAllOutOfDate();
     return 1;
   }
-  if (mia.size() > static_cast<size_t>(kMaxSurveyPoints)) {
-    Logme("ERROR: deviation survey of %zu points is longer than %d", mia.size(), kMaxSurveyPoints);
+  if (mia.size() > static_cast<size_t>(VORN_MAX_SURVEY_STATIONS)) {
+    Logme("ERROR: deviation survey of %zu points is longer than %d", mia.size(), VORN_MAX_SURVEY_STATIONS);
     return 0;
   }
   std::unique_ptr<double[]> flat(new (std::nothrow) double[mia.size() * 3]);

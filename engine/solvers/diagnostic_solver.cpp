@@ -30,12 +30,11 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 
 namespace {
 
 constexpr int32_t kDiagPumpColour = 0x00FF00FF;  // magenta, alpha byte 0
-constexpr double kWaterGradient = 0.433;         // psi/ft per unit specific gravity
-constexpr double kInPerFt2 = 144.0;
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
@@ -232,7 +231,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   double* loadMin = c.rodLoadMin;
 
   // Fluid pressure on the rod area accumulated down the string.
-  const double gradient = kInPerFt2 * kWaterGradient * c.sgFluid;
+  const double gradient = phys::kIn2PerFt2 * phys::kWaterGradientPsiPerFt * c.sgFluid;
   hydro[0] = 0.0;
   for (int n = 1; n < M; ++n) hydro[n] = hydro[n - 1] + nodes[n].area * gradient * nodes[n].elementLength;
 

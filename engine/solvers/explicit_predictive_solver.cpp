@@ -22,13 +22,12 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
 
 namespace {
 
 constexpr double kInPerFt = 12.0;
-constexpr double kInPerFt2 = 144.0;
-constexpr double kPsiPerFtWater = 0.433;
 constexpr double kMaxDisplacementFt = 100.0;    // beyond this the march has diverged
 constexpr double kMaxRecordedLoadLb = 100000.0;
 constexpr double kMaxRecordedPositionIn = 500.0;
@@ -114,7 +113,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
   // Point n, at the top of element n, takes H[n-1], the pump (point m) H[m-1].
   std::vector<double> h(m, 0.0);
   for (int n = 1; n < m; ++n)
-    h[n] = h[n - 1] + nodes[n].area * kInPerFt2 * kPsiPerFtWater * c.sgFluid * nodes[n].elementLength;
+    h[n] = h[n - 1] + nodes[n].area * phys::kIn2PerFt2 * phys::kWaterGradientPsiPerFt * c.sgFluid * nodes[n].elementLength;
 
   auto sec = [&](int n) { return nodes[n].sectionIndex; };
   for (int n = 1; n < m; ++n) {

@@ -25,13 +25,13 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
 
 namespace {
 
 constexpr double kInPerFt = 12.0;
 constexpr double kMinStretchFt = 1e-4;
-constexpr double kPsiPerFtWater = 0.433;
 // Entry positions closer than this (in) give no stroke to shape the load on.
 constexpr double kMinShapedStrokeIn = 2.0;
 constexpr double kFlatShape = 1e-10;
@@ -464,7 +464,7 @@ double vorn::DeterminePumpStateExperimental(WaveConfig* config, int step, double
 
   // Leak past the plunger, bbl/day, over the head on the standing valve.
   const double dp =
-      std::max(0.0, kPsiPerFtWater * c.sgFluid * c.GetPumpDepth() + c.pressureTubing - c.pressureCasing);
+      std::max(0.0, phys::kWaterGradientPsiPerFt * c.sgFluid * c.GetPumpDepth() + c.pressureTubing - c.pressureCasing);
   double slip = 0.0;
   if (c.plungerFit > 0.0 && c.plungerLen > 0.0 && c.viscFluid > 0.0 && dp > 0.0) {
     slip = CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, dp);
