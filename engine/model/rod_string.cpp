@@ -56,9 +56,9 @@ TaperItem::TaperItem(const TaperBase_t& base) : TaperItem() {
   length = base.length;
   diameter = base.diameter;
   tensileStrength = base.tensileStrength;
-  weight = base.weight > 0.0 ? base.weight : GetRodWeight(diameter);
   modulus = base.modulus > 0.0 ? base.modulus : kDefaultModulus;
   density = base.density > 0.0 ? base.density : kDefaultDensity;
+  weight = base.weight > 0.0 ? base.weight : WeightWithoutInput(diameter, density);
   rodLength = base.rodLength > 0.0 ? base.rodLength : kDefaultRodLength;
   kFactor = base.kFactor > 0.0 ? base.kFactor : kDefaultK;
   mFactor = base.mFactor > 0.0 ? base.mFactor : kDefaultM;
@@ -76,8 +76,14 @@ double TaperItem::GetRodWeight(double diameter) {
                {1.25, 4.172}, {1.287, 1.552}, {1.5, 6.5},   {1.75, 8.2},   {2.0, 10.7}};
   for (const auto& row : table)
     if (row.diameter == diameter) return row.weight;
-  Logme("Unsupported Rod Diameter: %f", diameter);
-  return 999999.0;
+  return 0.0;
+}
+
+double TaperItem::WeightWithoutInput(double diameter, double densityLbPerFt3) {
+  const double standard = GetRodWeight(diameter);
+  if (standard > 0.0) return standard;
+  // A plain bar of the section's own material: lb/ft3 x in2 / (144 in2/ft2).
+  return densityLbPerFt3 * CalcArea(diameter) / 144.0;
 }
 
 TaperBase_t TaperItem::ToBase() const {

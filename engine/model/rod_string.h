@@ -16,9 +16,12 @@ struct TaperItem {
   TaperItem();
   explicit TaperItem(const TaperBase_t& base);
 
-  // Weight in air (lb/ft) of a standard steel rod of this diameter (in);
-  // 999999 with a log line for a diameter not in the list.
+  // Weight in air (lb/ft) of a standard steel rod of this diameter (in),
+  // couplings included; 0 for a diameter not in the list.
   static double GetRodWeight(double diameter);
+  // The weight a section takes when the host gives none: the standard rod's
+  // for a listed diameter, else a plain bar of its density and area.
+  static double WeightWithoutInput(double diameter, double densityLbPerFt3);
   // The input record as held: every field the setters take, defaults applied.
   TaperBase_t ToBase() const;
 

@@ -29,6 +29,14 @@ bool tapersAcceptable(const TaperBase_t* t, int count) {
           t[i].diameter);
     return false;
   }
+  // Said once per call here rather than by each configuration's copy.
+  for (int i = 0; i < count; ++i) {
+    if (t[i].weight > 0.0 || !(t[i].length > 0.0) || TaperItem::GetRodWeight(t[i].diameter) > 0.0) continue;
+    const TaperItem item(t[i]);
+    Logme("Taper %d: no weight given and no standard rod of %f in; %f lb/ft taken from its density %f lb/ft3 and "
+          "area %f in2",
+          i, item.diameter, item.weight, item.density, item.area);
+  }
   return true;
 }
 

@@ -273,3 +273,29 @@ TEST(RodString, FrameChecks) {
   TaperBase_t none;
   EXPECT_EQ(GetPredTapers(e, &none), 1);
 }
+
+TEST(RodString, UnlistedDiameterWithoutWeightWeighsWhatItsMaterialDoes) {
+  // 1000 ft of 0.7-in steel bar, no weight given: 492 lb/ft3 x 0.384845 in2
+  // / 144 = 1.314887 lb/ft, 1314.887 lb in air, on both sides alike.
+  Engine e;
+  TaperBase_t in[1] = {section(1000.0, 0.7)};
+  LogCapture log;
+  ASSERT_EQ(SetDiagTapers(e, in, 1, 1.0), 1);
+  ASSERT_EQ(SetPredTapers(e, in, 1, 1.0), 1);
+  const auto lines = log.take();
+  ASSERT_EQ(lines.size(), 2u);  // one line per call, not per configuration
+  EXPECT_NE(lines[0].find("Taper 0: no weight given"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("1.314887 lb/ft"), std::string::npos) << lines[0];
+  const WaveResults_t r = GetWaveResults(e);
+  EXPECT_NEAR(r.diag.weightInAir, 1314.887, 0.001);
+  EXPECT_NEAR(r.pred.weightInAir, 1314.887, 0.001);
+  EXPECT_NEAR(diagTapers(e)[0].weight, 1.314887, 1e-6);
+  // A listed diameter or a given weight is taken silently.
+  in[0].diameter = 0.75;
+  ASSERT_EQ(SetDiagTapers(e, in, 1, 1.0), 1);
+  in[0].diameter = 0.7;
+  in[0].weight = 1.4;
+  ASSERT_EQ(SetDiagTapers(e, in, 1, 1.0), 1);
+  EXPECT_TRUE(log.take().empty());
+  EXPECT_NEAR(GetWaveResults(e).diag.weightInAir, 1400.0, 1e-9);
+}

@@ -56,10 +56,23 @@ TEST(TaperItem, StandardWeightsByExactDiameter) {
   const double d[] = {0.625, 0.75, 0.875, 1.0, 1.125, 1.25, 1.287, 1.5, 1.75, 2.0};
   const double w[] = {1.13, 1.63, 2.224, 2.904, 3.67, 4.172, 1.552, 6.5, 8.2, 10.7};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(TaperItem::GetRodWeight(d[i]), w[i]);
-  LogCapture log;
-  EXPECT_EQ(TaperItem::GetRodWeight(0.8), 999999.0);
-  EXPECT_EQ(log.last(), "Unsupported Rod Diameter: 0.800000");
-  EXPECT_EQ(TaperItem::GetRodWeight(0.8750001), 999999.0);
+  EXPECT_EQ(TaperItem::GetRodWeight(0.8), 0.0);
+  EXPECT_EQ(TaperItem::GetRodWeight(0.8750001), 0.0);
+}
+
+TEST(TaperItem, UnlistedDiameterWithoutWeightIsABarOfItsOwnMaterial) {
+  // 0.7-in steel bar: 492 lb/ft3 x (pi/4 x 0.49 in2) / 144 = 189.3437 / 144 = 1.314887 lb/ft.
+  TaperBase_t b{};
+  b.length = 1000.0;
+  b.diameter = 0.7;
+  EXPECT_NEAR(TaperItem(b).weight, 1.314887, 1e-6);
+  // 0.8-in bar at 153 lb/ft3: 153 x 0.502655 / 144 = 0.534071 lb/ft.
+  b.diameter = 0.8;
+  b.density = 153.0;
+  EXPECT_NEAR(TaperItem(b).weight, 0.534071, 1e-6);
+  // A listed diameter keeps the standard weight (couplings included).
+  b.diameter = 0.875;
+  EXPECT_EQ(TaperItem(b).weight, 2.224);
 }
 
 TEST(TaperObj, WeightsStretchAndTravelTimes) {
