@@ -41,14 +41,24 @@ void copyThinned(const T* src, int n, int step, T* out) {
 // One side of the card getters: its configuration, output step and whether
 // its arrays must be checked as a whole (the upscaled card and colours, all of
 // the pump-friction side) before anything is read.
+//
+// A side whose last run failed hands out none of what that run was to
+// compute: zeros there would read as a card. The surface card of a
+// diagnostic side is its input and stays readable.
 struct Side {
   using Array = double* WaveConfig::*;
   const WaveConfig& c;
   int step;
   bool checkCard;   // surface and pump card, colours
   bool checkOther;  // velocity and chamber pressure
+  bool failed;      // the side's last run failed
+
+  bool isResult(Array a) const {
+    return !c.isDiagnostic || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
+  }
 
   bool pair(Array a, Array b, double* outA, double* outB) const {
+    if (failed && (isResult(a) || isResult(b))) return false;
     if (checkCard && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -59,6 +69,7 @@ struct Side {
   }
 
   bool colors(int32_t* out) const {
+    if (failed) return false;
     if (checkCard && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -68,6 +79,7 @@ struct Side {
   }
 
   bool single(Array a, double* out) const {
+    if (failed) return false;
     if (checkOther && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -78,6 +90,7 @@ struct Side {
 
   // Points as above; no points is a failure of the mapping itself.
   bool normalized(Array a, double* out) const {
+    if (failed) return false;
     if (checkOther && !c.HasValidArrays()) return false;
     return vorn::NormalizePumpArray(c.*a, c.pointCount, out, step);
   }
@@ -118,10 +131,10 @@ bool vorn::NormalizePumpArray(const double* values, int n, double* out, int step
 // ---- The four sides
 
 namespace {
-Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false}; }
-Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false}; }
-Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false}; }
-Side pfricSide(const vorn& v) { return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true}; }
+Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed}; }
+Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed}; }
+Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed}; }
+Side pfricSide(const vorn& v) { return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed}; }
 }  // namespace
 
 bool vorn::GetMeasuredDyno(double* position, double* load) const {
@@ -268,6 +281,19 @@ const WaveConfig* configOfType(const vorn& v, int type) {
   }
 }
 
+bool failedOfType(const vorn& v, int type) {
+  switch (type) {
+    case 1:
+      return v.measFailed;
+    case 2:
+      return v.upscFailed;
+    case 3:
+      return v.predFailed;
+    default:
+      return v.pfricFailed;
+  }
+}
+
 }  // namespace
 
 // Recorded grid cards that are complete and were recorded from the side's
@@ -280,6 +306,7 @@ static bool cardsMatchSide(const WaveConfig& c) {
 bool vorn::GetIntermediateCard(int row, int type, double* position, double* load) const {
   const WaveConfig* cfg = configOfType(*this, type);
   if (!cfg) return false;
+  if (failedOfType(*this, type)) return false;
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
@@ -330,6 +357,7 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
 bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, double* load) const {
   const WaveConfig* cfg = configOfType(*this, type);
   if (!cfg) return false;
+  if (failedOfType(*this, type)) return false;
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {

@@ -107,6 +107,13 @@ int vorn::RunDesign() {
 
   if (upscDirty && !s.skipUpsc) {
     const bool ok = guardedAnalysis(upscConfig.name, [this] {
+      // Without a series the upscaled card is all zeros, and its diagnosis
+      // would be a pump card of the rod weight alone: no analysis at all.
+      if (fourier->posCoeffs.count < 1 || fourier->loadCoeffs.count < 1) {
+        Logme("UPSC: the measured card has no Fourier series (term counts %d and %d); upscaled analysis not run",
+              fourier->posTerms, fourier->loadTerms);
+        return false;
+      }
       upscConfig.UpdateCalcdConfig();
       return CalcWaveDiag(&upscConfig);
     });

@@ -400,7 +400,8 @@ VORN_API double CalculatePIPFromFo(vorn_opaque* h, double fo);
    Fourier series fitted to the measured card's positions, refits it and
    redraws the upscaled card. A count outside 1..100 is refused with a log
    line and the series kept. A count set before any card is loaded is used
-   for the first card. */
+   for the first card. Both counts start unset: until both are set there is
+   no series, and the upscaled analysis fails (logged) when it runs. */
 VORN_API void SetFourierCoeffCountPos(vorn_opaque* h, int terms);
 /* The same for the series of the measured card's loads. */
 VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
@@ -628,7 +629,11 @@ VORN_API WaveResults_t GetWaveResults(vorn_opaque* h);
    wrote the result, also when the side has no points (then nothing is
    written); 0 with nothing written when its arrays do not exist (the upscaled
    card and colours and the whole pump-friction side: when they are not
-   complete). Pred and Pfric return every step-th point, step = ceil(n / m)
+   complete). After a run of the side that failed (ValidateDesign lists it)
+   every getter of what that run computes returns 0 with nothing written, the
+   intermediate cards too; the point counts stay, and the Measured and
+   Upscaled surface cards, which are the runs' inputs, still read back.
+   Pred and Pfric return every step-th point, step = ceil(n / m)
    for m = WaveSettings_t.maxOutputPoints when 1000 < m < n, else 1.
    The Normalized getters map a series onto 0..100: 50 is zero, 100 its largest
    positive value, 0 its most negative; 0 for a side without points. */

@@ -4,6 +4,7 @@
 // card thinned to the host's maximum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -223,4 +224,52 @@ TEST(CardGettersApi, IntermediateCardsOfAnUnknownType) {
   // Nothing recorded: a card of no points, a time slice of nothing.
   EXPECT_EQ(GetIntermediateCard(e, 0, 2, a, b), 1);
   EXPECT_EQ(GetIntermediateTimeSlice(e, 0, 2, a, b), 0);
+}
+
+// A fresh object with cards but no rod strings: every analysis fails. None of
+// them hands out what it was to compute (zeros would read as a card), the
+// counts stay as they were, and the measured and upscaled surface cards,
+// which are inputs, still read back.
+TEST(CardGettersApi, FailedAnalysesHandOutNoResults) {
+  LogCapture log;
+  Engine e;
+  SetFourierCoeffCountPos(e, 3);
+  SetFourierCoeffCountLoad(e, 3);
+  std::vector<double> pos, load;
+  loadCard(e, 200, pos, load);
+  ASSERT_EQ(SetUpscaledDynoPointCount(e, 300), 1);
+  ASSERT_EQ(SetPredDynoPointCount(e, 400), 1);
+  WaveSettings_t s = GetWaveSettings(e);
+  s.runPfric = true;
+  ASSERT_EQ(SetWaveSettings(e, s), 1);
+  ASSERT_EQ(RunDesign(e), 1);
+  ValidationIssue_t issues[64];
+  const int found = ValidateDesign(e, issues, 64);
+  std::vector<int> codes;
+  for (int i = 0; i < found; ++i) codes.push_back(issues[i].code);
+  for (int code : {8001, 8002, 8003, 8005})
+    EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+
+  EXPECT_EQ(GetMeasuredDynoPointCount(e), 200);
+  EXPECT_EQ(GetUpscaledDynoPointCount(e), 300);
+  EXPECT_EQ(GetPredDynoPointCount(e), 400);
+  const size_t n = 1000;
+  for (const Getter& g : cardGetters()) {
+    const std::string name = g.name;
+    const bool input = name == "GetMeasuredDyno" || name == "GetUpscaledDyno";
+    std::vector<double> a(n, -1.0), b(n, -1.0);
+    EXPECT_EQ(g.call(e, a.data(), b.data()), input ? 1 : 0) << name;
+    if (input) continue;
+    EXPECT_EQ(std::count(a.begin(), a.end(), -1.0), static_cast<long>(n)) << name;
+    EXPECT_EQ(std::count(b.begin(), b.end(), -1.0), static_cast<long>(n)) << name;
+  }
+  for (int type = 1; type <= 4; ++type) {
+    std::vector<double> a(n, -1.0), b(n, -1.0);
+    EXPECT_EQ(GetIntermediateCard(e, 0, type, a.data(), b.data()), 0) << type;
+    EXPECT_EQ(GetIntermediateTimeSlice(e, 0, type, a.data(), b.data()), 0) << type;
+    EXPECT_EQ(a[0], -1.0) << type;
+  }
+  std::vector<double> a(200), b(200);
+  ASSERT_EQ(GetMeasuredDyno(e, a.data(), b.data()), 1);
+  EXPECT_EQ(a[17], pos[17]);
 }

@@ -219,14 +219,14 @@ TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
 
   const int n = GetMeasuredDynoPointCount(h);
   ASSERT_EQ(n, 200);
+  // A failed run hands out no pump card at all, not one of zeros.
   std::vector<double> a(n, -1.0), b(n, -1.0);
-  ASSERT_EQ(GetMeasuredPump(h, a.data(), b.data()), 1);
+  EXPECT_EQ(GetMeasuredPump(h, a.data(), b.data()), 0);
+  EXPECT_EQ(GetMeasuredPumpVelocity(h, a.data()), 0);
   for (int i = 0; i < n; ++i) {
-    EXPECT_EQ(a[i], 0.0) << i;
-    EXPECT_EQ(b[i], 0.0) << i;
+    EXPECT_EQ(a[i], -1.0) << i;
+    EXPECT_EQ(b[i], -1.0) << i;
   }
-  ASSERT_EQ(GetMeasuredPumpVelocity(h, a.data()), 1);
-  for (int i = 0; i < n; ++i) EXPECT_EQ(a[i], 0.0) << i;
   ASSERT_EQ(GetMeasuredDyno(h, a.data(), b.data()), 1);  // the input card stays
   EXPECT_DOUBLE_EQ(a[n / 2], 100.0);
 
@@ -267,3 +267,44 @@ TEST_P(CardTooLargeForASeries, GivesNoNaN) {
 }
 
 }  // namespace
+
+namespace {
+bool listed(vorn_opaque* h, int code) {
+  ValidationIssue_t issues[64];
+  const int n = ValidateDesign(h, issues, 64);
+  for (int i = 0; i < n; ++i)
+    if (issues[i].code == code) return true;
+  return false;
+}
+}  // namespace
+
+// Without term counts there is no series, so no upscaled card to diagnose:
+// the run fails and says why, instead of diagnosing a card of zeros into a
+// pump card of minus the buoyant rod weight. With counts set, the upscaled
+// card of this two-harmonic card is the card itself, and so is its pump card.
+TEST(RunDesignApi, UpscaledRunWithoutFourierTermsFails) {
+  Engine h;
+  describeWell(h);
+  loadCard(h);
+  ASSERT_EQ(SetUpscaledDynoPointCount(h, 200), 1);
+  LogCapture log;
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("UPSC: the measured card has no Fourier series")) << log.last();
+  EXPECT_TRUE(listed(h, 8002));
+  EXPECT_FALSE(listed(h, 8001));
+  std::vector<double> p(200), l(200);
+  EXPECT_EQ(GetUpscaledPump(h, p.data(), l.data()), 0);
+  EXPECT_EQ(GetUpscaledDynoPointCount(h), 200);
+
+  SetFourierCoeffCountPos(h, 3);
+  SetFourierCoeffCountLoad(h, 3);
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(listed(h, 8002));
+  std::vector<double> mp(200), ml(200);
+  ASSERT_EQ(GetUpscaledPump(h, p.data(), l.data()), 1);
+  ASSERT_EQ(GetMeasuredPump(h, mp.data(), ml.data()), 1);
+  for (int i = 0; i < 200; i += 10) {
+    EXPECT_NEAR(l[i], ml[i], 1e-6 * 20000.0) << i;
+    EXPECT_NEAR(p[i], mp[i], 1e-6) << i;
+  }
+}
