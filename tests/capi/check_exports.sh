@@ -25,7 +25,9 @@ declared() {  # $1: c or cxx
 # AddressSanitizer adds __odr_asan.* markers beside exported data; they are not ours.
 dyn=$(nm -D --defined-only "$lib" | awk '{print $3}' | grep -v -e '^$' -e '^__odr_asan' | sort -u)
 plain=$(echo "$dyn" | grep -v '^_Z' | grep -v '^sqlite3' | grep -vx -e _init -e _fini -e _edata -e _end -e __bss_start || true)
-mangled=$(echo "$dyn" | grep '^_Z' | c++filt | sed 's/(.*//' | sort -u || true)
+# The name ends where its parameter list starts; "(anonymous namespace)::"
+# in front of a name is kept, so that such a symbol shows as what it is.
+mangled=$(echo "$dyn" | grep '^_Z' | c++filt | sed -E 's/([[:alnum:]_>])\(.*/\1/' | sort -u || true)
 
 fail=0
 if ! diff <(declared c) <(echo "$plain" | sed '/^$/d'); then

@@ -151,8 +151,8 @@ TEST(RunDesignApi, RodAtRestThroughTheGetters) {
 
   const double fp = 20000.0 - 17073.0 * kInWater;
   const double stretch = 12.0 * (2000.0 / area(1.0) + 2500.0 / area(0.875) + 3500.0 / area(0.75)) / kE;
-  for (const auto& side : {std::pair{GetMeasuredDynoPointCount, GetMeasuredPump},
-                           std::pair{GetUpscaledDynoPointCount, GetUpscaledPump}}) {
+  for (const auto& side : {std::pair{&GetMeasuredDynoPointCount, &GetMeasuredPump},
+                           std::pair{&GetUpscaledDynoPointCount, &GetUpscaledPump}}) {
     const int count = side.first(h);
     ASSERT_GT(count, 0);
     std::vector<double> pp(count), pl(count);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs the built library into a temporary prefix and builds the example
+# host against it the two ways an outside project would: find_package(vorn)
+# and pkg-config. Checks that the tree holds only what a host needs, that the
+# package asks the host for nothing beyond libvorn itself, and that both hosts
+# run the sample well.
+#
+# usage: install_test.sh CMAKE GENERATOR BUILD_DIR SOURCE_DIR CC LIBDIR VERSION [HOST_FLAG...]
+# HOST_FLAGs go to the host's compile and link lines (a sanitizer build's
+# instrumented library needs a host built with the same runtime).
+set -euo pipefail
+cmake="$1" generator="$2" build="$3" source="$4" cc="$5" libdir="$6" version="$7"
+shift 7
+host_flags=("$@")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+# What is installed: the library and its links, the header, the package, the
+# pkg-config file, the reference pages; nothing of tests, benchmarks, fuzzers.
+while IFS= read -r f; do
+  case "$f" in
+    include/vorn.h | "$libdir"/libvorn.so | "$libdir"/libvorn.so.1 | "$libdir/libvorn.so.$version") ;;
+    "$libdir"/cmake/vorn/vornConfig.cmake | "$libdir"/cmake/vorn/vornConfigVersion.cmake) ;;
+    "$libdir"/cmake/vorn/vornTargets.cmake | "$libdir"/cmake/vorn/vornTargets-*.cmake) ;;
+    "$libdir"/pkgconfig/vorn.pc | share/doc/vorn/*) ;;
+    *) fail "unexpected installed file $f" ;;
+  esac
+done < <(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
+[ "$(readlink "$prefix/$libdir/libvorn.so")" = libvorn.so.1 ] || fail "libvorn.so does not link to libvorn.so.1"
+[ "$(readlink "$prefix/$libdir/libvorn.so.1")" = "libvorn.so.$version" ] || fail "libvorn.so.1 does not link to libvorn.so.$version"
+soname=$(readelf -d "$prefix/$libdir/libvorn.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libvorn.so.1 ] || fail "SONAME is '$soname'"
+
+# The package's interface names libvorn alone: the libraries linked into it
+# are not the host's business, and their -dev packages need not be installed.
+if grep -q INTERFACE_LINK_LIBRARIES "$prefix/$libdir"/cmake/vorn/vornTargets*.cmake; then
+  fail "the CMake package passes link dependencies on to hosts"
+fi
+export PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig"
+unset PKG_CONFIG_LIBDIR LD_LIBRARY_PATH
+pc_libs=$(pkg-config --libs vorn)
+[ "$(echo "$pc_libs" | sed 's/-L[^ ]*//g' | xargs)" = "-lvorn" ] || fail "pkg-config --libs vorn gives '$pc_libs'"
+[ "$(pkg-config --modversion vorn)" = "$version" ] || fail "vorn.pc has version $(pkg-config --modversion vorn)"
+
+run_host() {  # $1: host binary, $2: name of the leg
+  local out svg="$tmp/$2.svg"
+  out=$("$1" "$source/examples/sample_well.vorn" "$source/examples/sample_card.txt" "$svg") ||
+    fail "$2: the host failed"
+  echo "$out" | grep -qx "libvorn ${version}\.[0-9]*" || fail "$2: the library reports another version: $(echo "$out" | head -1)"
+  echo "$out" | grep -q "^cards drawn in" || fail "$2: no plot"
+  grep -q "</svg>" "$svg" || fail "$2: the plot is not complete"
+  echo "$2: ok"
+}
+
+# find_package: the imported target brings the include directory and the
+# library; CMake's own build rpath lets the host run from its build tree.
+"$cmake" -S "$source/tests/install/consumer" -B "$tmp/consumer" -G "$generator" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_C_FLAGS="${host_flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${host_flags[*]}" \
+  -DVORN_EXAMPLE_SOURCE="$source/examples/host.c" >"$tmp/configure.log" 2>&1 ||
+  { cat "$tmp/configure.log"; fail "find_package(vorn) failed"; }
+grep -q "vorn package version $version" "$tmp/configure.log" || fail "find_package found another version"
+"$cmake" --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "the find_package host does not build"; }
+run_host "$tmp/consumer/host" find_package
+
+# pkg-config: a plain compiler line; the prefix is not on the loader's path,
+# so the host is run with LD_LIBRARY_PATH as any host of a private prefix is.
+# shellcheck disable=SC2046
+"$cc" -std=c99 -Wall -Wextra -Werror "${host_flags[@]}" $(pkg-config --cflags vorn) \
+  "$source/examples/host.c" -o "$tmp/host-pc" $(pkg-config --libs vorn) -lm ||
+  fail "the pkg-config host does not build"
+LD_LIBRARY_PATH="$prefix/$libdir" run_host "$tmp/host-pc" pkg-config
