@@ -1,11 +1,17 @@
 /* A small host program: loads the sample well from its design file,
    optionally replaces its measured surface card by a card text file, runs
    the analyses and prints the run summary and the pump card's key values,
-   then draws the surface and pump cards into an SVG file. It uses nothing
-   but vorn.h.
+   then draws the surface and pump cards into an SVG file, each card in a
+   panel of its own. It uses nothing but vorn.h and the C library.
 
    usage: vorn_example [design.vorn] [card.txt] [cards.svg]
-   (VORN_EXAMPLE_VERBOSE=1 shows the library's log lines) */
+     design.vorn  design file of any format the library reads (by extension);
+                  default examples/sample_well.vorn
+     card.txt     card text file that replaces the design's measured card;
+                  default: none, the design's own card
+     cards.svg    the plot to write; default cards.svg
+   The library's log lines go to standard error when VORN_EXAMPLE_VERBOSE is
+   set (to anything); without it they are dropped. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,50 +24,189 @@ static void on_log(const char* line) {
   if (verbose) fprintf(stderr, "vorn: %s\n", line);
 }
 
+/* ---- The card plot ----------------------------------------------------
+   Two panels side by side, the surface card and the pump card, each scaled to
+   its own card: tick steps of 1, 2 or 5 times a power of ten, the load axis
+   always reaching zero so that the zero-load line shows where the rods go
+   into compression. Plain SVG, nothing but stdio. */
+
 typedef struct {
-  double xmin, xmax, ymin, ymax;
-} box_t;
+  double lo, hi, step; /* axis range, both ends multiples of step */
+} axis_t;
 
-static void extend(box_t* b, const double* x, const double* y, int n) {
-  for (int i = 0; i < n; ++i) {
-    if (x[i] < b->xmin) b->xmin = x[i];
-    if (x[i] > b->xmax) b->xmax = x[i];
-    if (y[i] < b->ymin) b->ymin = y[i];
-    if (y[i] > b->ymax) b->ymax = y[i];
+/* A tick step of 1, 2 or 5 x 10^k that cuts the span into about five parts,
+   and the range widened to whole steps. */
+static axis_t make_axis(double lo, double hi) {
+  axis_t a;
+  if (!(hi > lo)) {
+    double pad = fabs(lo) > 1.0 ? 0.1 * fabs(lo) : 1.0;
+    lo -= pad;
+    hi += pad;
+  }
+  double raw = (hi - lo) / 5.0;
+  double mag = pow(10.0, floor(log10(raw)));
+  double norm = raw / mag;
+  a.step = (norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0) * mag;
+  a.lo = floor(lo / a.step) * a.step;
+  a.hi = ceil(hi / a.step) * a.step;
+  return a;
+}
+
+/* Decimals that show a tick step exactly (0 for steps of 1 and more). */
+static int tick_decimals(double step) {
+  int d = 0;
+  while (d < 6 && fabs(step * pow(10.0, d) - floor(step * pow(10.0, d) + 0.5)) > 1e-6) ++d;
+  return d;
+}
+
+/* Writes text as XML character data: markup characters escaped, control
+   characters and bytes that are not UTF-8 replaced, so that any design
+   title leaves the file well-formed. */
+static void put_xml_text(FILE* f, const char* s) {
+  const unsigned char* p = (const unsigned char*)s;
+  while (*p) {
+    unsigned c = *p;
+    int len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    int ok = len > 0 && !(len == 2 && c < 0xC2) && !(len == 4 && c > 0xF4);
+    for (int k = 1; ok && k < len; ++k) ok = (p[k] & 0xC0) == 0x80;
+    if (ok && len == 3) {
+      unsigned cp = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      ok = cp >= 0x800 && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
+    }
+    if (ok && len == 4) {
+      unsigned cp = ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+      ok = cp >= 0x10000 && cp <= 0x10FFFF;
+    }
+    if (!ok) {
+      fputc('?', f);
+      ++p;
+      continue;
+    }
+    if (len > 1) {
+      fwrite(p, 1, (size_t)len, f);
+    } else if (c == '&') {
+      fputs("&amp;", f);
+    } else if (c == '<') {
+      fputs("&lt;", f);
+    } else if (c == '>') {
+      fputs("&gt;", f);
+    } else if (c == '"') {
+      fputs("&quot;", f);
+    } else if (c < 0x20 || c == 0x7F) {
+      fputc(' ', f);
+    } else {
+      fputc((int)c, f);
+    }
+    p += len;
   }
 }
 
-static void polyline(FILE* f, const box_t* b, const double* x, const double* y, int n, const char* colour) {
-  const double w = 760, hgt = 460, left = 60, top = 20;
-  fprintf(f, "<polyline fill=\"none\" stroke=\"%s\" stroke-width=\"2\" points=\"", colour);
-  for (int i = 0; i <= n; ++i) {
-    int k = i % n; /* close the card */
-    double px = left + (x[k] - b->xmin) / (b->xmax - b->xmin) * w;
-    double py = top + hgt - (y[k] - b->ymin) / (b->ymax - b->ymin) * hgt;
-    fprintf(f, "%.1f,%.1f ", px, py);
+typedef struct {
+  const char* id;      /* element id of the panel */
+  const char* heading; /* shown above the panel */
+  const char* colour;
+  const double* position; /* in */
+  const double* load;     /* lb */
+  int n;
+  double left, top, width, height; /* plot area, px */
+} panel_t;
+
+static void draw_panel(FILE* f, const panel_t* p) {
+  double xmin = INFINITY, xmax = -INFINITY, ymin = 0.0, ymax = 0.0; /* load axis reaches zero */
+  int finite = 0;
+  for (int i = 0; i < p->n; ++i) {
+    if (!isfinite(p->position[i]) || !isfinite(p->load[i])) continue;
+    ++finite;
+    if (p->position[i] < xmin) xmin = p->position[i];
+    if (p->position[i] > xmax) xmax = p->position[i];
+    if (p->load[i] < ymin) ymin = p->load[i];
+    if (p->load[i] > ymax) ymax = p->load[i];
   }
-  fprintf(f, "\"/>\n");
+  if (!finite) xmin = xmax = 0.0;
+  const axis_t ax = make_axis(xmin, xmax), ay = make_axis(ymin, ymax);
+  const double x0 = p->left, y0 = p->top, w = p->width, h = p->height;
+#define PX(v) (x0 + ((v)-ax.lo) / (ax.hi - ax.lo) * w)
+#define PY(v) (y0 + h - ((v)-ay.lo) / (ay.hi - ay.lo) * h)
+
+  fprintf(f, "<g id=\"%s\" data-position-min=\"%g\" data-position-max=\"%g\" data-load-min=\"%g\" data-load-max=\"%g\">\n",
+          p->id, ax.lo, ax.hi, ay.lo, ay.hi);
+  fprintf(f, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"15\" font-weight=\"bold\" fill=\"%s\">%s</text>\n", x0,
+          y0 - 10, p->colour, p->heading);
+  fprintf(f, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#fcfcfc\" stroke=\"#666\"/>\n", x0, y0,
+          w, h);
+
+  /* Grid lines and tick labels; ticks are counted, not summed, so no
+     rounding drift adds or drops one. */
+  const int dx = tick_decimals(ax.step), dy = tick_decimals(ay.step);
+  const int nx = (int)floor((ax.hi - ax.lo) / ax.step + 0.5), ny = (int)floor((ay.hi - ay.lo) / ay.step + 0.5);
+  for (int k = 0; k <= nx; ++k) {
+    double v = ax.lo + k * ax.step, x = PX(v);
+    fprintf(f, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e2e2e2\"/>\n", x, y0, x,
+            y0 + h);
+    fprintf(f, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#666\"/>\n", x, y0 + h, x, y0 + h + 5);
+    fprintf(f, "<text class=\"xtick\" x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.*f</text>\n", x,
+            y0 + h + 18, dx, v == 0.0 ? 0.0 : v);
+  }
+  for (int k = 0; k <= ny; ++k) {
+    double v = ay.lo + k * ay.step, y = PY(v);
+    fprintf(f, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e2e2e2\"/>\n", x0, y,
+            x0 + w, y);
+    fprintf(f, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#666\"/>\n", x0 - 5, y, x0, y);
+    fprintf(f, "<text class=\"ytick\" x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.*f</text>\n",
+            x0 - 8, y + 4, dy, v == 0.0 ? 0.0 : v);
+  }
+  fprintf(f, "<line class=\"zero-load\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" "
+             "stroke-width=\"1.2\" stroke-dasharray=\"6 4\"/>\n",
+          x0, PY(0.0), x0 + w, PY(0.0));
+  fprintf(f, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\">Position (in)</text>\n", x0 + w / 2,
+          y0 + h + 38);
+  fprintf(f,
+          "<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 %.1f %.1f)\">"
+          "Load (lb)</text>\n",
+          x0 - 58, y0 + h / 2, x0 - 58, y0 + h / 2);
+
+  if (finite) {
+    /* The card is one closed loop: the last point joins the first. */
+    fprintf(f, "<polygon class=\"card\" fill=\"%s\" fill-opacity=\"0.08\" stroke=\"%s\" stroke-width=\"1.8\" "
+               "stroke-linejoin=\"round\" points=\"",
+            p->colour, p->colour);
+    for (int i = 0; i < p->n; ++i)
+      if (isfinite(p->position[i]) && isfinite(p->load[i]))
+        fprintf(f, "%.2f,%.2f ", PX(p->position[i]), PY(p->load[i]));
+    fprintf(f, "\"/>\n");
+  } else {
+    fprintf(f, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"13\" text-anchor=\"middle\">no card</text>\n", x0 + w / 2,
+            y0 + h / 2);
+  }
+  fprintf(f, "</g>\n");
+#undef PX
+#undef PY
 }
 
-static int write_svg(const char* path, const double* sx, const double* sy, const double* px, const double* py, int n) {
+static int write_svg(const char* path, const char* title, double spm, const double* sx, const double* sy,
+                     const double* px, const double* py, int n) {
   FILE* f = fopen(path, "w");
   if (!f) return 0;
-  box_t b = {1e300, -1e300, 1e300, -1e300};
-  extend(&b, sx, sy, n);
-  extend(&b, px, py, n);
-  if (b.xmax <= b.xmin) b.xmax = b.xmin + 1;
-  if (b.ymax <= b.ymin) b.ymax = b.ymin + 1;
-  fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"880\" height=\"540\">\n");
-  fprintf(f, "<rect width=\"880\" height=\"540\" fill=\"white\"/>\n");
-  fprintf(f, "<rect x=\"60\" y=\"20\" width=\"760\" height=\"460\" fill=\"none\" stroke=\"#888\"/>\n");
-  polyline(f, &b, sx, sy, n, "#1f5fbf");
-  polyline(f, &b, px, py, n, "#c0392b");
-  fprintf(f, "<text x=\"60\" y=\"505\" font-family=\"sans-serif\" font-size=\"13\">position %.1f to %.1f in</text>\n", b.xmin, b.xmax);
-  fprintf(f, "<text x=\"5\" y=\"15\" font-family=\"sans-serif\" font-size=\"13\">load %.0f to %.0f lb</text>\n", b.ymin, b.ymax);
-  fprintf(f, "<text x=\"600\" y=\"505\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#1f5fbf\">surface card</text>\n");
-  fprintf(f, "<text x=\"720\" y=\"505\" font-family=\"sans-serif\" font-size=\"13\" fill=\"#c0392b\">pump card</text>\n");
+  const double width = 1000, height = 540;
+  fprintf(f, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\" "
+             "font-family=\"DejaVu Sans, Arial, sans-serif\">\n",
+          width, height, width, height);
+  fprintf(f, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+  fprintf(f, "<text id=\"title\" x=\"%.1f\" y=\"30\" font-size=\"19\" font-weight=\"bold\" text-anchor=\"middle\">",
+          width / 2);
+  put_xml_text(f, title);
+  fprintf(f, "</text>\n");
+  fprintf(f, "<text x=\"%.1f\" y=\"52\" font-size=\"12\" fill=\"#555\" text-anchor=\"middle\">measured surface card "
+             "and the pump card diagnosed from it, %d points, %.2f strokes/min</text>\n",
+          width / 2, n, spm);
+  const panel_t surface = {"surface-card", "Surface card", "#1f5fbf", sx, sy, n, 90, 95, 370, 360};
+  const panel_t pump = {"pump-card", "Pump card", "#c0392b", px, py, n, 590, 95, 370, 360};
+  draw_panel(f, &surface);
+  draw_panel(f, &pump);
   fprintf(f, "</svg>\n");
-  return fclose(f) == 0;
+  int ok = !ferror(f);
+  return fclose(f) == 0 && ok;
 }
 
 int main(int argc, char** argv) {
@@ -79,11 +224,13 @@ int main(int argc, char** argv) {
   printf("libvorn %d.%d.%d.%d\n", v[0], v[1], v[2], v[3]);
 
   if (!ParseDesignFile(h, design)) {
-    fprintf(stderr, "could not read the design %s\n", design);
+    fprintf(stderr, "could not read the design %s (VORN_EXAMPLE_VERBOSE=1 shows why)\n", design);
+    DeleteVornObj(h);
     return 1;
   }
   if (card && !LoadDynFromFile(h, card)) {
-    fprintf(stderr, "could not load the card %s\n", card);
+    fprintf(stderr, "could not load the card %s (VORN_EXAMPLE_VERBOSE=1 shows why)\n", card);
+    DeleteVornObj(h);
     return 1;
   }
   printf("design: %s\n", GetDesignTitle(h));
@@ -103,13 +250,15 @@ int main(int argc, char** argv) {
   int n = GetMeasuredDynoPointCount(h);
   if (n < 1) {
     fprintf(stderr, "no card points\n");
+    DeleteVornObj(h);
     return 1;
   }
   double* sx = calloc((size_t)n, sizeof *sx);
   double* sy = calloc((size_t)n, sizeof *sy);
   double* px = calloc((size_t)n, sizeof *px);
   double* py = calloc((size_t)n, sizeof *py);
-  if (!sx || !sy || !px || !py) return 1;
+  int status = 1;
+  if (!sx || !sy || !px || !py) goto done;
   GetMeasuredDyno(h, sx, sy);
   GetMeasuredPump(h, px, py);
   double lo = INFINITY, hi = -INFINITY, pmin = INFINITY, pmax = -INFINITY;
@@ -120,14 +269,17 @@ int main(int argc, char** argv) {
     if (px[i] > pmax) pmax = px[i];
   }
   printf("pump card           %d points, load %.0f to %.0f lb, position %.2f to %.2f in\n", n, lo, hi, pmin, pmax);
-  if (write_svg(svg, sx, sy, px, py, n))
+  if (write_svg(svg, GetDesignTitle(h), GetWaveParams(h).diagSpm, sx, sy, px, py, n)) {
     printf("cards drawn in      %s\n", svg);
-  else
+    status = 0;
+  } else {
     fprintf(stderr, "could not write %s\n", svg);
+  }
+done:
   free(sx);
   free(sy);
   free(px);
   free(py);
   DeleteVornObj(h);
-  return 0;
+  return status;
 }
