@@ -346,12 +346,6 @@ class vorn {
   // recording; then uPrev <- uCur <- uNew. false, logged, when the rod string
   // or the grid cannot carry the step or the pump position is not finite.
   bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount);
-  // The older pump boundary (state oldPumpState): sets uNew[nodeCount - 1].
-  // dx is the element length above the pump, lastTaper the section whose EA
-  // carries the pump. NaN, logged, when the fluid load would have to be spread
-  // over a tubing stretch of zero.
-  void DeterminePumpStateChangeOld(int step, double dx, double* uPrev, double* uCur, double* uNew, int nodeCount,
-                                   TaperItem* lastTaper);
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
   // The pump-friction pass: the last predicted stroke averaged into at most
   // 300 points on PFRIC, a copy of UPSC's well at PRED's speed, and diagnosed
@@ -361,27 +355,6 @@ class vorn {
   // Copies the well model of UPSC (rod string, tubing, depths, fluid, pump,
   // damping, grid sizing) and PRED's speed into PFRIC.
   void SyncPfricDiagConfig();
-
-  // Pump-chamber state machine: one step's pump displacement (ft, downwards)
-  // for the caller to store as uNew[M]. The handlers run for the state held
-  // in config->pumpState and may move it; a step runs at most four of them.
-  double DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
-  // The two halves of that call, for a solver that keeps one context over a
-  // run and refreshes it each step (RefreshPumpStateContext): the context of
-  // a step (config must have a grid of at least two nodes), and the handlers
-  // run on it.
-  PumpStateContext MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
-                                        double* uPrev) const;
-  double DispatchPumpState(PumpStateContext& ctx);
-  double DeterminePumpStateFromInitial(const PumpStateContext& ctx);
-  double DeterminePumpStateFromLoading(const PumpStateContext& ctx);
-  double DeterminePumpStateFromLifting(const PumpStateContext& ctx);
-  double DeterminePumpStateFromUnloading(const PumpStateContext& ctx);
-  double DeterminePumpStateFromFalling(const PumpStateContext& ctx);
-  void TransitionPumpState(const PumpStateContext& ctx, PumpStates s);
-  // The experimental pump boundary, used by CalcWavePredNew in place of the
-  // state machine when predAlgorithmType is 2; same contract.
-  double DeterminePumpStateExperimental(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
 
   // Qrod design text (files/qrod_text.cpp). The reader applies the keys it
   // knows to MEAS, UPSC and PRED (a value that is not a finite number is
@@ -406,7 +379,6 @@ class vorn {
   // ---- Well
   double wellDepth;  // ft
   RodData rodData;
-  PumpingUnitData pumpingUnitData;  // unused: the catalogue exports share one process-wide object
   std::vector<DeviationSurveyPoint_t> deviationSurvey;
   std::vector<CasingBase_t> casings;
 
@@ -433,20 +405,10 @@ class vorn {
   double fillage;
   double compression;
 
-  // ---- Pump-chamber state
-  // Displacements in ft, positive downwards; indices 0..3 of the entry
-  // records stand for Loading, Lifting, Unloading and Falling.
-  int32_t oldPumpState;               // the older boundary's own state
-  double pumpStateEntryPosition[4];   // pump displacement at the last entry
-  int32_t pumpStateEntryStep[4];      // time step of the last entry
-  double oldStateValues[4];           // the older boundary's recorded displacements
-  double pumpStateRefValue[4];        // uCur[M] held in Initial/Falling, Loading, Lifting, Unloading
-  int32_t lastTransitionStep;         // -10 at the start of every stroke
-  double firstFallingPosition;        // first Unloading-to-Falling of the stroke
-  double prevFallingValue;            // deepest zero-force position while Falling
-  bool firstFallingSeen;
-  bool upstroke;                      // surface direction flags; nothing reads them
-  bool downstroke;
+  // ---- Pump chamber of the last predictive run: each run starts it afresh
+  // from the inputs above (PumpChamber::ForRun) and marches it; the run
+  // summary reads its entry steps afterwards.
+  PumpChamber pumpChamber;
 
   // ---- Run state
   // Which analyses a change puts out of date, each rule written once: every
@@ -472,9 +434,6 @@ class vorn {
 
   // ---- Pumping unit
   PuObj pu;
-
-  // ---- Cloud link
-  // [cloudLink: awslink] joins here
 
   // ---- Threads
   std::unique_ptr<std::thread> submitThread;

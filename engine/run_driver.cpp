@@ -221,7 +221,7 @@ WaveResults_t vorn::GetWaveResults() {
     const long long shift = waveSettings.predAlgorithmType == OLD ? perStroke * (strokesRecorded - strokesSimulated)
                                                                   : perStroke * (strokesRecorded - 1);
     for (int i = 0; i < 4; ++i) {
-      const long long step = pumpStateEntryStep[i] + shift;
+      const long long step = pumpChamber.pumpStateEntryStep[i] + shift;
       r.pumpStateSteps[i] = static_cast<int32_t>(std::clamp<long long>(step, INT32_MIN, INT32_MAX));
     }
   }

@@ -223,25 +223,6 @@ struct NodeFiller {
     const double massOverDt2 = massSlug / (dt * dt);
     n.massOverDt2 = massOverDt2;
 
-    // This stencil divides EA in lb by 144 as if it were in psi, and its
-    // damping term has c where the mass term has c squared; it is kept as
-    // it always was because nothing reads it.
-    const double halfAbove = dxp * above.axialStiffness / kIn2PerFt2;
-    const double halfOwn = dx * own.axialStiffness / kIn2PerFt2;
-    const double mm = halfAbove / (2.0 * std::pow(above.waveVelocity * dt, 2)) +
-                      halfOwn / (2.0 * std::pow(own.waveVelocity * dt, 2));
-    const double dBase = halfAbove / (2.0 * above.waveVelocity * dt) + halfOwn / (2.0 * own.waveVelocity * dt);
-    const double du = cU * dBase;
-    const double dd = cD * dBase;
-    n.upCoefCentre = (2.0 * mm + du - n.stiffness - n.stiffnessAbove) / (mm + du);
-    n.upCoefPrev = -mm / (mm + du);
-    n.upCoefBelow = n.stiffness / (mm + du);
-    n.upCoefAbove = n.stiffnessAbove / (mm + du);
-    n.dnCoefCentre = (2.0 * mm + dd - n.stiffness - n.stiffnessAbove) / (mm + dd);
-    n.dnCoefPrev = -mm / (mm + dd);
-    n.dnCoefBelow = n.stiffness / (mm + dd);
-    n.dnCoefAbove = n.stiffnessAbove / (mm + dd);
-
     n.area = own.area / kIn2PerFt2;
     n.modulus = own.modulus * kIn2PerFt2;
     n.density = own.density;
@@ -285,7 +266,6 @@ struct NodeFiller {
     n.diagCoefAbove = -n.stiffnessAbove;
 
     n.rwfBelow = taper.GetRwfBelowDepth(depth);
-    n.buoyantWeightAbove = above.buoyantWeight;
     n.buoyancyForce = cfg.GetBuoyancyForceAtDepth(depth, own.area);
 
     n.invStiffness = reciprocal(n.stiffness);
@@ -463,8 +443,6 @@ void WaveConfig::BuildFeaNodes() {
     n.predDamping = dampAbove + dampOwn;
     n.predStiffnessAbove = p.area * p.modulus / p.elementLength;
     n.predStiffness = n.area * n.modulus / n.elementLength;
-    n.invPredMassUp = reciprocal(n.predMass + dampUp * n.predDamping);
-    n.invPredMassDn = reciprocal(n.predMass + dampDn * n.predDamping);
   }
 }
 

@@ -3,7 +3,7 @@
 // point below the last element, the pump, has no node of its own. "Own" below
 // means the node's element (length dx, section s), "above" the element that
 // ends at the node's point (length dx', section s'; for node 0 its own).
-// The grid builder (fea_grid.cpp) fills every field once, so that the solvers'
+// The grid builder (finite_difference_grid.cpp) fills every field once, so that the solvers'
 // time and depth marches only multiply and add.
 #pragma once
 
@@ -16,18 +16,6 @@ struct FiniteElementNode {
   double stiffness;         // lb/ft, EA/dx of the own element
   double stiffnessAbove;    // lb/ft, EA'/dx' of the element above
   double massOverDt2;       // lb/ft, lumped mass of the point over dt^2
-
-  // A normalised explicit stencil, per half stroke: unew = centre*u + prev*uold
-  // + below*u(j+1) + above*u(j-1). Its mass and damping terms are not in
-  // consistent units (see fea_grid.cpp); no solver reads it.
-  double upCoefCentre;
-  double upCoefPrev;
-  double upCoefBelow;
-  double upCoefAbove;
-  double dnCoefCentre;
-  double dnCoefPrev;
-  double dnCoefBelow;
-  double dnCoefAbove;
 
   double area;          // ft2, of s
   double modulus;       // lb/ft2, of s
@@ -59,15 +47,11 @@ struct FiniteElementNode {
   double diagCoefAbove;
 
   double rwfBelow;            // lb, rod weight in fluid below `depth`
-  double buoyantWeightAbove;  // lb/ft in fluid, of s'
   double buoyancyForce;       // lb, fluid pressure at `depth` on the area of s
 
   // Reciprocals, so that no march divides by a material value: 1/stiffness;
-  // 1/(predMass + dampUp x predDamping) and the same with dampDn (0 for node
-  // 0); 1/(inertiaTerm x (1 + dampCoefUpDt)) and the same with dampCoefDnDt.
+  // 1/(inertiaTerm x (1 + dampCoefUpDt)) and the same with dampCoefDnDt.
   double invStiffness;
-  double invPredMassUp;
-  double invPredMassDn;
   double invInertiaUp;
   double invInertiaDn;
 };

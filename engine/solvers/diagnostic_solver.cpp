@@ -14,7 +14,7 @@
 // last, the one after the last the first). That gives each depth exactly the
 // values a march over a longer time range would give at the same points,
 // without the range that shrinks by a point at each end per depth step.
-// Only three rows live at a time. The grid (fea_grid.cpp) supplies every
+// Only three rows live at a time. The grid (finite_difference_grid.cpp) supplies every
 // coefficient; nothing here divides by a material value inside the march, and
 // nothing is allocated once it starts.
 #include <algorithm>

@@ -6,7 +6,7 @@
 // recorded into the configuration as the predicted surface and pump cards,
 // pump-state colours, pump velocity, the rod-loading envelope and, when
 // switched on, the cards at every grid depth. The grid, time step and point
-// count come ready from the grid builder (fea_grid.cpp); the run driver picks
+// count come ready from the grid builder (finite_difference_grid.cpp); the run driver picks
 // this solver and the getters read what it writes. Pump chamber pressure and
 // the drag arrays belong to other solvers: a run here leaves them empty.
 //
@@ -31,12 +31,8 @@ constexpr double kInPerFt = 12.0;
 constexpr double kMaxDisplacementFt = 100.0;    // beyond this the march has diverged
 constexpr double kMaxRecordedLoadLb = 100000.0;
 constexpr double kMaxRecordedPositionIn = 500.0;
-constexpr double kTurnStepFt = 5e-4;            // half the surface travel over two steps
 constexpr int32_t kMinGridNodes = 3;            // the surface load's stencil reads nodes 0..2
 constexpr int32_t kLargeCardColumns = 20001;
-constexpr int32_t kStrokeStartTransitionStep = -10;
-constexpr int32_t kStrokeStartEntryStep = -3;
-constexpr double kNoFallingYet = -1e30;
 
 // false for NaN too, so every range test below also rejects it.
 inline bool within(double x, double limit) { return std::fabs(x) <= limit; }
@@ -248,15 +244,8 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
   // Reset of the run.
   c.ClearRodLoading();
   c.pumpState = Initial;
-  lastTransitionStep = kStrokeStartTransitionStep;
-  std::fill_n(pumpStateEntryStep, 4, 0);
-  std::fill_n(pumpStateEntryPosition, 4, 0.0);
-  std::fill_n(pumpStateRefValue, 4, 0.0);
-  firstFallingPosition = 0.0;
-  firstFallingSeen = false;
-  prevFallingValue = kNoFallingYet;
-  upstroke = true;
-  downstroke = false;
+  pumpChamber = PumpChamber::ForRun(fo, fillage, compression, predAlgorithm() == STANDARD_LOADING_MODEL);
+  PumpChamber& chamber = pumpChamber;
 
   const int32_t strokes = std::max(1, strokesSimulated);
   const int32_t recorded = std::clamp(strokesRecorded, 1, strokes);
@@ -312,16 +301,12 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
   const double* loadCoef = plan.load.data();
   double* loads = plan.loads.data();
   const bool travelColours = waveSettings.extraParams == 1;
-  const bool experimentalBoundary = waveSettings.predAlgorithmType == 2;
   double minPumpPosition = DBL_MAX;
   // The pump's element and stretch threshold hold for the whole run.
-  PumpStateContext pump = MakePumpStateContext(&c, 0, uNew, uCur, uPrev);
+  PumpStateContext pump = chamber.MakePumpStateContext(&c, 0, uNew, uCur, uPrev);
 
   for (int32_t s = 0; s < strokes; ++s) {
-    lastTransitionStep = kStrokeStartTransitionStep;
-    firstFallingSeen = false;
-    pumpStateEntryStep[0] = pumpStateEntryStep[1] = kStrokeStartEntryStep;
-    prevFallingValue = kNoFallingYet;
+    chamber.StartStroke();
     const bool isRecorded = s >= strokes - recorded;
     const bool isLast = s == strokes - 1;
     const bool needInterior = isLast || (isRecorded && cardPos);
@@ -332,22 +317,9 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
     for (int32_t j = 0; j < n; ++j) {
       uNew[0] = plan.surface[j];
       const bool movingDown = uNew[0] > uCur[0];
-      const double v = (uNew[0] - uPrev[0]) * 0.5;
-      if (v > kTurnStepFt && !downstroke) {
-        downstroke = true;
-        upstroke = false;
-      } else if (v < -kTurnStepFt && !upstroke) {
-        upstroke = true;
-        downstroke = false;
-      }
-
       marchInterior(m, movingDown ? plan.dn.data() : plan.up.data(), uCur, uPrev, uNew);
-      if (experimentalBoundary) {
-        uNew[m] = DeterminePumpStateExperimental(&c, j, uNew, uCur, uPrev);
-      } else {
-        RefreshPumpStateContext(pump, j, uNew, uCur, uPrev, lastTransitionStep);
-        uNew[m] = DispatchPumpState(pump);
-      }
+      RefreshPumpStateContext(pump, j, uNew, uCur, uPrev, chamber.lastTransitionStep);
+      uNew[m] = chamber.DispatchPumpState(pump);
       if (!within(uNew[0], kMaxDisplacementFt) || !within(uNew[m], kMaxDisplacementFt)) {
         Logme("%s: the prediction diverged in stroke %d at point %d (surface %g ft, pump %g ft); stopped", c.name,
               s + 1, j, uNew[0], uNew[m]);

@@ -1,19 +1,29 @@
-// The pump chamber's five-state machine, the lower boundary of the predictive
-// run. Each time step it decides what the pump is doing (standing with the
-// travelling valve open, picking up the fluid load, lifting it, dropping it,
-// falling back) and returns the pump displacement that goes with it, worked
-// from the two grid points above the pump through the second-order one-sided
-// strain at the pump: the pump force of a displacement u is
+// The pump chamber, the lower boundary of a predictive run, in three forms
+// that share their shapes and thresholds. The five-state machine of the
+// explicit solver decides each time step what the pump is doing (standing
+// with the travelling valve open, picking up the fluid load, lifting it,
+// dropping it, falling back) and returns the pump displacement that goes with
+// it, worked from the two grid points above the pump through the second-order
+// one-sided strain at the pump: the pump force of a displacement u is
 // (1.5 u - 2 a1 + 0.5 a2) / dx x E A. Partial fillage and gas compression
 // shape the pick-up and the release as sigmoids of the position; the tubing's
-// stretch softens the linear ones. The solver resets the members this machine
-// keeps and calls it once per step; the older solver and the pump-friction
-// pass reuse it as it stands.
+// stretch softens the linear ones. The experimental boundary is a variant of
+// that machine which lets slippage past the plunger soften the load; the older
+// solver's four-state boundary picks the load up and drops it over the free
+// tubing's stretch. The solvers own the chamber of a run and step it; the
+// pump-friction pass reuses the explicit solver as it stands.
+//
+// Displacements u are in feet, positive downwards; card positions are inches,
+// positive upwards (-12 u); loads are pounds, tension positive.
+#include "engine/solvers/pump_state_machine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/engine.h"
+#include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
 
 namespace {
@@ -27,9 +37,24 @@ constexpr double kMinShapedStrokeIn = 2.0;
 // to use.
 constexpr double kFlatShape = 1e-10;
 constexpr int kTransitionGap = 2;  // steps that must pass between transitions
+constexpr int32_t kStrokeStartTransitionStep = -10;
+constexpr int32_t kStrokeStartEntryStep = -3;
+constexpr double kNoFallingYet = -1e30;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Far above the round-off of a pump force computed at its zero-force
+// position, far below any load that matters.
+constexpr double kForceRoundOffLb = 1e-6;
+// Bounds of the sigmoid exponent: the state machine's pick-up and release
+// keep exp finite or let it saturate cleanly; the older boundary lets it run
+// (an overflow to infinity only takes the step to 0).
+constexpr double kClampLoading = 1500.0;
+constexpr double kClampUnloading = 500.0;
+constexpr double kUnclamped = std::numeric_limits<double>::infinity();
+
+bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
 // Logistic step of steepness k (per inch) centred on r (in), the exponent held
-// within +-limit so that exp never overflows.
+// within +-limit.
 double sigmoid(double x, double k, double r, double limit) {
   const double e = std::clamp(-k * (x - r), -limit, limit);
   return 1.0 / (1.0 + std::exp(e));
@@ -44,6 +69,18 @@ double shapedStrain(double sx, double sFrom, double sTo, double w, double fullSt
   if (std::fabs(den) < kFlatShape) return 0.0;
   const double v = w * (sx - sFrom) * (fullStrain / den);
   return std::isfinite(v) ? v : 0.0;
+}
+
+// Pump travel (ft) over which the fluid load is picked up or dropped: the
+// bottom element's own stretch under it, or the free tubing's, at least
+// kMinStretchFt.
+double stretchThresholdFt(double foLb, const FiniteElementNode& bottom, const WaveConfig& config) {
+  double th = std::max(kMinStretchFt, foLb * bottom.elementLength / (1.5 * bottom.area * bottom.modulus));
+  if (config.HasValidTubing()) {
+    const double kt = config.tubingObj->ktFree;  // lb/in
+    if (std::isfinite(kt) && kt > 0.0) th = std::max(th, foLb / (kInPerFt * kt));
+  }
+  return th;
 }
 
 // Pump displacement at which the bottom element carries a strain eps.
@@ -86,12 +123,12 @@ int32_t PumpStateTravelColor(int32_t state, double deltaIn) {
   }
 }
 
-void vorn::TransitionPumpState(const PumpStateContext& ctx, PumpStates s) {
+void PumpChamber::TransitionPumpState(const PumpStateContext& ctx, PumpStates s) {
   ctx.config->pumpState = s;
   lastTransitionStep = ctx.step;
 }
 
-double vorn::DeterminePumpStateFromInitial(const PumpStateContext& ctx) {
+double PumpChamber::DeterminePumpStateFromInitial(const PumpStateContext& ctx) {
   const double z = zeroForcePosition(ctx);
   TransitionPumpState(ctx, Falling);
   pumpStateRefValue[0] = ctx.uCurPump;
@@ -103,7 +140,7 @@ double vorn::DeterminePumpStateFromInitial(const PumpStateContext& ctx) {
   return z;
 }
 
-double vorn::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
+double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
   const double ref0 = pumpStateRefValue[0];
   const double dx = ctx.pumpElementLength;
   const double ea = ctx.pumpNodeModulus * ctx.pumpNodeArea;
@@ -123,16 +160,16 @@ double vorn::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
       // Gas in the chamber compresses before the travelling valve closes.
       const double x1 = x0 + std::min(0.5 / k, stroke * (1.0 - fillage));
       const double r = x0 - 10.0 / k;
-      const double v = shapedStrain(sigmoid(x, k, r, 1500.0), sigmoid(x0, k, r, 1500.0), sigmoid(x1, k, r, 1500.0),
+      const double v = shapedStrain(sigmoid(x, k, r, kClampLoading), sigmoid(x0, k, r, kClampLoading), sigmoid(x1, k, r, kClampLoading),
                                     1000.0 + fullStrain, fullStrain);
       u = positionForStrain(ctx, std::max(0.0, v));
     }
-  } else if (predAlgorithm() == STANDARD_LOADING_MODEL && stroke > kMinShapedStrokeIn) {
+  } else if (loadingModel && stroke > kMinShapedStrokeIn) {
     // The standard loading model: a fixed 4-per-inch pick-up over 3 in.
     const double k = 4.0;
     const double x1 = x0 + 3.0;
     const double r = x0 - 1.0;
-    const double v = shapedStrain(sigmoid(x, k, r, 1500.0), sigmoid(x0, k, r, 1500.0), sigmoid(x1, k, r, 1500.0),
+    const double v = shapedStrain(sigmoid(x, k, r, kClampLoading), sigmoid(x0, k, r, kClampLoading), sigmoid(x1, k, r, kClampLoading),
                                   10.0 + fullStrain, fullStrain);
     u = positionForStrain(ctx, std::fabs(v));
   }
@@ -153,7 +190,7 @@ double vorn::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
   return u;
 }
 
-double vorn::DeterminePumpStateFromLifting(const PumpStateContext& ctx) {
+double PumpChamber::DeterminePumpStateFromLifting(const PumpStateContext& ctx) {
   const double u = positionForStrain(ctx, fo / (ctx.pumpNodeModulus * ctx.pumpNodeArea));
   if (u > pumpStateRefValue[1]) {
     TransitionPumpState(ctx, Loading);
@@ -169,7 +206,7 @@ double vorn::DeterminePumpStateFromLifting(const PumpStateContext& ctx) {
   return u;
 }
 
-double vorn::DeterminePumpStateFromUnloading(const PumpStateContext& ctx) {
+double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx) {
   const double ref2 = pumpStateRefValue[2];
   const double th = ctx.stretchThreshold;
   const double dx = ctx.pumpElementLength;
@@ -200,7 +237,7 @@ double vorn::DeterminePumpStateFromUnloading(const PumpStateContext& ctx) {
     const double xu = -kInPerFt * pumpStateEntryPosition[2];
     const double x = -kInPerFt * ctx.uNewAbove;
     const double r = x1 - 10.0 / k;
-    const double q = shapedStrain(sigmoid(x, k, r, 500.0), sigmoid(x1, k, r, 500.0), sigmoid(xu, k, r, 500.0),
+    const double q = shapedStrain(sigmoid(x, k, r, kClampUnloading), sigmoid(x1, k, r, kClampUnloading), sigmoid(xu, k, r, kClampUnloading),
                                   1000.0 + fullStrain, fullStrain);
     if (q < 0.01 * fullStrain) {
       u = z;
@@ -219,7 +256,7 @@ double vorn::DeterminePumpStateFromUnloading(const PumpStateContext& ctx) {
   return u;
 }
 
-double vorn::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {
+double PumpChamber::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {
   const double z = zeroForcePosition(ctx);
   if (z > prevFallingValue) prevFallingValue = z;
 
@@ -248,7 +285,25 @@ double vorn::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {
   return z;
 }
 
-PumpStateContext vorn::MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
+PumpChamber PumpChamber::ForRun(double fo, double fillage, double compression, bool loadingModel) {
+  PumpChamber c;
+  c.fo = fo;
+  c.fillage = fillage;
+  c.compression = compression;
+  c.loadingModel = loadingModel;
+  c.lastTransitionStep = kStrokeStartTransitionStep;
+  c.prevFallingValue = kNoFallingYet;
+  return c;
+}
+
+void PumpChamber::StartStroke() {
+  lastTransitionStep = kStrokeStartTransitionStep;
+  firstFallingSeen = false;
+  pumpStateEntryStep[0] = pumpStateEntryStep[1] = kStrokeStartEntryStep;
+  prevFallingValue = kNoFallingYet;
+}
+
+PumpStateContext PumpChamber::MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
                                             double* uPrev) const {
   const int m = config->feaNodeCount;
   const FiniteElementNode& bottom = config->feaNodes[m - 1];
@@ -258,24 +313,19 @@ PumpStateContext vorn::MakePumpStateContext(WaveConfig* config, int step, double
   ctx.pumpNodeArea = bottom.area;
   ctx.pumpNodeModulus = bottom.modulus;
   ctx.pumpElementLength = bottom.elementLength;
-  double th = std::max(kMinStretchFt, fo * bottom.elementLength / (1.5 * bottom.area * bottom.modulus));
-  if (config->HasValidTubing()) {
-    const double kt = config->tubingObj->ktFree;  // lb/in
-    if (std::isfinite(kt) && kt > 0.0) th = std::max(th, fo / (kInPerFt * kt));
-  }
-  ctx.stretchThreshold = th;
+  ctx.stretchThreshold = stretchThresholdFt(fo, bottom, *config);
   RefreshPumpStateContext(ctx, step, uNew, uCur, uPrev, lastTransitionStep);
   return ctx;
 }
 
-double vorn::DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev) {
+double PumpChamber::DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev) {
   if (!config || !config->feaNodes || config->feaNodeCount < 2 || !uNew || !uCur || !uPrev)
     return std::numeric_limits<double>::quiet_NaN();  // the caller's range check fails the run
   PumpStateContext ctx = MakePumpStateContext(config, step, uNew, uCur, uPrev);
   return DispatchPumpState(ctx);
 }
 
-double vorn::DispatchPumpState(PumpStateContext& ctx) {
+double PumpChamber::DispatchPumpState(PumpStateContext& ctx) {
   WaveConfig* config = ctx.config;
   auto run = [&](int32_t state) -> double {
     switch (state) {
@@ -302,4 +352,256 @@ double vorn::DispatchPumpState(PumpStateContext& ctx) {
   u = run(s2);
   if (config->pumpState == s2 || config->pumpState == s1) return u;
   return run(config->pumpState);
+}
+
+double PumpChamber::DeterminePumpStateExperimental(WaveConfig* config, int step, double* uNew, double* uCur,
+                                            double* uPrev) {
+  if (!config || !config->feaNodes || config->feaNodeCount < 2 || !uNew || !uCur || !uPrev) return kNaN;
+  WaveConfig& c = *config;
+  const int m = c.feaNodeCount;
+  const FiniteElementNode& bottom = c.feaNodes[m - 1];
+  const double area = bottom.area;        // ft2
+  const double modulus = bottom.modulus;  // lb/ft2
+  const double dx = bottom.elementLength;
+  const double ae = area * modulus;
+  if (!positiveFinite(ae) || !positiveFinite(dx)) return kNaN;
+
+  const double a1 = uNew[m - 1];
+  const double a2 = uNew[m - 2];
+  const double uc = uCur[m];
+  const double base = 2.0 * a1 - 0.5 * a2;
+  const double z = base / 1.5;
+  auto force = [&](double u) { return (1.5 * u - base) / dx * ae; };
+
+  const double th = stretchThresholdFt(fo, bottom, c);
+
+  // Leak past the plunger, bbl/day, over the head on the standing valve.
+  const double dp =
+      std::max(0.0, phys::kWaterGradientPsiPerFt * c.sgFluid * c.GetPumpDepth() + c.pressureTubing - c.pressureCasing);
+  double slip = 0.0;
+  if (c.plungerFit > 0.0 && c.plungerLen > 0.0 && c.viscFluid > 0.0 && dp > 0.0) {
+    slip = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, dp);
+    if (!std::isfinite(slip)) slip = 0.0;
+  }
+
+  const double k = compression;
+  const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
+  // The gas part (in) of the stroke between the entry positions. Before any
+  // stroke it may be 0: a shape over it is then infinite and not applied.
+  const double gasSpan = stroke * (1.0 - fillage);
+  const double fullShift = fo / (kInPerFt * ae) * dx / 1.5;
+  const double prev = pumpStateRefValue[3];
+  double* ref = pumpStateRefValue;
+
+  auto enter = [&](PumpStates s, int slot, double u) {
+    c.pumpState = s;
+    pumpStateEntryPosition[slot] = u;
+    pumpStateEntryStep[slot] = step;
+  };
+
+  double result = 0.0;
+  switch (c.pumpState) {
+    case Initial:
+      c.pumpState = Falling;
+      ref[0] = uc;
+      result = z;
+      if (z <= uc) enter(Loading, 0, z);
+      break;
+
+    case Falling:
+      ref[0] = uc;
+      result = z;
+      if (z < prev)
+        enter(Unloading, 2, z);
+      else if (z <= uc)
+        enter(Loading, 0, z);
+      break;
+
+    case Loading: {
+      double g = fo / (th * ae);
+      const double swept = (c.plungerDia / 2.0) * (c.plungerDia / 2.0) * M_PI * c.spm * 60.0;
+      if (slip > 0.0 && swept > 0.0) g *= std::max(0.5, 1.0 - slip / swept);
+      double u = (ref[0] * g * dx + base) / (g * dx + 1.5);
+      if (fillage < 1.0 && k > 0.0) {
+        const double r = (-kInPerFt * a1 + kInPerFt * pumpStateEntryPosition[0]) / gasSpan + 1.0;
+        if (std::isfinite(r) && r > 0.0) u += (std::pow(r, k) - 1.0) * fullShift;
+      }
+      ref[1] = uc;
+      if (u > ref[0])
+        enter(Falling, 3, u);
+      else if ((1.5 * u - base) / dx * modulus >= fo / area)
+        enter(Lifting, 1, u);
+      result = u;
+      break;
+    }
+
+    case Lifting: {
+      const double f = slip > 0.0 ? fo * std::max(0.6, 1.0 - 0.01 * slip) : fo;
+      const double u = (f * dx / ae + base) / 1.5;
+      if (u > ref[1]) {
+        enter(Loading, 0, u);
+      } else {
+        ref[2] = uc;
+        if (u > uc) enter(Unloading, 2, u);
+      }
+      result = u;
+      break;
+    }
+
+    case Unloading: {
+      const double l = fo / (ae * th);
+      double u = ((ref[2] + th) * l * dx + base) / (l * dx + 1.5);
+      if (fillage < 1.0 && k > 0.0) {
+        const double r = (-kInPerFt * a1 - (-kInPerFt * pumpStateEntryPosition[0] + fillage * stroke)) / gasSpan;
+        if (r > 0.0 && r < 1.0) u -= (1.0 - std::pow(r, k)) * fullShift;
+      }
+      if (u < ref[2])
+        c.pumpState = Lifting;
+      else if (force(u) <= 0.0)
+        enter(Falling, 3, u);
+      result = u;
+      break;
+    }
+
+    default:
+      result = 0.0;
+      break;
+  }
+  ref[3] = result;
+  return result;
+}
+
+void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step, double dx, double* uPrev,
+                                              double* uCur, double* uNew, int nodeCount,
+                                              const TaperItem* lastTaper) {
+  const int m = nodeCount - 1;
+  if (!uPrev || !uCur || !uNew || m < 2) return;
+  const double ea = lastTaper ? lastTaper->axialStiffness : 0.0;  // lb
+  if (!positiveFinite(ea) || !positiveFinite(dx)) {
+    Logme("%s: the older pump boundary has no bottom element (EA %g lb, dx %g ft)", config.name, ea, dx);
+    uNew[m] = kNaN;
+    return;
+  }
+  const double a1 = uNew[m - 1];
+  const double a2 = uNew[m - 2];
+  const double uc = uCur[m];
+  const double up = uPrev[m];
+
+  // Pump travel (ft) over which the free tubing stretches under the fluid
+  // load; 0 without tubing or with the tubing anchored at the pump.
+  double e = 0.0;
+  if (config.HasValidTubing()) {
+    const double kt = config.tubingObj->ktFree;  // lb/in
+    if (std::isfinite(kt) && kt > 0.0) e = fo / (kInPerFt * kt);
+  }
+  const double eps = fo / ea;  // strain of the bottom element under fo
+  const double base = 2.0 * a1 - 0.5 * a2;
+  const double z = base / 1.5;
+  const double full = (eps * dx + base) / 1.5;
+  auto positionFor = [&](double strain) { return (strain * dx + base) / 1.5; };
+  auto force = [&](double u) { return (1.5 * u - base) * ea / dx; };
+
+  const double k = compression;
+  const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
+  const bool shaped = fillage < 1.0 && stroke > kMinShapedStrokeIn && k > 0.0;
+  const bool standStill = e == 0.0 && fillage >= 1.0;
+  // The linear pick-up and release spread fo over the tubing's stretch; with
+  // none the fluid load has nowhere to go unless the sigmoid shapes it.
+  auto noStretch = [&]() {
+    Logme("%s: the older pump boundary cannot spread the fluid load of a partly filled pump (fillage %g) without "
+          "free tubing stretch (no tubing, or tubing anchored at the pump) unless a compression shape takes it "
+          "(compression %g per in, %g in between loading and unloading); prediction stopped",
+          config.name, fillage, k, stroke);
+    uNew[m] = kNaN;
+  };
+
+  double result;
+  switch (oldPumpState) {
+    case Falling:
+      result = z;
+      oldStateValues[0] = z;
+      if (z < uc && uc < up) {
+        oldPumpState = Loading;
+        pumpStateEntryPosition[0] = z;
+        pumpStateEntryStep[0] = step;
+      }
+      break;
+
+    case Loading: {
+      oldStateValues[1] = uc;
+      double candidate = uc;
+      if (!standStill) {
+        if (shaped) {
+          const double x0 = -kInPerFt * pumpStateEntryPosition[0];
+          const double x1 = x0 + std::min(0.5 / k, stroke * (1.0 - fillage));
+          const double r = x0 - 10.0 / k;
+          const double term =
+              shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x0, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), 1000.0 + eps, eps);
+          candidate = term < 0.0 ? uc : positionFor(term);
+        } else {
+          if (e == 0.0) return noStretch();
+          candidate = positionFor((pumpStateEntryPosition[0] - uc) / e * eps);
+        }
+        candidate = std::min(candidate, uc);
+      }
+      const double f = force(candidate);
+      if (f >= fo) {
+        oldPumpState = Lifting;
+        pumpStateEntryPosition[1] = full;
+        pumpStateEntryStep[1] = step;
+        result = full;
+      } else {
+        // Loading begins at zero force: the linear and shaped pick-ups give
+        // exactly the zero-force position until the pump has moved, so only a
+        // force that is negative beyond round-off (the rods pushing the pump
+        // down) drops the load again.
+        result = candidate;
+        if (f < -kForceRoundOffLb) oldPumpState = Falling;
+      }
+      break;
+    }
+
+    case Lifting:
+      result = full;
+      oldStateValues[2] = uc;
+      if (up < uc && uc < full) {
+        oldPumpState = Unloading;
+        pumpStateEntryPosition[2] = full;
+        pumpStateEntryStep[2] = step;
+      }
+      break;
+
+    case Unloading: {
+      double candidate = uc;
+      if (!standStill) {
+        double term;
+        if (shaped) {
+          const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
+          const double r = x1 - 10.0 / k;
+          const double xu = -kInPerFt * pumpStateEntryPosition[2];
+          term = shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), sigmoid(xu, k, r, kUnclamped), 1000.0 + eps, eps);
+        } else {
+          if (e == 0.0) return noStretch();
+          term = (1.0 - (uc - pumpStateEntryPosition[2]) / e) * eps;
+        }
+        candidate = std::max(positionFor(term), uc);
+      }
+      oldStateValues[3] = uc;
+      const double f = force(candidate);
+      if (f <= 0.0) {
+        oldPumpState = Falling;
+        pumpStateEntryPosition[3] = candidate;
+        pumpStateEntryStep[3] = step;
+        result = candidate;
+      } else {
+        result = f >= fo ? full : candidate;
+      }
+      break;
+    }
+
+    default:
+      result = std::numeric_limits<double>::infinity();
+      break;
+  }
+  uNew[m] = result;
 }

@@ -1,9 +1,11 @@
 // The pump chamber as the lower boundary of a predictive run: the record that
-// one time step's decision works from, and the ARGB colours in which the
-// predicted pump card shows each state. The five handlers and the dispatch
-// that runs them are members of the engine object (pump_state_machine.cpp),
-// since they read the fluid load, fillage and compression and keep the entry
-// positions there; the solver that calls them is predictive_solver.cpp.
+// one time step's decision works from, the chamber's own state over a run
+// (PumpChamber) with the boundaries that move it, and the ARGB colours in
+// which the predicted pump card shows each state. The solvers that call the
+// boundaries (explicit_predictive_solver.cpp, fixed_grid_predictive_solver.cpp)
+// own one chamber per run and start it afresh; the engine object only hands
+// over the inputs a run reads (fluid load, fillage, compression, the loading
+// model) and keeps the entry steps for the run summary.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include "engine/solvers/pump_states.h"
 
 class WaveConfig;
+struct TaperItem;
 
 // Built afresh for every time step. Displacements are in feet, positive
 // downwards; point M (pumpNode) is the pump, which has no grid node of its
@@ -52,6 +55,68 @@ inline void RefreshPumpStateContext(PumpStateContext& c, int32_t step, double* u
   c.transitionAllowed = step - lastTransitionStep > 2;
   c.redispatched = false;
 }
+
+// What the pump boundaries remember from one time step to the next within a
+// predictive run, and the run's inputs they read. Displacements in ft,
+// positive downwards; indices 0..3 of the entry records stand for Loading,
+// Lifting, Unloading and Falling.
+class PumpChamber {
+ public:
+  // Inputs of the run, fixed while it marches.
+  double fo = 0.0;           // lb, fluid load on the plunger
+  double fillage = 1.0;      // liquid share of the chamber, 0..1
+  double compression = 0.0;  // per in, steepness of the gas shapes
+  bool loadingModel = false;  // the standard loading model's pick-up shape
+
+  // State, all zero at the start of a run.
+  int32_t oldPumpState = 0;            // the older boundary's own state
+  double pumpStateEntryPosition[4] = {};  // pump displacement at the last entry
+  int32_t pumpStateEntryStep[4] = {};     // time step of the last entry
+  double oldStateValues[4] = {};          // the older boundary's recorded displacements
+  double pumpStateRefValue[4] = {};       // uCur[M] held in Initial/Falling, Loading, Lifting, Unloading
+  int32_t lastTransitionStep = 0;         // -10 at the start of every stroke
+  double firstFallingPosition = 0.0;      // first Unloading-to-Falling of the stroke
+  double prevFallingValue = 0.0;          // deepest zero-force position while Falling
+  bool firstFallingSeen = false;
+
+  // A chamber for a new run: the inputs given, the state as the explicit run
+  // starts it (no transition yet, no fall seen).
+  static PumpChamber ForRun(double fo, double fillage, double compression, bool loadingModel);
+  // What the explicit run forgets at the top of every stroke.
+  void StartStroke();
+
+  // The five-state machine: one step's pump displacement (ft, downwards) for
+  // the caller to store as uNew[M]. The handlers run for the state held in
+  // config->pumpState and may move it; a step runs at most four of them. NaN
+  // for a configuration without a grid of two nodes or a missing row.
+  double DeterminePumpStateChangeNew(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
+  // The two halves of that call, for a solver that keeps one context over a
+  // run and refreshes it each step (RefreshPumpStateContext): the context of
+  // a step (config must have a grid of at least two nodes), and the handlers
+  // run on it.
+  PumpStateContext MakePumpStateContext(WaveConfig* config, int step, double* uNew, double* uCur,
+                                        double* uPrev) const;
+  double DispatchPumpState(PumpStateContext& ctx);
+  double DeterminePumpStateFromInitial(const PumpStateContext& ctx);
+  double DeterminePumpStateFromLoading(const PumpStateContext& ctx);
+  double DeterminePumpStateFromLifting(const PumpStateContext& ctx);
+  double DeterminePumpStateFromUnloading(const PumpStateContext& ctx);
+  double DeterminePumpStateFromFalling(const PumpStateContext& ctx);
+  void TransitionPumpState(const PumpStateContext& ctx, PumpStates s);
+
+  // The experimental pump boundary, an alternative to the state machine with
+  // the same contract that also lets slippage past the plunger soften the
+  // pick-up and the lifted load.
+  double DeterminePumpStateExperimental(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev);
+
+  // The older solver's four-state boundary (state oldPumpState): sets
+  // uNew[nodeCount - 1] for the configuration being run. dx is the element
+  // length above the pump, lastTaper the section whose EA carries the pump.
+  // NaN, logged, when the fluid load would have to be spread over a tubing
+  // stretch of zero or there is no bottom element.
+  void DeterminePumpStateChangeOld(const WaveConfig& config, int step, double dx, double* uPrev, double* uCur,
+                                   double* uNew, int nodeCount, const TaperItem* lastTaper);
+};
 
 // The colour of a state on the predicted pump card; any value that is not a
 // state gets a pale grey.

@@ -163,7 +163,6 @@ TEST(FeaGrid, DiagnosticMultiSectionChangesMaterialAtTheBoundaries) {
   EXPECT_REL(firstOfSecond.stiffness, kA088 * 3.05e7 / 25.0);
   EXPECT_REL(firstOfSecond.stiffnessAbove, kA100 * 3.05e7 / 25.0);
   EXPECT_REL(firstOfSecond.weightPerFootAbove, kA100 * 492.0 / 144.0);
-  EXPECT_REL(firstOfSecond.buoyantWeightAbove, kInWater * 2.904);
   // Its mass: half of each adjoining element, at their mean weight per foot.
   const double m = 25.0 * 0.5 * (kA100 + kA088) * 492.0 / 144.0 / kG;
   EXPECT_REL(firstOfSecond.massOverDt2, m / (dt * dt));
@@ -230,7 +229,6 @@ TEST(FeaGrid, PredictiveSingleSection) {
   EXPECT_EQ(top.predMass, 0.0);
   EXPECT_EQ(top.predDamping, 0.0);
   EXPECT_EQ(top.predStiffness, 0.0);
-  EXPECT_EQ(top.invPredMassUp, 0.0);
 
   // In one material E A dx / (c2 dt2) = rho A dx / (g dt2): the predictive
   // mass of a point equals the lumped mass over dt2, and its damping per unit
@@ -244,7 +242,6 @@ TEST(FeaGrid, PredictiveSingleSection) {
     EXPECT_REL(n.predDamping, n.predMass * M_PI * kSteelC / 6000.0 * dt);
     EXPECT_REL(n.predStiffness, ea / 300.0);
     EXPECT_REL(n.predStiffnessAbove, ea / 300.0);
-    EXPECT_REL(n.invPredMassDn, 1.0 / (n.predMass + 0.4 * n.predDamping));
   }
 }
 

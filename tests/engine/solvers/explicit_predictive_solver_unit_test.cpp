@@ -177,11 +177,11 @@ TEST_F(PredictiveSolver, APartlyFilledPumpPoundsTheFluidWhereTheStateMachinePuts
   // The stroke is periodic, so the entries left by the last stroke are those
   // it ran on: loading began at x0, unloading at xu; the liquid stands at
   // x0 + fillage (xu - x0) and the load must be gone by then.
-  const double x0 = -12.0 * v.pumpStateEntryPosition[0];
-  const double xu = -12.0 * v.pumpStateEntryPosition[2];
+  const double x0 = -12.0 * v.pumpChamber.pumpStateEntryPosition[0];
+  const double xu = -12.0 * v.pumpChamber.pumpStateEntryPosition[2];
   const double liquid = x0 + v.fillage * (xu - x0);
   ASSERT_GT(xu - x0, 80.0);
-  const double pound = -12.0 * v.pumpStateEntryPosition[3];
+  const double pound = -12.0 * v.pumpChamber.pumpStateEntryPosition[3];
   // The machine reads the position at the point above the pump, which under
   // the full load stands one element's stretch (0.8 in) above the pump.
   EXPECT_NEAR(pound, liquid, 1.5);
@@ -361,15 +361,15 @@ TEST_F(PredictiveSolver, ARunStartsFromAFreshStateMachine) {
   const auto firstColours = colours();
   // Whatever an earlier run or another boundary left behind.
   c.pumpState = Lifting;
-  v.lastTransitionStep = 1000;
+  v.pumpChamber.lastTransitionStep = 1000;
   for (int i = 0; i < 4; ++i) {
-    v.pumpStateEntryPosition[i] = 5.0;
-    v.pumpStateEntryStep[i] = 77;
-    v.pumpStateRefValue[i] = -3.0;
+    v.pumpChamber.pumpStateEntryPosition[i] = 5.0;
+    v.pumpChamber.pumpStateEntryStep[i] = 77;
+    v.pumpChamber.pumpStateRefValue[i] = -3.0;
   }
-  v.firstFallingSeen = true;
-  v.firstFallingPosition = 9.0;
-  v.prevFallingValue = 9.0;
+  v.pumpChamber.firstFallingSeen = true;
+  v.pumpChamber.firstFallingPosition = 9.0;
+  v.pumpChamber.prevFallingValue = 9.0;
   ASSERT_TRUE(run());
   for (int k = 0; k < c.pointCount; ++k) {
     ASSERT_EQ(c.pumpLoad[k], first[k]);

@@ -152,7 +152,7 @@ TEST_F(OldPredictiveSolver, FreeTubingSpreadsTheLoadOverItsStretch) {
   // rises by the tubing's stretch while it takes the load, lifts it over the
   // rest of the stroke less both stretches, and sinks by the tubing's
   // stretch again while it drops it.
-  const double* entry = v.pumpStateEntryPosition;
+  const double* entry = v.pumpChamber.pumpStateEntryPosition;
   const double loading = -12.0 * entry[0], lifting = -12.0 * entry[1], unloading = -12.0 * entry[2],
                falling = -12.0 * entry[3];
   const double kr = c.taperObj->kr;
@@ -290,10 +290,10 @@ INSTANTIATE_TEST_SUITE_P(Strings, OldPredictiveStrings,
 TEST_F(OldPredictiveSolver, ARunStartsFromAFreshBoundaryAndClearsWhatOtherSolversLeft) {
   ASSERT_TRUE(run());
   const auto first = copy(c.pumpLoad);
-  v.oldPumpState = Lifting;
+  v.pumpChamber.oldPumpState = Lifting;
   for (int i = 0; i < 4; ++i) {
-    v.pumpStateEntryPosition[i] = 5.0;
-    v.oldStateValues[i] = 5.0;
+    v.pumpChamber.pumpStateEntryPosition[i] = 5.0;
+    v.pumpChamber.oldStateValues[i] = 5.0;
   }
   std::fill_n(c.pumpVelocity, c.pointCount, 7.0);
   std::fill_n(c.pumpChamberPressure, c.pointCount, 7.0);
@@ -380,11 +380,11 @@ TEST_F(OldPredictiveSolver, APartlyFilledPumpOverFreeTubingPoundsWhereTheLiquidS
   ASSERT_TRUE(run());
   // Loading began at x0, unloading at xu (the last, periodic stroke); the
   // liquid stands at x0 + fillage (xu - x0) and the load is gone there.
-  const double x0 = -12.0 * v.pumpStateEntryPosition[0];
-  const double xu = -12.0 * v.pumpStateEntryPosition[2];
+  const double x0 = -12.0 * v.pumpChamber.pumpStateEntryPosition[0];
+  const double xu = -12.0 * v.pumpChamber.pumpStateEntryPosition[2];
   const double liquid = x0 + v.fillage * (xu - x0);
   ASSERT_GT(xu - x0, 80.0);
-  EXPECT_NEAR(-12.0 * v.pumpStateEntryPosition[3], liquid, 1.5);
+  EXPECT_NEAR(-12.0 * v.pumpChamber.pumpStateEntryPosition[3], liquid, 1.5);
   int throughGas = 0;
   for (int k = 0; k < c.pointCount; ++k) {
     if (c.pumpColors[k] == kPumpColorUnloading && c.pumpPosition[k] > liquid + 10.0) {
@@ -394,24 +394,6 @@ TEST_F(OldPredictiveSolver, APartlyFilledPumpOverFreeTubingPoundsWhereTheLiquidS
     }
   }
   EXPECT_GT(throughGas, c.pointCount / 8);
-}
-
-// The experimental boundary in the explicit solver, which a direct call with
-// algorithm type 2 reaches: over one stroke a full pump without leakage (no
-// plunger fit) lifts exactly Fo once it has taken the load.
-TEST_F(OldPredictiveSolver, TheExperimentalBoundaryLiftsAFullPumpsLoad) {
-  useAlgorithm(STANDARD);
-  c.plungerFit = 0.0;
-  v.strokesSimulated = 1;
-  v.waveSettings.predAlgorithmType = EXPERIMENTAL;  // the boundary only
-  ASSERT_TRUE(run());
-  int lifting = 0;
-  for (int k = 1; k < c.pointCount; ++k) {
-    if (c.pumpColors[k] != kPumpColorLifting || c.pumpColors[k - 1] != kPumpColorLifting) continue;
-    ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << k;
-    ++lifting;
-  }
-  EXPECT_GT(lifting, c.pointCount / 3);
 }
 
 }  // namespace

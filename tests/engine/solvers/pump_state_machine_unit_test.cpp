@@ -23,18 +23,18 @@ const double kDx = 400.0;                                     // ft
 class PumpStateMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    v.fo = 3000.0;
-    v.fillage = 1.0;
-    v.compression = 0.0;
-    v.lastTransitionStep = -10;
+    ch.fo = 3000.0;
+    ch.fillage = 1.0;
+    ch.compression = 0.0;
+    ch.lastTransitionStep = -10;
     for (int i = 0; i < 4; ++i) {
-      v.pumpStateEntryPosition[i] = 0.0;
-      v.pumpStateEntryStep[i] = 0;
-      v.pumpStateRefValue[i] = 0.0;
+      ch.pumpStateEntryPosition[i] = 0.0;
+      ch.pumpStateEntryStep[i] = 0;
+      ch.pumpStateRefValue[i] = 0.0;
     }
-    v.firstFallingSeen = false;
-    v.firstFallingPosition = 0.0;
-    v.prevFallingValue = -1e30;
+    ch.firstFallingSeen = false;
+    ch.firstFallingPosition = 0.0;
+    ch.prevFallingValue = -1e30;
     v.predConfig.pumpState = Initial;
   }
 
@@ -53,7 +53,7 @@ class PumpStateMachine : public ::testing::Test {
     c.uNewAbove = a1;
     c.uNewAbove2 = a2;
     c.uCurPump = uc;
-    c.transitionAllowed = step - v.lastTransitionStep > 2;
+    c.transitionAllowed = step - ch.lastTransitionStep > 2;
     c.redispatched = false;
     c.pumpNodeArea = kAreaFt2;
     c.pumpNodeModulus = kModulus;
@@ -67,6 +67,7 @@ class PumpStateMachine : public ::testing::Test {
   int state() const { return v.predConfig.pumpState; }
 
   vorn v;
+  PumpChamber& ch = v.pumpChamber;
   std::vector<double> uNew, uCur, uPrev;
   double uPrevPump = 0.0;
 };
@@ -75,87 +76,87 @@ TEST_F(PumpStateMachine, InitialStartsFallingOrLoadingAtTheZeroForcePosition) {
   const double a1 = 1.0, a2 = 0.9;
   const double z = zeroForce(a1, a2);  // 1.03333 ft
   // Pump above its zero-force position: no load, the pump falls.
-  double u = v.DeterminePumpStateFromInitial(context(a1, a2, z - 0.01, 5));
+  double u = ch.DeterminePumpStateFromInitial(context(a1, a2, z - 0.01, 5));
   EXPECT_DOUBLE_EQ(u, z);
   EXPECT_EQ(state(), Falling);
-  EXPECT_DOUBLE_EQ(v.pumpStateRefValue[0], z - 0.01);
-  EXPECT_EQ(v.lastTransitionStep, 5);
+  EXPECT_DOUBLE_EQ(ch.pumpStateRefValue[0], z - 0.01);
+  EXPECT_EQ(ch.lastTransitionStep, 5);
 
   // Pump at or below it: the rods pull on it, loading begins there.
   v.predConfig.pumpState = Initial;
-  u = v.DeterminePumpStateFromInitial(context(a1, a2, z + 0.01, 7));
+  u = ch.DeterminePumpStateFromInitial(context(a1, a2, z + 0.01, 7));
   EXPECT_DOUBLE_EQ(u, z);
   EXPECT_EQ(state(), Loading);
-  EXPECT_EQ(v.pumpStateEntryStep[0], 7);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[0], z);
+  EXPECT_EQ(ch.pumpStateEntryStep[0], 7);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[0], z);
 }
 
 TEST_F(PumpStateMachine, LoadingPicksUpTheFluidLoadLinearlyOverTheStretchThreshold) {
   v.predConfig.pumpState = Loading;
   const double th = 0.05;
   const double ref0 = 1.0;  // loading began here
-  v.pumpStateRefValue[0] = ref0;
-  v.pumpStateEntryStep[0] = 0;
+  ch.pumpStateRefValue[0] = ref0;
+  ch.pumpStateEntryStep[0] = 0;
   // The rods have risen 0.02 ft above the start: 40 % of the threshold.
   const double a1 = 0.98, a2 = 0.98 - 0.001;
-  const double u = v.DeterminePumpStateFromLoading(context(a1, a2, 0.99, 10, th));
-  EXPECT_NEAR(force(u, a1, a2), v.fo * (ref0 - u) / th, 1e-6 * v.fo);
+  const double u = ch.DeterminePumpStateFromLoading(context(a1, a2, 0.99, 10, th));
+  EXPECT_NEAR(force(u, a1, a2), ch.fo * (ref0 - u) / th, 1e-6 * ch.fo);
   EXPECT_GT(force(u, a1, a2), 0.0);
-  EXPECT_LT(force(u, a1, a2), v.fo);
+  EXPECT_LT(force(u, a1, a2), ch.fo);
   EXPECT_EQ(state(), Loading);
-  EXPECT_DOUBLE_EQ(v.pumpStateRefValue[1], 0.99);
+  EXPECT_DOUBLE_EQ(ch.pumpStateRefValue[1], 0.99);
 
   // Risen past the threshold: the full load is reached and lifting begins.
   const double b1 = 0.90, b2 = 0.899;
-  const double w = v.DeterminePumpStateFromLoading(context(b1, b2, 0.95, 10, th));
-  EXPECT_GE(force(w, b1, b2), v.fo * (1.0 - 1e-9));
+  const double w = ch.DeterminePumpStateFromLoading(context(b1, b2, 0.95, 10, th));
+  EXPECT_GE(force(w, b1, b2), ch.fo * (1.0 - 1e-9));
   EXPECT_EQ(state(), Lifting);
-  EXPECT_EQ(v.pumpStateEntryStep[1], 10);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[1], w);
+  EXPECT_EQ(ch.pumpStateEntryStep[1], 10);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[1], w);
 }
 
 TEST_F(PumpStateMachine, LoadingWaitsTwoStepsAfterItsEntryAndFallsBackBelowItsStart) {
   v.predConfig.pumpState = Loading;
-  v.pumpStateRefValue[0] = 1.0;
-  v.pumpStateEntryStep[0] = 9;
+  ch.pumpStateRefValue[0] = 1.0;
+  ch.pumpStateEntryStep[0] = 9;
   // Full load reached one step after loading began: no transition yet.
-  v.DeterminePumpStateFromLoading(context(0.90, 0.899, 0.95, 10));
+  ch.DeterminePumpStateFromLoading(context(0.90, 0.899, 0.95, 10));
   EXPECT_EQ(state(), Loading);
   // Within a re-dispatch of the same step it may go on.
   PumpStateContext c = context(0.90, 0.899, 0.95, 10);
   c.redispatched = true;
-  v.DeterminePumpStateFromLoading(c);
+  ch.DeterminePumpStateFromLoading(c);
   EXPECT_EQ(state(), Lifting);
 
   // Rods pushed down past the start of loading: the pump falls again.
   v.predConfig.pumpState = Loading;
-  v.DeterminePumpStateFromLoading(context(1.05, 1.04, 1.0, 20));
+  ch.DeterminePumpStateFromLoading(context(1.05, 1.04, 1.0, 20));
   EXPECT_EQ(state(), Falling);
 }
 
 TEST_F(PumpStateMachine, LiftingCarriesExactlyTheFluidLoadUntilThePumpTurnsDown) {
   v.predConfig.pumpState = Lifting;
-  v.pumpStateRefValue[1] = 2.0;
+  ch.pumpStateRefValue[1] = 2.0;
   const double a1 = 1.0, a2 = 0.999;
   uPrevPump = 0.95;  // two steps ago the pump stood higher: it now moves down
-  double u = v.DeterminePumpStateFromLifting(context(a1, a2, 1.0, 10));
-  EXPECT_NEAR(force(u, a1, a2), v.fo, 1e-6 * v.fo);
+  double u = ch.DeterminePumpStateFromLifting(context(a1, a2, 1.0, 10));
+  EXPECT_NEAR(force(u, a1, a2), ch.fo, 1e-6 * ch.fo);
   // u is below the position of two steps ago: the pump moves down.
   EXPECT_EQ(state(), Unloading);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[2], u);
-  EXPECT_EQ(v.pumpStateEntryStep[2], 10);
-  EXPECT_DOUBLE_EQ(v.pumpStateRefValue[2], 1.0);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[2], u);
+  EXPECT_EQ(ch.pumpStateEntryStep[2], 10);
+  EXPECT_DOUBLE_EQ(ch.pumpStateRefValue[2], 1.0);
 
   // Still rising: stays lifting.
   v.predConfig.pumpState = Lifting;
   uPrevPump = 1.2;
-  u = v.DeterminePumpStateFromLifting(context(a1, a2, 1.1, 20));
+  u = ch.DeterminePumpStateFromLifting(context(a1, a2, 1.1, 20));
   EXPECT_EQ(state(), Lifting);
 
   // The full-load position lies below where lifting held the pump: the load
   // is being picked up again.
-  v.pumpStateRefValue[1] = 0.5;
-  u = v.DeterminePumpStateFromLifting(context(a1, a2, 1.0, 30));
+  ch.pumpStateRefValue[1] = 0.5;
+  u = ch.DeterminePumpStateFromLifting(context(a1, a2, 1.0, 30));
   EXPECT_EQ(state(), Loading);
 }
 
@@ -163,81 +164,81 @@ TEST_F(PumpStateMachine, UnloadingReleasesTheLoadLinearlyAndFallsAtZeroForce) {
   v.predConfig.pumpState = Unloading;
   const double th = 0.05;
   const double ref2 = 1.0;  // lifting last held the pump here
-  v.pumpStateRefValue[2] = ref2;
+  ch.pumpStateRefValue[2] = ref2;
   const double a1 = 1.01, a2 = 1.009;
-  const double u = v.DeterminePumpStateFromUnloading(context(a1, a2, 1.0, 10, th));
-  EXPECT_NEAR(force(u, a1, a2), v.fo * (th + ref2 - u) / th, 1e-6 * v.fo);
+  const double u = ch.DeterminePumpStateFromUnloading(context(a1, a2, 1.0, 10, th));
+  EXPECT_NEAR(force(u, a1, a2), ch.fo * (th + ref2 - u) / th, 1e-6 * ch.fo);
   EXPECT_GT(force(u, a1, a2), 0.0);
-  EXPECT_LT(force(u, a1, a2), v.fo);
+  EXPECT_LT(force(u, a1, a2), ch.fo);
   EXPECT_EQ(state(), Unloading);
-  EXPECT_DOUBLE_EQ(v.pumpStateRefValue[3], 1.0);
+  EXPECT_DOUBLE_EQ(ch.pumpStateRefValue[3], 1.0);
 
   // The rods have come down a full threshold below ref2: no force left.
   const double b1 = 1.06, b2 = 1.059;
-  const double w = v.DeterminePumpStateFromUnloading(context(b1, b2, 1.05, 20, th));
+  const double w = ch.DeterminePumpStateFromUnloading(context(b1, b2, 1.05, 20, th));
   EXPECT_LE(force(w, b1, b2), 1e-6);
   EXPECT_EQ(state(), Falling);
-  EXPECT_EQ(v.pumpStateEntryStep[3], 20);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[3], zeroForce(b1, b2));
-  EXPECT_TRUE(v.firstFallingSeen);
-  EXPECT_DOUBLE_EQ(v.firstFallingPosition, zeroForce(b1, b2));
+  EXPECT_EQ(ch.pumpStateEntryStep[3], 20);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[3], zeroForce(b1, b2));
+  EXPECT_TRUE(ch.firstFallingSeen);
+  EXPECT_DOUBLE_EQ(ch.firstFallingPosition, zeroForce(b1, b2));
 }
 
 TEST_F(PumpStateMachine, PartialFillageHoldsTheLoadUntilThePlungerMeetsTheLiquid) {
   // Stroke from 0 in (loading entry) to 100 in (unloading entry), half full:
   // the liquid stands 50 in above the bottom.
-  v.fillage = 0.5;
-  v.compression = 2.0;  // per inch
-  v.pumpStateEntryPosition[0] = 0.0;
-  v.pumpStateEntryPosition[2] = -100.0 / 12.0;
-  v.pumpStateRefValue[2] = -100.0 / 12.0;
+  ch.fillage = 0.5;
+  ch.compression = 2.0;  // per inch
+  ch.pumpStateEntryPosition[0] = 0.0;
+  ch.pumpStateEntryPosition[2] = -100.0 / 12.0;
+  ch.pumpStateRefValue[2] = -100.0 / 12.0;
   const double gap = 0.001;  // element above nearly unstretched
   auto at = [&](double inches, int step) {
     v.predConfig.pumpState = Unloading;
     const double a1 = -inches / 12.0;
-    const double u = v.DeterminePumpStateFromUnloading(context(a1, a1 - gap, a1, step));
+    const double u = ch.DeterminePumpStateFromUnloading(context(a1, a1 - gap, a1, step));
     return force(u, a1, a1 - gap);
   };
   // Well above the liquid the chamber still holds the load.
-  EXPECT_NEAR(at(80.0, 10), v.fo, 0.01 * v.fo);
-  EXPECT_NEAR(at(55.0, 20), v.fo, 0.01 * v.fo);
+  EXPECT_NEAR(at(80.0, 10), ch.fo, 0.01 * ch.fo);
+  EXPECT_NEAR(at(55.0, 20), ch.fo, 0.01 * ch.fo);
   EXPECT_EQ(state(), Unloading);
   // Within a few inches of it the load goes: 1 - exp(-k (x - x1)) of it.
-  EXPECT_NEAR(at(50.5, 30), v.fo * (1.0 - std::exp(-2.0 * 0.5)), 0.01 * v.fo);
+  EXPECT_NEAR(at(50.5, 30), ch.fo * (1.0 - std::exp(-2.0 * 0.5)), 0.01 * ch.fo);
   // At the liquid it is gone and the pump falls from its zero-force position.
   EXPECT_NEAR(at(50.0, 40), 0.0, 1e-6);
   EXPECT_EQ(state(), Falling);
-  EXPECT_EQ(v.pumpStateEntryStep[3], 40);
+  EXPECT_EQ(ch.pumpStateEntryStep[3], 40);
 }
 
 TEST_F(PumpStateMachine, FallingFollowsTheZeroForcePositionUntilTheRodsPull) {
   v.predConfig.pumpState = Falling;
-  v.pumpStateRefValue[3] = -10.0;  // unloading never stood above this
+  ch.pumpStateRefValue[3] = -10.0;  // unloading never stood above this
   const double a1 = 1.0, a2 = 0.999;
   const double z = zeroForce(a1, a2);
   // Pump above z: still falling, free of load.
-  double u = v.DeterminePumpStateFromFalling(context(a1, a2, z - 0.1, 10));
+  double u = ch.DeterminePumpStateFromFalling(context(a1, a2, z - 0.1, 10));
   EXPECT_DOUBLE_EQ(u, z);
   EXPECT_EQ(state(), Falling);
-  EXPECT_DOUBLE_EQ(v.prevFallingValue, z);
-  EXPECT_DOUBLE_EQ(v.pumpStateRefValue[0], z - 0.1);
+  EXPECT_DOUBLE_EQ(ch.prevFallingValue, z);
+  EXPECT_DOUBLE_EQ(ch.pumpStateRefValue[0], z - 0.1);
   // z has risen above the pump: the rods pull, loading begins at z.
   const double b1 = 0.9, b2 = 0.899;
-  u = v.DeterminePumpStateFromFalling(context(b1, b2, 1.0, 20));
+  u = ch.DeterminePumpStateFromFalling(context(b1, b2, 1.0, 20));
   EXPECT_EQ(state(), Loading);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[0], zeroForce(b1, b2));
-  EXPECT_EQ(v.pumpStateEntryStep[0], 20);
-  EXPECT_DOUBLE_EQ(v.prevFallingValue, z);  // the deepest z is kept
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[0], zeroForce(b1, b2));
+  EXPECT_EQ(ch.pumpStateEntryStep[0], 20);
+  EXPECT_DOUBLE_EQ(ch.prevFallingValue, z);  // the deepest z is kept
 }
 
 TEST_F(PumpStateMachine, TransitionsWaitTwoStepsAfterTheLast) {
   v.predConfig.pumpState = Lifting;
-  v.pumpStateRefValue[1] = 2.0;
+  ch.pumpStateRefValue[1] = 2.0;
   uPrevPump = 0.9;  // moving down
-  v.lastTransitionStep = 8;
-  v.DeterminePumpStateFromLifting(context(1.0, 0.999, 1.0, 10));
+  ch.lastTransitionStep = 8;
+  ch.DeterminePumpStateFromLifting(context(1.0, 0.999, 1.0, 10));
   EXPECT_EQ(state(), Lifting);  // 10 - 8 = 2 steps: too soon
-  v.DeterminePumpStateFromLifting(context(1.0, 0.999, 1.0, 11));
+  ch.DeterminePumpStateFromLifting(context(1.0, 0.999, 1.0, 11));
   EXPECT_EQ(state(), Unloading);
 }
 
@@ -265,8 +266,10 @@ class PumpStateDispatch : public PumpStateMachine {
     n[m - 2] = a2;
     c[m] = uc;
     p[m] = up;
-    return v.DeterminePumpStateChangeNew(&v.predConfig, j, n, c, p);
+    return experimental ? ch.DeterminePumpStateExperimental(&v.predConfig, j, n, c, p)
+                        : ch.DeterminePumpStateChangeNew(&v.predConfig, j, n, c, p);
   }
+  bool experimental = false;
   double forceAt(double u, double a1, double a2) const { return (1.5 * u - 2.0 * a1 + 0.5 * a2) / dx * kEA; }
   int m = 0;
   double dx = 0.0;
@@ -280,28 +283,28 @@ TEST_F(PumpStateDispatch, TheStretchThresholdIsTheLargestStretchAndAtLeastATenth
   const double zp = 0.995;
   auto loadingForce = [&](int j, double& u) {
     v.predConfig.pumpState = Loading;
-    v.pumpStateRefValue[0] = 1.0;
+    ch.pumpStateRefValue[0] = 1.0;
     u = step(j, zp, zp, 1.0, 1.0);
     EXPECT_EQ(state(), Loading);
     return forceAt(u, zp, zp);
   };
   double u = 0.0;
   // 3000 lb stretch the bottom element by fo dx / (1.5 E A).
-  double th = v.fo * dx / (1.5 * kEA);
+  double th = ch.fo * dx / (1.5 * kEA);
   double f = loadingForce(10, u);
-  EXPECT_NEAR(f, v.fo * (1.0 - u) / th, 1e-6 * v.fo);
+  EXPECT_NEAR(f, ch.fo * (1.0 - u) / th, 1e-6 * ch.fo);
 
   // 1 lb would stretch it by a few millionths of a foot: the floor holds.
-  v.fo = 1.0;
+  ch.fo = 1.0;
   const double near = 1.0 - 5e-5;
   v.predConfig.pumpState = Loading;
-  v.pumpStateRefValue[0] = 1.0;
+  ch.pumpStateRefValue[0] = 1.0;
   u = step(20, near, near, 1.0, 1.0);
-  EXPECT_NEAR(forceAt(u, near, near), v.fo * (1.0 - u) / 1e-4, 1e-9);
+  EXPECT_NEAR(forceAt(u, near, near), ch.fo * (1.0 - u) / 1e-4, 1e-9);
 
   // A free tubing of 1000 lb/in stretches fo / kt = 3 in = 0.25 ft under
   // 3000 lb, more than the rod element: the tubing's stretch holds.
-  v.fo = 3000.0;
+  ch.fo = 3000.0;
   TubingBase_t tb{};
   tb.length = 1200.0;
   tb.innerDiameter = 2.441;
@@ -309,9 +312,9 @@ TEST_F(PumpStateDispatch, TheStretchThresholdIsTheLargestStretchAndAtLeastATenth
   v.SetPredTubings(&tb, 1);
   ASSERT_TRUE(v.predConfig.HasValidTubing());
   v.predConfig.tubingObj->ktFree = 1000.0;
-  th = v.fo / (12.0 * 1000.0);
+  th = ch.fo / (12.0 * 1000.0);
   f = loadingForce(30, u);
-  EXPECT_NEAR(f, v.fo * (1.0 - u) / th, 1e-6 * v.fo);
+  EXPECT_NEAR(f, ch.fo * (1.0 - u) / th, 1e-6 * ch.fo);
 }
 
 TEST_F(PumpStateDispatch, AStepThatReturnsToItsFirstStateStopsRedispatching) {
@@ -319,24 +322,50 @@ TEST_F(PumpStateDispatch, AStepThatReturnsToItsFirstStateStopsRedispatching) {
   // the step to Loading, which reaches the full load at once and hands it
   // back: the step ends with Loading's displacement.
   v.predConfig.pumpState = Lifting;
-  v.pumpStateRefValue[0] = 1.2;  // loading would begin here
-  v.pumpStateRefValue[1] = 0.5;
+  ch.pumpStateRefValue[0] = 1.2;  // loading would begin here
+  ch.pumpStateRefValue[1] = 0.5;
   const double a1 = 1.0, a2 = 0.999;
   const double u = step(10, a1, a2, 1.0, 1.0);
   EXPECT_EQ(state(), Lifting);
-  EXPECT_DOUBLE_EQ(v.pumpStateEntryPosition[1], u);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[1], u);
   // Loading's ramp from 1.2 ft overshoots the full load; Lifting's own
   // position would carry exactly fo.
-  EXPECT_GT(forceAt(u, a1, a2), v.fo * 1.01);
-  EXPECT_EQ(v.lastTransitionStep, 10);
+  EXPECT_GT(forceAt(u, a1, a2), ch.fo * 1.01);
+  EXPECT_EQ(ch.lastTransitionStep, 10);
 }
 
 TEST_F(PumpStateDispatch, AGridTooSmallForTheBoundaryGivesNoDisplacement) {
   std::vector<double> r(6, 0.0);
   v.predConfig.feaNodeCount = 1;
-  EXPECT_TRUE(std::isnan(v.DeterminePumpStateChangeNew(&v.predConfig, 0, r.data(), r.data() + 2, r.data() + 4)));
+  EXPECT_TRUE(std::isnan(ch.DeterminePumpStateChangeNew(&v.predConfig, 0, r.data(), r.data() + 2, r.data() + 4)));
   v.predConfig.feaNodeCount = m;
-  EXPECT_TRUE(std::isnan(v.DeterminePumpStateChangeNew(nullptr, 0, r.data(), r.data(), r.data())));
+  EXPECT_TRUE(std::isnan(ch.DeterminePumpStateChangeNew(nullptr, 0, r.data(), r.data(), r.data())));
+}
+
+// The experimental boundary, called directly. Without leakage (no plunger
+// fit) Lifting carries exactly fo: u = (fo dx / EA + 2 a1 - 0.5 a2) / 1.5.
+// A falling pump whose zero-force position z reaches it starts loading there,
+// at zero force.
+TEST_F(PumpStateDispatch, TheExperimentalBoundaryLiftsExactlyFoAndLoadsFromZeroForce) {
+  experimental = true;
+  v.predConfig.plungerFit = 0.0;
+  const double a1 = 1.0, a2 = 0.999;
+  v.predConfig.pumpState = Lifting;
+  ch.pumpStateRefValue[1] = 2.0;  // below the lift position: no hand-back to Loading
+  double u = step(10, a1, a2, 2.0, 2.0);
+  EXPECT_EQ(state(), Lifting);
+  EXPECT_NEAR(forceAt(u, a1, a2), ch.fo, 1e-6 * ch.fo);
+  EXPECT_DOUBLE_EQ(u, (ch.fo * dx / kEA + 2.0 * a1 - 0.5 * a2) / 1.5);
+
+  const double z = zeroForce(a1, a2);
+  v.predConfig.pumpState = Falling;
+  ch.pumpStateRefValue[3] = -5.0;  // the last position lies above: no unloading
+  u = step(20, a1, a2, z + 0.01, z + 0.01);
+  EXPECT_EQ(state(), Loading);
+  EXPECT_DOUBLE_EQ(u, z);
+  EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[0], z);
+  EXPECT_EQ(ch.pumpStateEntryStep[0], 20);
+  EXPECT_NEAR(forceAt(u, a1, a2), 0.0, 1e-6);
 }
 
 TEST(PumpStateColours, EachStateHasItsColourAndTravelShadesIt) {
