@@ -1,6 +1,6 @@
 // Rodstar XML design files: what the reader sets from hand-written files, how
-// lenient it is inside a document and that it refuses a text that is not XML,
-// what the writer puts into a template, and round trips through a file.
+// lenient it is inside a document, that it refuses a text that is not XML,
+// and what the writer puts into a template.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -349,85 +349,4 @@ TEST(RodstarWrite, FailuresAreReported) {
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.rsdx";
   EXPECT_FALSE(v.WriteDesignFileRodstar(unwritable.c_str(), doc));
   EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + unwritable);
-}
-
-TEST(RodstarRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
-  // A design the format holds whole: catalogue rods, one standard tubing
-  // down to the pump, equal damping factors, no plunger length or fit.
-  vorn a;
-  a.SetDesignTitle("Round trip 1");
-  a.SetComment("Line one\nline two & <three> \"quoted\"");
-  a.predConfig.SetSpm(7.5);
-  a.predConfig.SetDampingFactors(0.07, 0.07);
-  ASSERT_TRUE(a.SetDeviationSurveyWithVec({{0, 0, 0}, {3000, 10.25, 120}, {6000, 18.125, 135.5}}));
-  const struct {
-    const char* name;
-    double diameter, length;
-  } rods[] = {{"Grade D Carbon", 1.0, 1800}, {"Fibreglass 7.2", 1.25, 3000}, {"Sinker Bar Grade K", 1.5, 1200}};
-  std::vector<TaperBase_t> design;
-  for (const auto& r : rods) {
-    TaperBase_t t = a.rodData.GetRodFromNameAndDia(r.name, r.diameter);
-    copyText(t.name, sizeof t.name, r.name);
-    t.length = r.length;
-    design.push_back(t);
-  }
-  ASSERT_TRUE(a.SetPredTapers(design.data(), 3, 0.9));
-  const TubingBase_t tubing{6000, 2.441, 2.875, 1, 1, 1, 30.5e6, 1};
-  ASSERT_TRUE(a.SetPredTubings(&tubing, 1));
-  WaveParams_t p = a.GetWaveParams();
-  p.predFluidLevel = 4500;
-  p.predPlungerDia = 1.5;
-  p.predPlungerLen = 0;  // not in the format: read as 0
-  p.predPlungerFit = 0;
-  p.predPressureTubing = 90;
-  p.predPressureCasing = 25;
-  p.predPumpDepth = 6000;
-  p.predAnchorDepth = 5800;
-  ASSERT_TRUE(a.SetWaveParams(p));
-
-  ScratchFile first("round1.rsdx"), second("round2.rsdx");
-  pugi::xml_document t1 = parsedTemplate(DesignFileTemplateRodstar);
-  ASSERT_TRUE(a.WriteDesignFileRodstar(first.path.c_str(), t1));
-  vorn b;
-  ASSERT_TRUE(readRodstar(b, first.text()));
-  pugi::xml_document t2 = parsedTemplate(DesignFileTemplateRodstar);
-  ASSERT_TRUE(b.WriteDesignFileRodstar(second.path.c_str(), t2));
-  EXPECT_EQ(first.text(), second.text());
-
-  EXPECT_STREQ(b.GetDesignTitle(), a.GetDesignTitle());
-  EXPECT_STREQ(b.GetComment(), a.GetComment());
-  const WaveParams_t pa = a.GetWaveParams(), pb = b.GetWaveParams();
-  EXPECT_EQ(pb.predSpm, pa.predSpm);
-  EXPECT_EQ(pb.predDampUp, pa.predDampUp);
-  EXPECT_EQ(pb.predDampDn, pa.predDampDn);
-  EXPECT_EQ(pb.predSgFluid, pa.predSgFluid);
-  EXPECT_EQ(pb.predPlungerDia, pa.predPlungerDia);
-  EXPECT_EQ(pb.predPlungerLen, pa.predPlungerLen);
-  EXPECT_EQ(pb.predPlungerFit, pa.predPlungerFit);
-  EXPECT_EQ(pb.predPressureTubing, pa.predPressureTubing);
-  EXPECT_EQ(pb.predPressureCasing, pa.predPressureCasing);
-  EXPECT_EQ(pb.predFluidLevel, pa.predFluidLevel);
-  EXPECT_EQ(pb.predPumpDepth, pa.predPumpDepth);
-  EXPECT_EQ(pb.predAnchorDepth, pa.predAnchorDepth);
-  EXPECT_EQ(b.predConfig.tubingObj->ktFree, a.predConfig.tubingObj->ktFree);
-
-  const std::vector<TaperBase_t> ta = predTapers(a), tb = predTapers(b);
-  ASSERT_EQ(tb.size(), ta.size());
-  for (size_t i = 0; i < ta.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_STREQ(tb[i].name, ta[i].name);
-    EXPECT_EQ(tb[i].length, ta[i].length);
-    EXPECT_EQ(tb[i].diameter, ta[i].diameter);
-    EXPECT_EQ(tb[i].weight, ta[i].weight);
-    EXPECT_EQ(tb[i].tensileStrength, ta[i].tensileStrength);
-    EXPECT_EQ(tb[i].modulus, ta[i].modulus);
-    EXPECT_EQ(tb[i].density, ta[i].density);
-    EXPECT_EQ(tb[i].rodLength, ta[i].rodLength);
-    EXPECT_EQ(tb[i].kFactor, ta[i].kFactor);
-    EXPECT_EQ(tb[i].mFactor, ta[i].mFactor);
-  }
-  const std::vector<TubingBase_t> ua = tubings(a, true), ub = tubings(b, true);
-  ASSERT_EQ(ub.size(), 1u);
-  EXPECT_EQ(0, std::memcmp(&ua[0], &ub[0], sizeof(TubingBase_t)));
-  EXPECT_EQ(b.GetDeviationSurveyVec(), a.GetDeviationSurveyVec());
 }

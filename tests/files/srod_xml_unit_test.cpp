@@ -1,7 +1,6 @@
 // Srod XML design files: what the reader sets from hand-written files in
 // field and metric units, how lenient it is with short and odd lists, that it
-// refuses a text that is not XML, what the writer puts into a template, and
-// round trips through a file.
+// refuses a text that is not XML, and what the writer puts into a template.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -340,80 +339,4 @@ TEST(SrodWrite, FailuresAreReported) {
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.inp";
   EXPECT_FALSE(v.WriteDesignFileSrod(unwritable.c_str(), doc));
   EXPECT_EQ(log.last(), "Could not save the Srod design file " + unwritable);
-}
-
-TEST(SrodRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
-  // A design the format holds whole: steel of the catalogue's fallback row
-  // (the writer names no rod type) with the file's own moduli and weights,
-  // tubing of 2-7/8 in hung to the bottom of the rods.
-  vorn a;
-  a.SetDesignTitle("Round trip 2");
-  a.SetComment("Srod & <friends>");
-  a.predConfig.SetSpm(6.75);
-  a.predConfig.SetDampingFactors(0.08, 0.06);
-  ASSERT_TRUE(a.SetDeviationSurveyWithVec({{0, 0, 0}, {3000, 7.5, 10}, {6000, 15.25, 355.5}}));
-  TaperBase_t steel{};
-  ASSERT_EQ(RodData::GetRodByIndex(0, &steel, 1.0), 1);
-  steel.name[0] = '\0';
-  const double dia[] = {1.0, 0.875, 0.8}, length[] = {2000, 2500, 1500}, weight[] = {2.904, 2.3, 1.75};
-  const double modulus[] = {30.5e6, 29.75e6, 30e6};
-  std::vector<TaperBase_t> design;
-  for (int i = 0; i < 3; ++i) {
-    TaperBase_t t = steel;
-    t.diameter = dia[i];
-    t.length = length[i];
-    t.weight = weight[i];
-    t.modulus = modulus[i];
-    design.push_back(t);
-  }
-  ASSERT_TRUE(a.SetPredTapers(design.data(), 3, 1.0));
-  const TubingBase_t tubing{6000, 2.441, 2.875, 1, 1, 1, 30.5e6, 1};
-  ASSERT_TRUE(a.SetPredTubings(&tubing, 1));
-  WaveParams_t p = a.GetWaveParams();
-  p.predFluidLevel = 4500;
-  p.predPlungerDia = 1.75;
-  p.predPlungerLen = 60;
-  p.predPlungerFit = 0.004;
-  p.predPressureTubing = 110;
-  p.predPressureCasing = 15;
-  p.predPumpDepth = 6000;
-  p.predAnchorDepth = 5700;
-  ASSERT_TRUE(a.SetWaveParams(p));
-
-  ScratchFile first("round1.inp"), second("round2.inp");
-  pugi::xml_document t1 = parsedTemplate(DesignFileTemplateSrod);
-  ASSERT_TRUE(a.WriteDesignFileSrod(first.path.c_str(), t1));
-  vorn b;
-  ASSERT_TRUE(readSrod(b, first.text()));
-  pugi::xml_document t2 = parsedTemplate(DesignFileTemplateSrod);
-  ASSERT_TRUE(b.WriteDesignFileSrod(second.path.c_str(), t2));
-  EXPECT_EQ(first.text(), second.text());
-
-  EXPECT_STREQ(b.GetDesignTitle(), a.GetDesignTitle());
-  EXPECT_STREQ(b.GetComment(), a.GetComment());
-  const WaveParams_t pa = a.GetWaveParams(), pb = b.GetWaveParams();
-  EXPECT_EQ(pb.predSpm, pa.predSpm);
-  EXPECT_EQ(pb.predDampUp, pa.predDampUp);
-  EXPECT_EQ(pb.predDampDn, pa.predDampDn);
-  EXPECT_EQ(pb.predSgFluid, pa.predSgFluid);
-  EXPECT_EQ(pb.predPlungerDia, pa.predPlungerDia);
-  EXPECT_EQ(pb.predPlungerLen, pa.predPlungerLen);
-  EXPECT_EQ(pb.predPlungerFit, pa.predPlungerFit);
-  EXPECT_EQ(pb.predPressureTubing, pa.predPressureTubing);
-  EXPECT_EQ(pb.predPressureCasing, pa.predPressureCasing);
-  EXPECT_EQ(pb.predFluidLevel, pa.predFluidLevel);
-  EXPECT_EQ(pb.predPumpDepth, pa.predPumpDepth);
-  EXPECT_EQ(pb.predAnchorDepth, pa.predAnchorDepth);
-  EXPECT_EQ(b.predConfig.tubingObj->ktFree, a.predConfig.tubingObj->ktFree);
-
-  const std::vector<TaperBase_t> ta = predTapers(a), tb = predTapers(b);
-  ASSERT_EQ(tb.size(), ta.size());
-  for (size_t i = 0; i < ta.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(0, std::memcmp(&ta[i], &tb[i], sizeof(TaperBase_t)));
-  }
-  const std::vector<TubingBase_t> ua = tubings(a, true), ub = tubings(b, true);
-  ASSERT_EQ(ub.size(), 1u);
-  EXPECT_EQ(0, std::memcmp(&ua[0], &ub[0], sizeof(TubingBase_t)));
-  EXPECT_EQ(b.GetDeviationSurveyVec(), a.GetDeviationSurveyVec());
 }

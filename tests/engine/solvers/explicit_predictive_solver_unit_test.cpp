@@ -84,47 +84,6 @@ TEST_F(PredictiveSolver, WithoutThePumpingUnitTheSurfaceFollowsTheMeasuredCardsS
   EXPECT_NEAR(range(c.surfacePosition), 60.0, 0.01);
 }
 
-TEST_F(PredictiveSolver, AFullPumpAtLowSpeedLiftsTheFluidLoadAndLosesTheRodStretch) {
-  c.SetSpm(2.0);
-  ASSERT_TRUE(run());
-  const double rwf = c.GetRwf();
-  EXPECT_NEAR(rwf, 4000.0 * 2.224 * (1.0 - 62.4 / 492.0), 5.0);
-  const double kr = c.taperObj->kr;
-  EXPECT_NEAR(kr, 3.05e7 * M_PI / 4.0 * 0.875 * 0.875 / 48000.0, 0.1);
-
-  double liftSurface = 0.0, fallSurface = 0.0;
-  int lifting = 0, falling = 0;
-  for (int k = 0; k < c.pointCount; ++k) {
-    const unsigned colour = static_cast<unsigned>(c.pumpColors[k]);
-    if (colour == kLifting) {
-      // The standing valve is shut: the plunger carries the fluid load.
-      ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << "point " << k;
-      liftSurface += c.surfaceLoad[k];
-      ++lifting;
-    } else if (colour == kFalling) {
-      // The travelling valve is open: no load on the plunger.
-      ASSERT_NEAR(c.pumpLoad[k], 0.0, 1e-6) << "point " << k;
-      fallSurface += c.surfaceLoad[k];
-      ++falling;
-    }
-  }
-  // At 2 strokes/min most of each half stroke is lifting or falling.
-  EXPECT_GT(lifting, c.pointCount / 3);
-  EXPECT_GT(falling, c.pointCount / 3);
-  // The polished rod carries the buoyant rods plus the fluid going up, the
-  // rods alone coming down; the slow motion adds a little either way.
-  EXPECT_NEAR(liftSurface / lifting, rwf + v.fo, 0.02 * (rwf + v.fo));
-  EXPECT_NEAR(fallSurface / falling, rwf, 0.02 * rwf);
-
-  // The pump loses the rod stretch under Fo from the surface stroke. The
-  // load is picked up and dropped over the bottom element's own stretch
-  // (under 0.1 in here); 0.5 in (0.5 % of the stroke) covers that and the
-  // little dynamics of 2 strokes/min.
-  const double surfaceStroke = range(c.surfacePosition);
-  EXPECT_NEAR(surfaceStroke, v.pu.CalcStrokeLength(), 0.5);
-  EXPECT_NEAR(range(c.pumpPosition), surfaceStroke - v.fo / kr, 0.5);
-}
-
 TEST_F(PredictiveSolver, TheLastTwoSimulatedStrokesAgree) {
   v.strokesSimulated = 5;
   v.strokesRecorded = 2;

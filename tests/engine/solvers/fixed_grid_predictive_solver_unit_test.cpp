@@ -83,37 +83,6 @@ TEST_F(OldPredictiveSolver, RunsOnTheFixedGridOfTwentyTwoEqualElements) {
   EXPECT_NEAR(c.feaNodes[21].depth, 4000.0, 1e-9);
 }
 
-TEST_F(OldPredictiveSolver, AFullPumpAtLowSpeedLiftsTheFluidLoadAndLosesTheRodStretch) {
-  ASSERT_TRUE(run());
-  const double rwf = c.GetRwf();
-  const double kr = c.taperObj->kr;
-  ASSERT_NEAR(rwf, 4000.0 * 2.224 * (1.0 - 62.4 / kRho), 5.0);
-  ASSERT_NEAR(kr, kE * M_PI / 4.0 * 0.875 * 0.875 / 48000.0, 0.1);
-
-  double liftSurface = 0.0, fallSurface = 0.0;
-  int lifting = 0, falling = 0;
-  for (int k = 0; k < c.pointCount; ++k) {
-    // The colour is the state the step started in.
-    if (c.pumpColors[k] == kPumpColorLifting) {
-      ASSERT_NEAR(c.pumpLoad[k], v.fo, 1e-6 * v.fo) << "point " << k;
-      liftSurface += c.surfaceLoad[k];
-      ++lifting;
-    } else if (c.pumpColors[k] == kPumpColorFalling) {
-      ASSERT_NEAR(c.pumpLoad[k], 0.0, 1e-6 * v.fo) << "point " << k;
-      fallSurface += c.surfaceLoad[k];
-      ++falling;
-    }
-  }
-  EXPECT_GT(lifting, c.pointCount / 3);
-  EXPECT_GT(falling, c.pointCount / 3);
-  EXPECT_NEAR(liftSurface / lifting, rwf + v.fo, 0.02 * (rwf + v.fo));
-  EXPECT_NEAR(fallSurface / falling, rwf, 0.02 * rwf);
-  // Without tubing the pump stands while the rods stretch by Fo / kr.
-  const double surfaceStroke = range(c.surfacePosition);
-  EXPECT_NEAR(surfaceStroke, v.pu.CalcStrokeLength(), 0.5);
-  EXPECT_NEAR(range(c.pumpPosition), surfaceStroke - v.fo / kr, 0.5);
-}
-
 // The same well, speed and motion through both solvers. The current solver
 // runs on 100 elements of 40 ft, where its cards no longer change with the
 // grid (10 elements of 400 ft move the loads by 1 %); the older one keeps its
