@@ -12,7 +12,6 @@ namespace mxc {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kGravity = 32.17405;          // ft/s2
 constexpr double kWaterGradient = 0.43333;     // psi/ft
 constexpr double kWaterDensity = 62.4;         // lb/ft3
 constexpr double kAtmosphere = 14.7;           // psi
