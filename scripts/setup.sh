@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-jwt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  python3
   ca-certificates
 )
 # npm fetches the SQLite amalgamation; a Node.js from another source may already

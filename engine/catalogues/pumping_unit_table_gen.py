@@ -158,20 +158,45 @@ class Linkage:
         x = (self.psi_bottom - self.psi_top) * self.A
         return -x if self.t in "MA" else x
 
-    def angles(self, theta):
+    def travel_if_sound(self, samples, beta_lo, beta_hi):
+        """(travel, lowest position) over `samples` crank angles of a full turn,
+        or None when the transmission angle beta leaves (beta_lo, beta_hi) at
+        any of them. The terms of one linkage are worked out once; each sample
+        keeps the order of operations of the closed-form angles."""
         A, C, K, P, R = self.A, self.C, self.K, self.P, self.R
-        d = theta - self.phi
-        beta = math.acos((C * C + P * P - K * K - R * R + 2 * K * R * math.cos(d)) / (2 * P * C))
-        J = math.sqrt(K * K + R * R - 2 * K * R * math.cos(d))
-        side = math.asin(R * math.sin(d) / J)
-        if self.t in "CR":
-            psi = math.acos((J * J + C * C - P * P) / (2 * C * J)) - side
-        elif self.t == "M":
-            psi = math.asin(P * math.sin(beta) / J) - side
-        else:
-            psi = math.asin(P * math.sin(beta) / J) + side
-        x = (self.psi_bottom - psi) * A
-        return (-x if self.t in "MA" else x), beta
+        acos, asin, cos, sin, sqrt = math.acos, math.asin, math.cos, math.sin, math.sqrt
+        phi, bottom, kind = self.phi, self.psi_bottom, self.t
+        c0 = C * C + P * P - K * K - R * R
+        kr2 = 2 * K * R
+        pc2 = 2 * P * C
+        kk_rr = K * K + R * R
+        cc, pp = C * C, P * P
+        c2 = 2 * C
+        flip = kind in "MA"
+        crank = kind in "CR"
+        lo = hi = None
+        for k in range(samples):
+            d = 2 * math.pi * k / samples - phi
+            cd = cos(d)
+            beta = acos((c0 + kr2 * cd) / pc2)
+            if not (beta_lo < beta < beta_hi):
+                return None
+            J = sqrt(kk_rr - kr2 * cd)
+            side = asin(R * sin(d) / J)
+            if crank:
+                psi = acos((J * J + cc - pp) / (c2 * J)) - side
+            elif kind == "M":
+                psi = asin(P * sin(beta) / J) - side
+            else:
+                psi = asin(P * sin(beta) / J) + side
+            x = (bottom - psi) * A
+            if flip:
+                x = -x
+            if lo is None or x < lo:
+                lo = x
+            if hi is None or x > hi:
+                hi = x
+        return hi - lo, lo
 
 
 def stroke_of(letter, g, R):
@@ -187,17 +212,13 @@ def linkage_ok(letter, g, R, listed):
     """The linkage turns through a full revolution, keeps its transmission
     angle between 20 and 160 degrees, and its sampled travel is the stroke."""
     try:
-        lk = Linkage(letter, *g, R)
-        xs = []
-        for k in range(720):
-            x, beta = lk.angles(2 * math.pi * k / 720)
-            if not (math.radians(20) < beta < math.radians(160)):
-                return False
-            xs.append(x)
+        found = Linkage(letter, *g, R).travel_if_sound(720, math.radians(20), math.radians(160))
     except (ValueError, ZeroDivisionError):
         return False
-    travel = max(xs) - min(xs)
-    return abs(travel - listed) / listed < STROKE_TOLERANCE and min(xs) > -1e-3 * listed
+    if found is None:
+        return False
+    travel, lowest = found
+    return abs(travel - listed) / listed < STROKE_TOLERANCE and lowest > -1e-3 * listed
 
 
 def radius_for(letter, g, target, r_hi):
