@@ -22,14 +22,10 @@ void DeleteVornObj(vorn_opaque* h) {
   exportedVoid(h, [](vorn& v) { delete &v; });
 }
 
-// Rebuilt in the same storage so the host's handle stays valid; the destructor
-// cannot throw, so only the construction can fail, and it leaves the handle dead.
+// The handle stays the same object: its state is exchanged for a new one
+// built beside it, so a failure leaves the old design in place (logged).
 void Reset(vorn_opaque* h) {
-  exportedVoid(h, [](vorn& v) {
-    v.~vorn();
-    vorn* fresh = new (&v) vorn();
-    fresh->SetDesignTitle("New Design");
-  }, "Reset: failed to reconstruct vorn - %s (handle is now invalid)");
+  exportedVoid(h, [](vorn& v) { v.Reset(); });
 }
 
 void PrintVornObj(vorn_opaque* h) {

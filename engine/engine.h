@@ -49,6 +49,16 @@ class vorn {
   // Logs the design summary.
   void print();
 
+  // Replaces the whole design and every result by those of a new object.
+  // The new state is built first, then exchanged with this one, so a failure
+  // (logged, false) leaves the object as it was; the old state, its threads
+  // included, is released after the exchange. Must not overlap any other call
+  // on this object.
+  bool Reset();
+  // Exchanges every member with another engine object except the two locks,
+  // which stay with their objects. Allocates nothing.
+  void SwapState(vorn& other) noexcept;
+
   // Switches intermediate-card recording: diag for MEAS and PFRIC, pred for
   // PRED (UPSC keeps its own switch). 1.
   int SetSaveIntermediateCards(bool diag, bool pred);

@@ -20,6 +20,8 @@ struct IntermediateCards {
   int FreeIntermediateCards();
   // Frees the rowCount rows of one card array and the array itself; 1.
   int FreeCardArray(double** array);
+  // Exchanges both card sets and their sizes (engine/state_swap.cpp).
+  void SwapWith(IntermediateCards& other) noexcept;
 
   bool enabled = false;
   int32_t rowCount = 0;     // grid nodes + 1

@@ -82,6 +82,9 @@ class WaveConfig {
   void DiscardResults();
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
+  // Exchanges every member with another configuration; nothing is allocated
+  // (engine/state_swap.cpp).
+  void SwapWith(WaveConfig& other) noexcept;
 
   // Grid limits: nodes per configuration, and points per predicted stroke.
   static constexpr int32_t kMaxFeaNodes = 100000;

@@ -1,0 +1,165 @@
+// Reset of an engine object by exchange: a fresh object is built beside the
+// old one, then the two exchange their members, and the fresh object, now
+// holding the old state, is released. Building is the only step that can
+// fail, and it happens before the host's object is touched, so the handle
+// stays usable whatever happens. The exchanges below name every member; the
+// size checks stop the build when a member is added without being exchanged.
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "engine/engine.h"
+#include "engine/logging.h"
+
+void IntermediateCards::SwapWith(IntermediateCards& o) noexcept {
+  using std::swap;
+  swap(enabled, o.enabled);
+  swap(rowCount, o.rowCount);
+  swap(columnCount, o.columnCount);
+  swap(loads, o.loads);
+  swap(positions, o.positions);
+}
+
+static_assert(sizeof(IntermediateCards) == 32, "IntermediateCards changed: exchange the new member in SwapWith");
+
+void WaveConfig::SwapWith(WaveConfig& o) noexcept {
+  using std::swap;
+  swap(feaNodes, o.feaNodes);
+  swap(rodLoadMax, o.rodLoadMax);
+  swap(rodLoadMin, o.rodLoadMin);
+  swap(profileDepth, o.profileDepth);
+  swap(depthLoadMax, o.depthLoadMax);
+  swap(depthLoadMin, o.depthLoadMin);
+  swap(depthLoadCount, o.depthLoadCount);
+  swap(dragProfile, o.dragProfile);
+  swap(sideLoad, o.sideLoad);
+  swap(frictionCoef, o.frictionCoef);
+  swap(frictionCoefStatic, o.frictionCoefStatic);
+  swap(fluidCompressibility, o.fluidCompressibility);
+  swap(pumpDragForce, o.pumpDragForce);
+  swap(rodDragForce, o.rodDragForce);
+  swap(cardPositions, o.cardPositions);
+  swap(cardLoads, o.cardLoads);
+  swap(cardCount, o.cardCount);
+  swap(cardPointCount, o.cardPointCount);
+  swap(surfacePosition, o.surfacePosition);
+  swap(surfaceLoad, o.surfaceLoad);
+  swap(pumpPosition, o.pumpPosition);
+  swap(pumpLoad, o.pumpLoad);
+  swap(pumpColors, o.pumpColors);
+  swap(pumpVelocity, o.pumpVelocity);
+  swap(pumpChamberPressure, o.pumpChamberPressure);
+  swap(sgFluid, o.sgFluid);
+  swap(viscFluid, o.viscFluid);
+  swap(plungerDia, o.plungerDia);
+  swap(plungerLen, o.plungerLen);
+  swap(plungerFit, o.plungerFit);
+  swap(pressureTubing, o.pressureTubing);
+  swap(pressureCasing, o.pressureCasing);
+  swap(fluidLevel, o.fluidLevel);
+  cards.SwapWith(o.cards);
+  swap(maxElementLength, o.maxElementLength);
+  swap(nodesPerSection, o.nodesPerSection);
+  swap(fixedNodeCount, o.fixedNodeCount);
+  swap(targetElementLength, o.targetElementLength);
+  swap(pumpState, o.pumpState);
+  swap(name, o.name);
+  swap(isDiagnostic, o.isDiagnostic);
+  swap(taperObj, o.taperObj);
+  swap(tubingObj, o.tubingObj);
+  swap(spm, o.spm);
+  swap(dampUp, o.dampUp);
+  swap(dampDn, o.dampDn);
+  swap(pointCount, o.pointCount);
+  swap(period, o.period);
+  swap(dt, o.dt);
+  swap(dampCoefUp, o.dampCoefUp);
+  swap(dampCoefDn, o.dampCoefDn);
+  swap(dampCoefUpDt, o.dampCoefUpDt);
+  swap(dampCoefDnDt, o.dampCoefDnDt);
+  swap(feaNodeCount, o.feaNodeCount);
+  swap(minElementLength, o.minElementLength);
+  swap(configDirty, o.configDirty);
+  swap(gridDirty, o.gridDirty);
+  swap(fixedGrid, o.fixedGrid);
+}
+
+static_assert(sizeof(WaveConfig) == 600, "WaveConfig changed: exchange the new member in SwapWith");
+
+void vorn::SwapState(vorn& o) noexcept {
+  using std::swap;
+  swap(clientName, o.clientName);
+  swap(clientVersion, o.clientVersion);
+  swap(libVersion, o.libVersion);
+  swap(designID, o.designID);
+  swap(designTitle, o.designTitle);
+  swap(comment, o.comment);
+  swap(wellDepth, o.wellDepth);
+  swap(rodData, o.rodData);
+  swap(pumpingUnitData, o.pumpingUnitData);
+  swap(deviationSurvey, o.deviationSurvey);
+  swap(casings, o.casings);
+  measConfig.SwapWith(o.measConfig);
+  upscConfig.SwapWith(o.upscConfig);
+  predConfig.SwapWith(o.predConfig);
+  pfricConfig.SwapWith(o.pfricConfig);
+  swap(waveSettings, o.waveSettings);
+  swap(fourier, o.fourier);
+  swap(measDynoMaxMin, o.measDynoMaxMin);
+  swap(predDynoMaxMin, o.predDynoMaxMin);
+  swap(strokesSimulated, o.strokesSimulated);
+  swap(strokesRecorded, o.strokesRecorded);
+  swap(fo, o.fo);
+  swap(fillage, o.fillage);
+  swap(compression, o.compression);
+  swap(oldPumpState, o.oldPumpState);
+  swap(pumpStateEntryPosition, o.pumpStateEntryPosition);
+  swap(pumpStateEntryStep, o.pumpStateEntryStep);
+  swap(oldStateValues, o.oldStateValues);
+  swap(pumpStateRefValue, o.pumpStateRefValue);
+  swap(lastTransitionStep, o.lastTransitionStep);
+  swap(firstFallingPosition, o.firstFallingPosition);
+  swap(prevFallingValue, o.prevFallingValue);
+  swap(firstFallingSeen, o.firstFallingSeen);
+  swap(upstroke, o.upstroke);
+  swap(downstroke, o.downstroke);
+  swap(measDirty, o.measDirty);
+  swap(upscDirty, o.upscDirty);
+  swap(predDirty, o.predDirty);
+  swap(pfricDirty, o.pfricDirty);
+  swap(measFailed, o.measFailed);
+  swap(upscFailed, o.upscFailed);
+  swap(predFailed, o.predFailed);
+  swap(pfricFailed, o.pfricFailed);
+  swap(usePumpingUnitForPosition, o.usePumpingUnitForPosition);
+  swap(runTimeMs, o.runTimeMs);
+  swap(foCalculated, o.foCalculated);
+  swap(pip, o.pip);
+  swap(pdp, o.pdp);
+  swap(pu, o.pu);
+  // The submission thread goes with the state it works for: the object that
+  // ends up holding the old state joins it when it is released.
+  {
+    std::scoped_lock lock(submitMutex, o.submitMutex);
+    swap(submitThread, o.submitThread);
+  }
+}
+
+static_assert(sizeof(vorn) == 12088, "vorn changed: exchange the new member in SwapState");
+
+bool vorn::Reset() {
+  std::unique_ptr<vorn> fresh;
+  try {
+    fresh = std::make_unique<vorn>();
+    fresh->SetDesignTitle("New Design");
+  } catch (const std::exception& e) {
+    Logme("Reset: the new design could not be built (%s); the design is left as it was", e.what());
+    return false;
+  } catch (...) {
+    Logme("Reset: the new design could not be built; the design is left as it was");
+    return false;
+  }
+  SwapState(*fresh);
+  return true;
+}
