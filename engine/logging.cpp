@@ -1,6 +1,10 @@
 // The process-wide log and status receivers. Formatting happens before any
 // lock is taken; only the delivery is serialised, each receiver by its own
 // mutex, so a log line and a status line can be delivered at the same time.
+// A receiver may call back into the library: the locks are recursive, so it
+// can install another receiver (taking effect from the next line), and a line
+// logged from inside a receiver goes to standard error instead of into the
+// receiver again, which could only recurse without end.
 #include "engine/logging.h"
 
 #include <cmath>
@@ -18,8 +22,22 @@ StatusCallback_t status_callback = nullptr;
 
 namespace {
 
-std::mutex log_callback_mutex;
-std::mutex status_callback_mutex;
+std::recursive_mutex log_callback_mutex;
+std::recursive_mutex status_callback_mutex;
+thread_local bool insideLogReceiver = false;
+thread_local bool insideStatusReceiver = false;
+
+// Marks the calling thread as inside a receiver for the length of one call.
+class InsideReceiver {
+ public:
+  explicit InsideReceiver(bool& flag) : flag_(flag) { flag_ = true; }
+  ~InsideReceiver() { flag_ = false; }
+  InsideReceiver(const InsideReceiver&) = delete;
+  InsideReceiver& operator=(const InsideReceiver&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 constexpr size_t kLineSize = 2048;
 constexpr char kTruncated[] = "...[TRUNCATED]";
@@ -39,11 +57,17 @@ void formatLine(char (&line)[kLineSize], const char* fmt, va_list ap) {
 }
 
 void deliverLog(const char* line) {
-  std::lock_guard<std::mutex> lock(log_callback_mutex);
-  if (log_callback)
-    log_callback(line);
-  else
+  if (insideLogReceiver) {
     std::fprintf(stderr, "%s\n", line);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(log_callback_mutex);
+  if (log_callback) {
+    InsideReceiver inside(insideLogReceiver);
+    log_callback(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line);
+  }
 }
 
 }  // namespace
@@ -63,20 +87,26 @@ void LogStatus(int code, const char* fmt, ...) {
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  std::lock_guard<std::mutex> lock(status_callback_mutex);
-  if (status_callback)
-    status_callback(code, line);
-  else
+  if (insideStatusReceiver) {
     std::fprintf(stderr, "%s\n", line);
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> lock(status_callback_mutex);
+  if (status_callback) {
+    InsideReceiver inside(insideStatusReceiver);
+    status_callback(code, line);
+  } else {
+    std::fprintf(stderr, "%s\n", line);
+  }
 }
 
 void installLogReceiver(LogCallback_t cb) {
-  std::lock_guard<std::mutex> lock(log_callback_mutex);
+  std::lock_guard<std::recursive_mutex> lock(log_callback_mutex);
   log_callback = cb;
 }
 
 void installStatusReceiver(StatusCallback_t cb) {
-  std::lock_guard<std::mutex> lock(status_callback_mutex);
+  std::lock_guard<std::recursive_mutex> lock(status_callback_mutex);
   status_callback = cb;
 }
 

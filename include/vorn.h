@@ -52,9 +52,13 @@ VORN_API extern LogCallback_t log_callback;
 VORN_API extern StatusCallback_t status_callback;
 
 /* Installs the process-wide log receiver; NULL restores standard error.
-   A receiver runs under a lock and must not log again from inside itself. */
+   Once it returns, the receiver it replaced is no longer called. A receiver
+   runs under a lock, one line at a time; it may call this function (the new
+   receiver takes the next line), and a line that its own calls into the
+   library log goes to standard error rather than back into it. */
 VORN_API void SetLoggingCallback(LogCallback_t cb);
-/* Installs the process-wide status receiver; NULL restores standard error. */
+/* Installs the process-wide status receiver; NULL restores standard error.
+   The same rules as for the log receiver hold. */
 VORN_API void SetStatusCallback(StatusCallback_t cb);
 
 /* ---- Limits ----------------------------------------------------------- */

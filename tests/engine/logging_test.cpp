@@ -1,8 +1,15 @@
 // Log and status receivers: exact truncation boundary, the standard-error
-// fallback and delivery from several threads at once.
+// fallback, receivers that call back into the library, and delivery from
+// several threads at once while receivers are swapped. Suites named
+// *Threads also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +70,7 @@ void countingReceiver(const char* line) {
 }
 }  // namespace
 
-TEST(Logging, ReceiverCalledFromManyThreads) {
+TEST(LoggingThreads, ReceiverCalledFromManyThreads) {
   g_received = 0;
   g_bad = 0;
   SetLoggingCallback(countingReceiver);
@@ -76,4 +83,77 @@ TEST(Logging, ReceiverCalledFromManyThreads) {
   SetLoggingCallback(nullptr);
   EXPECT_EQ(g_received.load(), 8 * 500);
   EXPECT_EQ(g_bad.load(), 0);
+}
+
+namespace {
+std::vector<std::string> g_first, g_second;
+void secondReceiver(const char* line) { g_second.emplace_back(line); }
+// Installs its successor and logs from inside itself on its first line.
+void handingOverReceiver(const char* line) {
+  g_first.emplace_back(line);
+  SetLoggingCallback(secondReceiver);
+  LogmeStr("said inside the receiver");
+}
+
+// Runs body on a thread of its own; a body that has not returned after ten
+// seconds is a deadlock, and the test program stops rather than hang.
+void withinTenSeconds(std::function<void()> body) {
+  auto done = std::async(std::launch::async, std::move(body));
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    std::fprintf(stderr, "deadlock: the call did not return within ten seconds\n");
+    std::_Exit(1);
+  }
+  done.get();
+}
+}  // namespace
+
+TEST(Logging, ReceiverMayInstallItsSuccessorAndLog) {
+  g_first.clear();
+  g_second.clear();
+  std::string err;
+  withinTenSeconds([&] {
+    SetLoggingCallback(handingOverReceiver);
+    testing::internal::CaptureStderr();
+    LogmeStr("one");
+    err = testing::internal::GetCapturedStderr();
+    LogmeStr("two");
+    SetLoggingCallback(nullptr);
+  });
+  EXPECT_EQ(g_first, std::vector<std::string>{"one"});
+  EXPECT_EQ(g_second, std::vector<std::string>{"two"});
+  EXPECT_EQ(err, "said inside the receiver\n");
+}
+
+namespace {
+std::atomic<int> g_swapA{0}, g_swapB{0}, g_swapBad{0};
+void swapReceiverA(const char* line) {
+  if (std::string(line).rfind("swap line ", 0) != 0) ++g_swapBad;
+  ++g_swapA;
+}
+void swapReceiverB(const char* line) {
+  if (std::string(line).rfind("swap line ", 0) != 0) ++g_swapBad;
+  ++g_swapB;
+}
+}  // namespace
+
+// Four threads log while a fifth swaps the receiver back and forth: every
+// line reaches exactly one receiver, whole.
+TEST(LoggingThreads, ReceiversSwappedWhileThreadsLog) {
+  g_swapA = g_swapB = g_swapBad = 0;
+  SetLoggingCallback(swapReceiverA);
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    for (int i = 0; !stop; ++i) SetLoggingCallback(i % 2 ? swapReceiverA : swapReceiverB);
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < 400; ++i) LogmeStr("swap line " + std::to_string(t * 1000 + i));
+    });
+  for (auto& th : threads) th.join();
+  stop = true;
+  swapper.join();
+  SetLoggingCallback(nullptr);
+  EXPECT_EQ(g_swapA + g_swapB, 4 * 400);
+  EXPECT_EQ(g_swapBad.load(), 0);
 }

@@ -245,7 +245,7 @@ TEST(PumpingUnitCatalogue, FullSlotTextEndsRightAfterItself) {
   EXPECT_EQ(alone.size(), 48u);
 }
 
-TEST(PumpingUnitCatalogue, EachThreadHasItsOwnTextBuffer) {
+TEST(PumpingUnitCatalogueThreads, EachThreadHasItsOwnTextBuffer) {
   // Thread A reads a text and waits while thread B reads another; A's text
   // must still be intact, and the two buffers must differ.
   std::mutex mu;
@@ -279,7 +279,7 @@ TEST(PumpingUnitCatalogue, EachThreadHasItsOwnTextBuffer) {
   EXPECT_EQ(bText, std::string(PumpingUnit_GetUnitName(7)));
 }
 
-TEST(PumpingUnitCatalogue, ManyThreadsReadTheSameTexts) {
+TEST(PumpingUnitCatalogueThreads, ManyThreadsReadTheSameTexts) {
   std::vector<std::string> expected;
   for (unsigned i = 0; i < 200; ++i) expected.push_back(PumpingUnit_GetUnitID(static_cast<unsigned short>(i)));
   std::vector<std::thread> threads;
