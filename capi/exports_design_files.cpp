@@ -1,24 +1,44 @@
 // Exports of the design files: reading a design file or its text, writing a
 // design in the format of the target's extension, plain or through a template.
+// Each holds the engine's run lock for the whole read or write, so a run, a
+// card load or another design file on the same object waits instead of seeing
+// half a design.
+#include <mutex>
+
 #include "capi/export_frame.h"
+
+// The run lock for the length of one design-file call.
+template <class F>
+int underRunLock(vorn& v, F&& call) {
+  std::lock_guard lock(v.runMutex);
+  return call();
+}
 
 extern "C" {
 
 int ParseDesignFile(vorn_opaque* h, const char* path) {
-  return exported(h, 0, [&](vorn& v) { return requirePtrs(path) ? v.ParseDesignFile(path) : 0; });
+  return exported(h, 0, [&](vorn& v) {
+    return requirePtrs(path) ? underRunLock(v, [&] { return v.ParseDesignFile(path); }) : 0;
+  });
 }
 
 int ParseDesignFileContents(vorn_opaque* h, const char* text, char type) {
-  return exported(h, 0, [&](vorn& v) { return requirePtrs(text) ? v.ParseDesignFileContents(text, type) : 0; });
+  return exported(h, 0, [&](vorn& v) {
+    return requirePtrs(text) ? underRunLock(v, [&] { return v.ParseDesignFileContents(text, type); }) : 0;
+  });
 }
 
 int WriteDesignFile(vorn_opaque* h, const char* path) {
-  return exported(h, 0, [&](vorn& v) { return requirePtrs(path) ? v.WriteDesignFile(path) : 0; });
+  return exported(h, 0, [&](vorn& v) {
+    return requirePtrs(path) ? underRunLock(v, [&] { return v.WriteDesignFile(path); }) : 0;
+  });
 }
 
 int WriteDesignFileWithTemplate(vorn_opaque* h, const char* path, const char* templatePath) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(path, templatePath) ? v.WriteDesignFileWithTemplate(path, templatePath) : 0;
+    return requirePtrs(path, templatePath)
+               ? underRunLock(v, [&] { return v.WriteDesignFileWithTemplate(path, templatePath); })
+               : 0;
   });
 }
 

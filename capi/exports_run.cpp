@@ -2,6 +2,7 @@
 // interface by value, so its layout is pinned here.
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "capi/export_frame.h"
 
@@ -23,7 +24,10 @@ WaveResults_t GetWaveResults(vorn_opaque* h) {
   // Cleared here, padding included, so a failure hands back zero bytes.
   WaveResults_t out;
   std::memset(&out, 0, sizeof out);
-  exportedVoid(h, [&](vorn& v) { out = v.GetWaveResults(); });
+  exportedVoid(h, [&](vorn& v) {
+    std::lock_guard lock(v.runMutex);  // it refreshes the card extremes the run writes
+    out = v.GetWaveResults();
+  });
   return out;
 }
 

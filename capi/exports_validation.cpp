@@ -1,6 +1,7 @@
 // Export of design validation. The capacity goes through unchecked: a
 // capacity of zero or less is a valid request for nothing.
 #include <cstddef>
+#include <mutex>
 
 #include "capi/export_frame.h"
 
@@ -11,7 +12,11 @@ static_assert(offsetof(ValidationIssue_t, valueB) == 16, "ValidationIssue_t layo
 extern "C" {
 
 int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max) {
-  return exported(h, 0, [&](vorn& v) { return requirePtrs(out) ? v.ValidateDesign(out, max) : 0; });
+  return exported(h, 0, [&](vorn& v) {
+    if (!requirePtrs(out)) return 0;
+    std::lock_guard lock(v.runMutex);  // the outcome of a run in progress is not read half-written
+    return v.ValidateDesign(out, max);
+  });
 }
 
 }  // extern "C"

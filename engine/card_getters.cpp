@@ -421,7 +421,7 @@ bool resize(WaveConfig& c, int n) {
 
 int vorn::SetUpscaledDynoPointCount(int n) {
   if (!cardPointCountValid("SetUpscaledDynoPointCount", n)) return 0;
-  std::lock_guard<std::mutex> lock(runMutex);
+  std::lock_guard lock(runMutex);
   markUpscaledOutOfDate();
   if (!resize(upscConfig, n)) return 0;
   RecalculateUpscaledPoints();
@@ -430,7 +430,7 @@ int vorn::SetUpscaledDynoPointCount(int n) {
 
 int vorn::SetPredDynoPointCount(int n) {
   if (!cardPointCountValid("SetPredDynoPointCount", n)) return 0;
-  std::lock_guard<std::mutex> lock(runMutex);
+  std::lock_guard lock(runMutex);
   markPredictionOutOfDate();
   return resize(predConfig, n) ? 1 : 0;
 }

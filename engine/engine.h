@@ -448,7 +448,11 @@ class vorn {
   // ---- Threads
   std::unique_ptr<std::thread> submitThread;
   std::mutex submitMutex;
-  std::mutex runMutex;
+  // The run lock: held by every call that changes or reads the design as a
+  // whole (runs, card loading, the card point-count setters, design files,
+  // validation, the run summary, Reset). Recursive because those calls use
+  // one another: a design file loads its card through LoadDyn.
+  std::recursive_mutex runMutex;
 
  private:
   // Stores a card that has been checked, with the run lock held.

@@ -73,7 +73,7 @@ void fillTubing(WaveResult_t& r, const WaveConfig& c) {
 }  // namespace
 
 int vorn::RunDesign() {
-  std::lock_guard<std::mutex> lock(runMutex);
+  std::lock_guard lock(runMutex);
   const auto start = std::chrono::steady_clock::now();
   const WaveSettings_t& s = waveSettings;
 

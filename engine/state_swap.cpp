@@ -160,6 +160,11 @@ bool vorn::Reset() {
     Logme("Reset: the new design could not be built; the design is left as it was");
     return false;
   }
-  SwapState(*fresh);
-  return true;
+  {
+    // A run or design file of another thread finishes on the old design or
+    // starts on the new one, never sees half of each.
+    std::lock_guard lock(runMutex);
+    SwapState(*fresh);
+  }
+  return true;  // fresh, now the old design, is released outside the lock
 }

@@ -571,7 +571,7 @@ void freeSeries(FourierCoeffs_t& set) {
 // An empty card list: the design has no measured card, so neither a series
 // fitted to one nor an upscaled card drawn from it.
 void clearMeasuredCard(vorn& v) {
-  std::lock_guard<std::mutex> lock(v.runMutex);
+  std::lock_guard lock(v.runMutex);
   v.SetMeasuredDynoPointCount(0);
   v.measConfig.FreeArrays();
   freeSeries(v.fourier->posCoeffs);

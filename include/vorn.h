@@ -17,8 +17,15 @@
  *  - Output arrays are allocated by the caller, sized by the matching count
  *    getter; the library never writes more entries than that.
  *  - Units are oilfield units: ft, in, lb, psi, strokes/min.
- *  - One engine object is not safe for concurrent use; different objects may
- *    run on different threads at the same time.
+ *  - Threads: different engine objects may run on different threads at the
+ *    same time. On one object, these calls serialise on its run lock and may
+ *    come from several threads at once: RunDesign, GetWaveResults,
+ *    ValidateDesign, Reset, LoadDyn, LoadDynFromFileContents, LoadDynFromFile,
+ *    SetUpscaledDynoPointCount, SetPredDynoPointCount, ParseDesignFile,
+ *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate.
+ *    Every other call on an object (the setters and getters) must not overlap
+ *    any call on the same object, and DeleteVornObj must not overlap anything
+ *    on it.
  */
 #ifndef VORN_H
 #define VORN_H
