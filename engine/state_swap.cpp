@@ -97,7 +97,6 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(comment, o.comment);
   swap(wellDepth, o.wellDepth);
   swap(rodData, o.rodData);
-  swap(pumpingUnitData, o.pumpingUnitData);
   swap(deviationSurvey, o.deviationSurvey);
   swap(casings, o.casings);
   measConfig.SwapWith(o.measConfig);
@@ -113,17 +112,7 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(fo, o.fo);
   swap(fillage, o.fillage);
   swap(compression, o.compression);
-  swap(oldPumpState, o.oldPumpState);
-  swap(pumpStateEntryPosition, o.pumpStateEntryPosition);
-  swap(pumpStateEntryStep, o.pumpStateEntryStep);
-  swap(oldStateValues, o.oldStateValues);
-  swap(pumpStateRefValue, o.pumpStateRefValue);
-  swap(lastTransitionStep, o.lastTransitionStep);
-  swap(firstFallingPosition, o.firstFallingPosition);
-  swap(prevFallingValue, o.prevFallingValue);
-  swap(firstFallingSeen, o.firstFallingSeen);
-  swap(upstroke, o.upstroke);
-  swap(downstroke, o.downstroke);
+  swap(pumpChamber, o.pumpChamber);
   swap(measDirty, o.measDirty);
   swap(upscDirty, o.upscDirty);
   swap(predDirty, o.predDirty);
@@ -146,7 +135,7 @@ void vorn::SwapState(vorn& o) noexcept {
   }
 }
 
-static_assert(sizeof(vorn) == 12088, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12120, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;
