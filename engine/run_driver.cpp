@@ -80,7 +80,7 @@ int vorn::RunDesign() {
   if (measConfig.pointCount <= 0) {
     Logme("RunDesign: no measured card; the diagnostic analyses are not run");
     measDirty = upscDirty = false;
-    if (!usePumpingUnitForPosition && s.predAlgorithmType != EXPERIMENTAL) {
+    if (!usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL) {
       Logme("RunDesign: no measured card and no pumping-unit motion; the prediction is not run");
       predDirty = false;
     }
@@ -123,9 +123,9 @@ int vorn::RunDesign() {
   }
 
   if (predDirty && !s.skipPred) {
-    const bool ok = guardedAnalysis(predConfig.name, [this, &s] {
+    const bool ok = guardedAnalysis(predConfig.name, [this] {
       predConfig.UpdateCalcdConfig();
-      switch (s.predAlgorithmType) {
+      switch (predAlgorithm()) {
         case OLD:
           return CalcWavePredOld(&predConfig, fourier.get());
         case EXPERIMENTAL:
@@ -218,7 +218,7 @@ WaveResults_t vorn::GetWaveResults() {
   if (predComputed) {
     const int recorded = std::max(1, strokesRecorded);
     const long long perStroke = predConfig.pointCount / recorded;
-    const long long shift = waveSettings.predAlgorithmType == OLD ? perStroke * (strokesRecorded - strokesSimulated)
+    const long long shift = predAlgorithm() == OLD ? perStroke * (strokesRecorded - strokesSimulated)
                                                                   : perStroke * (strokesRecorded - 1);
     for (int i = 0; i < 4; ++i) {
       const long long step = pumpChamber.pumpStateEntryStep[i] + shift;

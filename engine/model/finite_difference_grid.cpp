@@ -66,7 +66,7 @@ int WaveConfig::UpdateCalcdConfig() {
     // A grid sized for an earlier time step must not reach a solver. The
     // flags stay raised so that every later run retries and reports again.
     FreeFeaNodes();
-    configDirty = gridDirty = true;
+    markModelChanged();
     return 0;
   }
   configDirty = false;
