@@ -18,8 +18,8 @@
 namespace frame {
 
 // Logs an exception that reached the frame. Most exports share the generic
-// lines; the calls that build an engine object name their failure themselves
-// (`line`: a format whose one %s takes the exception's text).
+// lines; the creation of an engine object names its failure itself (`line`:
+// a format whose one %s takes the exception's text).
 inline void reportException(const char* line, const char* what) {
   if (line)
     Logme(line, what ? what : "unknown exception");
@@ -43,13 +43,13 @@ R guarded(R fail, F&& body, const char* line = nullptr) {
 }
 
 template <class F>
-void guardedVoid(F&& body, const char* line = nullptr) {
+void guardedVoid(F&& body) {
   try {
     body();
   } catch (const std::exception& e) {
-    reportException(line, e.what());
+    reportException(nullptr, e.what());
   } catch (...) {
-    reportException(line, nullptr);
+    reportException(nullptr, nullptr);
   }
 }
 
@@ -85,13 +85,12 @@ R exported(vorn_opaque* h, R fail, F&& body) {
   return frame::guarded(fail, [&]() -> R { return body(v); });
 }
 
-// An export that takes a handle and returns nothing; `failureLine`, when
-// given, replaces the generic exception line.
+// An export that takes a handle and returns nothing.
 template <class F>
-void exportedVoid(vorn_opaque* h, F&& body, const char* failureLine = nullptr) {
+void exportedVoid(vorn_opaque* h, F&& body) {
   if (!frame::requireHandle(h)) return;
   vorn& v = *toVorn(h);
-  frame::guardedVoid([&] { body(v); }, failureLine);
+  frame::guardedVoid([&] { body(v); });
 }
 
 // An export without a handle (the process-wide catalogues and receivers, and

@@ -55,8 +55,8 @@ TEST(ExportFrame, ExceptionBecomesFailureValueAndOneLine) {
   EXPECT_EQ(log.last(), "FFI Error: unknown exception");
 }
 
-// Creation and reset name their own failure: the host reads which call lost
-// its engine object, and a bad_alloc's text is kept.
+// Creation names its own failure: the host reads that no engine object was
+// made, and a bad_alloc's text is kept.
 TEST(ExportFrame, NamedFailureLineTakesTheExceptionText) {
   LogCapture log;
   const char* line = "Failed to allocate vorn object - %s";
@@ -64,8 +64,4 @@ TEST(ExportFrame, NamedFailureLineTakesTheExceptionText) {
   EXPECT_EQ(log.last(), std::string("Failed to allocate vorn object - ") + std::bad_alloc().what());
   EXPECT_EQ(exportedNoHandle(0, []() -> int { throw 3; }, line), 0);
   EXPECT_EQ(log.last(), "Failed to allocate vorn object - unknown exception");
-  vorn v;
-  exportedVoid(toHandle(&v), [](vorn&) { throw std::runtime_error("no room"); },
-               "Reset: failed to reconstruct vorn - %s (handle is now invalid)");
-  EXPECT_EQ(log.last(), "Reset: failed to reconstruct vorn - no room (handle is now invalid)");
 }
