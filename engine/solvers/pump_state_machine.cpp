@@ -10,8 +10,8 @@
 // stretch softens the linear ones. The experimental boundary is a variant of
 // that machine which lets slippage past the plunger soften the load; the older
 // solver's four-state boundary picks the load up and drops it over the free
-// tubing's stretch. The solvers own the chamber of a run and step it; the
-// pump-friction pass reuses the explicit solver as it stands.
+// tubing's stretch. The solvers start the chamber of a run, march the rod
+// string above it and store what it returns as the pump's displacement.
 //
 // Displacements u are in feet, positive downwards; card positions are inches,
 // positive upwards (-12 u); loads are pounds, tension positive.

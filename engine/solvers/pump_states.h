@@ -1,6 +1,6 @@
 // The states of the pump chamber during a predictive run, stored as the
-// predictive configuration's pumpState. The state machine that moves between
-// them lives with the predictive solver.
+// predictive configuration's pumpState. The boundaries that move between them
+// belong to the pump chamber (pump_state_machine.h).
 #pragma once
 
 #include <cstdint>
