@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev libcpp-jwt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 python3-jsonschema
   ca-certificates
 )
 # npm fetches the SQLite amalgamation; a Node.js from another source may already

@@ -33,6 +33,10 @@ while IFS= read -r f; do
 done < <(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort)
 [ "$(readlink "$prefix/$libdir/libvorn.so")" = libvorn.so.1 ] || fail "libvorn.so does not link to libvorn.so.1"
 [ "$(readlink "$prefix/$libdir/libvorn.so.1")" = "libvorn.so.$version" ] || fail "libvorn.so.1 does not link to libvorn.so.$version"
+for doc in README.md units.md measured-card.md design-format.md design-format.schema.json validation.md \
+  failure-model.md linking.md; do
+  [ -f "$prefix/share/doc/vorn/$doc" ] || fail "share/doc/vorn/$doc is not installed"
+done
 soname=$(readelf -d "$prefix/$libdir/libvorn.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libvorn.so.1 ] || fail "SONAME is '$soname'"
 

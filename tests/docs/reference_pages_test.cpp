@@ -1,0 +1,234 @@
+// The reference pages under docs/ hold what a host engineer copies: the
+// design documents the library writes must validate against the published
+// schema, the schema must turn away what the reader refuses, and the
+// examples on the pages must do what the pages say when fed to the library.
+// Schema validation runs python3-jsonschema on files written here.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+const std::string kSource = VORN_SOURCE_DIR;
+const std::string kSchema = kSource + "/docs/design-format.schema.json";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The fenced blocks of one language on a page, in page order.
+std::vector<std::string> fencedBlocks(const std::string& page, const std::string& language) {
+  std::vector<std::string> blocks;
+  const std::regex fence("```" + language + "\n([\\s\\S]*?)```");
+  for (std::sregex_iterator it(page.begin(), page.end(), fence), end; it != end; ++it) blocks.push_back((*it)[1]);
+  return blocks;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/vorn-docs-XXXXXX";
+    if (mkdtemp(pattern)) path_ = pattern;
+  }
+  ~TempDir() {
+    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+};
+
+// Runs the schema check; each argument is valid:PATH or invalid:PATH.
+bool schemaAgrees(const std::vector<std::string>& args, std::string* report) {
+  std::string cmd = std::string(VORN_PYTHON) + " '" + kSource + "/tests/docs/validate_json_schema.py' '" + kSchema + "'";
+  for (const auto& a : args) cmd += " '" + a + "'";
+  cmd += " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) *report += buf;
+  return pclose(p) == 0;
+}
+
+std::string writtenDesign(vorn_opaque* h, const std::string& path) {
+  EXPECT_EQ(WriteDesignFile(h, path.c_str()), 1) << path;
+  return path;
+}
+
+// ---- Designs as the writer writes them
+
+TEST(DesignSchema, EveryWrittenDesignValidates) {
+  LogCapture quiet;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::vector<std::string> docs;
+
+  {  // A new engine object: defaults, no lists, a title that is not UTF-8.
+    Engine h;
+    ASSERT_EQ(SetDesignTitle(h, "Well \xff 9"), 1);
+    docs.push_back("valid:" + writtenDesign(h, dir.file("new.vorn")));
+  }
+  {  // The sample well: survey, casing, both rod strings, tubing, card, unit.
+    Engine h;
+    ASSERT_EQ(ParseDesignFile(h, (kSource + "/examples/sample_well.vorn").c_str()), 1);
+    docs.push_back("valid:" + writtenDesign(h, dir.file("sample.vorn")));
+  }
+  {  // A predictive design built through the setters, with values that are
+     // not finite (written as null) and every setting off its default.
+    Engine h;
+    ASSERT_EQ(SetPredApiTaperByNumber(h, 76, 1.5, 6000.0), 1);
+    const TubingBase_t tubing = {6000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 30.5e6, 490.0};
+    ASSERT_EQ(SetPredTubings(h, &tubing, 1), 1);
+    CasingBase_t casing = {6100.0, 4.892, 5.5, 17.0, "Production \"A\"", "J-55"};
+    ASSERT_EQ(SetCasings(h, &casing, 1), 1);
+    const double mia[] = {0, 0, 0, 3000, 8.5, 120, 6100, 21, 131.5};
+    ASSERT_EQ(SetDeviationSurveyWithMIA(h, 3, mia), 1);
+    ASSERT_EQ(LoadDynFromFile(h, (kSource + "/examples/sample_card.txt").c_str()), 1);
+    WaveParams_t p = GetWaveParams(h);
+    p.predSpm = 7.5;
+    p.predPumpDepth = 6000.0;
+    p.predAnchorDepth = 5800.0;
+    p.predDampUp = std::numeric_limits<double>::quiet_NaN();
+    p.frictionCoefStatic = std::numeric_limits<double>::infinity();
+    p.usePumpingUnitForPosition = true;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    WaveSettings_t s = GetWaveSettings(h);
+    s.predAlgorithmType = OLD;
+    s.fluidInertia = true;
+    ASSERT_EQ(SetWaveSettings(h, s), 1);
+    PuApi_t unit = GetPuInfo(h).api;
+    unit.type = 'M';
+    unit.A = 210.0;
+    unit.isDoubleReducer = true;
+    ASSERT_EQ(SetPuApi(h, unit), 1);
+    docs.push_back("valid:" + writtenDesign(h, dir.file("predictive.vorn")));
+  }
+  {  // A unit named from the catalogue writes its reference keys too.
+    Engine h;
+    const char* doc =
+        R"({"diag":{"sg_fluid":1.0,"spm":6.0,"dyn":[]},)"
+        R"("pred":{"sg_fluid":0.9,"pu":{"unitId":"C-228-213-86","crankHoleIndex":2,"inputMode":"B","api":{"Type":"C"}}}})";
+    ASSERT_EQ(ParseDesignFileContents(h, doc, 'V'), 1);
+    const std::string path = writtenDesign(h, dir.file("catalogue-unit.vorn"));
+    EXPECT_NE(readFile(path).find("\"unitId\":\"C-228-213-86\""), std::string::npos);
+    docs.push_back("valid:" + path);
+  }
+
+  std::string report;
+  EXPECT_TRUE(schemaAgrees(docs, &report)) << report;
+}
+
+// Documents the reader turns away are outside the schema as well, so a host
+// that validates its documents first learns the same thing.
+TEST(DesignSchema, RefusesWhatTheReaderRefuses) {
+  LogCapture quiet;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const struct {
+    const char* name;
+    const char* doc;
+  } cases[] = {
+      {"taper-without-id", R"({"pred":{"sg_fluid":1,"taper":[{"L":1000,"D":0.75}]},"diag":{"sg_fluid":1,"spm":5}})"},
+      {"card-point-of-one-number", R"({"pred":{"sg_fluid":1},"diag":{"sg_fluid":1,"spm":5,"dyn":[[1.5]]}})"},
+      {"survey-row-of-two", R"({"mia":[[0,0]],"pred":{"sg_fluid":1},"diag":{"sg_fluid":1,"spm":5}})"},
+      {"comment-not-text", R"({"comment":5,"pred":{"sg_fluid":1},"diag":{"sg_fluid":1,"spm":5}})"},
+      {"document-not-object", R"([1,2,3])"},
+  };
+  std::vector<std::string> args;
+  for (const auto& c : cases) {
+    Engine h;
+    EXPECT_EQ(ParseDesignFileContents(h, c.doc, 'V'), 0) << c.name;
+    const std::string path = dir.file(std::string(c.name) + ".vorn");
+    std::ofstream(path) << c.doc;
+    args.push_back("invalid:" + path);
+  }
+  // Kinds and ranges the schema holds as well.
+  const struct {
+    const char* name;
+    const char* doc;
+  } schemaOnly[] = {
+      {"negative-length", R"({"pred":{"taper":[{"id":"D","L":-5,"D":0.75}]}})"},
+      {"algorithm-as-text", R"({"pred":{"algorithmType":"0"}})"},
+      {"algorithm-out-of-range", R"({"pred":{"algorithmType":4}})"},
+      {"misspelt-key", R"({"pred":{"sg_fliud":1.0}})"},
+      {"speed-below-zero", R"({"diag":{"spm":-8}})"},
+  };
+  for (const auto& c : schemaOnly) {
+    const std::string path = dir.file(std::string(c.name) + ".vorn");
+    std::ofstream(path) << c.doc;
+    args.push_back("invalid:" + path);
+  }
+  std::string report;
+  EXPECT_TRUE(schemaAgrees(args, &report)) << report;
+}
+
+// ---- The design-format page
+
+std::vector<std::string> designExamples() {
+  return fencedBlocks(readFile(kSource + "/docs/design-format.md"), "json");
+}
+
+// The full example is what the writer writes: read into an engine of the
+// same host program and written back, it comes out the same document.
+TEST(ReferencePages, FullDesignExampleIsWhatTheWriterWrites) {
+  LogCapture quiet;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const auto blocks = designExamples();
+  const std::string* full = nullptr;
+  for (const auto& b : blocks)
+    if (b.find("\"schema\"") != std::string::npos) full = &b;
+  ASSERT_NE(full, nullptr);
+  const nlohmann::json shown = nlohmann::json::parse(*full);
+  Engine h;
+  ASSERT_EQ(SetClientVersion(h, shown["platform"].get<std::string>().c_str(), 2, 1, 0, 0), 1);
+  ASSERT_EQ(ParseDesignFileContents(h, full->c_str(), 'V'), 1);
+  const std::string path = writtenDesign(h, dir.file("full.vorn"));
+  EXPECT_EQ(nlohmann::json::parse(readFile(path)), shown);
+  std::string report;
+  EXPECT_TRUE(schemaAgrees({"valid:" + path}, &report)) << report;
+}
+
+// ---- The measured-card page
+
+// The card text example: four points at 8 strokes/min, so a period of
+// 60 / 8 = 7.5 s, and the title on the eighth line after the speed.
+TEST(ReferencePages, CardTextExampleLoadsAsTheMeasuredCardPageSays) {
+  LogCapture quiet;
+  const auto blocks = fencedBlocks(readFile(kSource + "/docs/measured-card.md"), "text");
+  ASSERT_EQ(blocks.size(), 1u);
+  Engine h;
+  ASSERT_EQ(LoadDynFromFileContents(h, blocks[0].c_str()), 1);
+  ASSERT_EQ(GetMeasuredDynoPointCount(h), 4);
+  double x[4], f[4];
+  ASSERT_EQ(GetMeasuredDyno(h, x, f), 1);
+  const double wantX[] = {0.0, 50.0, 100.0, 50.0}, wantF[] = {15000.0, 22000.0, 17000.0, 11000.0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(x[i], wantX[i]) << i;
+    EXPECT_DOUBLE_EQ(f[i], wantF[i]) << i;
+  }
+  EXPECT_DOUBLE_EQ(GetWaveParams(h).diagSpm, 8.0);
+  EXPECT_DOUBLE_EQ(GetWaveParamsReadOnly(h).measPeriod, 7.5);
+  EXPECT_STREQ(GetDesignTitle(h), "Well 7, test card");
+}
+
+}  // namespace
