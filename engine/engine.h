@@ -216,9 +216,10 @@ class vorn {
   bool GetPfricSideLoad(double* depth, double* sideLoad, double* drag) const;
 
   // Design files. The format comes from the path's extension; the file is read
-  // whole (regular files up to kMaxDesignFileBytes) and handed to the reader
-  // of its type. 1 on success, 0 (logged) on failure. The text handed to
-  // ParseDesignFileContents is only read.
+  // whole (a regular file up to kMaxTextFileBytes, without NUL bytes) and
+  // handed to the reader of its type; a save replaces the target only once
+  // it is written whole. 1 on success, 0 (logged) on failure. The text
+  // handed to ParseDesignFileContents is only read.
   int ParseDesignFile(const char* path);
   int ParseDesignFileContents(const char* text, char type);
   int WriteDesignFile(const char* path);

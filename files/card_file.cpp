@@ -5,19 +5,15 @@
 // line may keep a trailing CR), and runs of delimiters make no empty lines,
 // except that a lone CR between two LFs is a line of its own. Numbers are read
 // independently of the process locale. A card is checked whole before the
-// engine object is touched. The Fourier refit and the upscaled card are left
-// to the Fourier series.
+// engine object is touched. Card files are read by the guarded whole-file
+// reader that design files use. The Fourier refit and the upscaled card are
+// left to the Fourier series.
 #include "files/card_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -25,6 +21,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -193,14 +190,6 @@ bool ParseCardText(const char* text, size_t length, CardText* out) {
 
 // ---- Loading the measured card into the engine object
 
-namespace {
-
-// Larger files are no card texts: the points and the lines around them stay
-// far below this.
-constexpr long long kMaxCardFileBytes = 64ll << 20;
-
-}  // namespace
-
 bool vorn::storeMeasuredCard(const double* position, const double* load, int count, const double* spm) {
   if (spm) {
     measConfig.SetSpm(*spm);
@@ -257,35 +246,22 @@ bool vorn::LoadDynFromFileContents(const char* text) {
 
 bool vorn::LoadDynFromFile(const char* path) {
   if (!path) return false;
+  static constexpr ReadMessages kMessages = {
+      "Error opening dyno file! errno:%d",
+      "Dyno file is not a regular file: %s",
+      "Dyno file too large: %lld bytes (at most %lld)",
+      "Error reading dyno file! errno:%d",
+      "Dyno file holds a NUL byte at offset %lld; it is not read",
+  };
   Logme("Opening dyno file: %s", path);
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file) {
-    Logme("Error opening dyno file! errno:%d", errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fileno(file.get()), &st) != 0) {
-    Logme("Error getting file size");
-    return false;
-  }
-  const long long size = static_cast<long long>(st.st_size);
-  if (size > kMaxCardFileBytes) {
-    Logme("Dyno file too large: %lld bytes", size);
-    return false;
-  }
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<size_t>(size) + 2]);
-  if (!buffer) {
+  std::string text;
+  if (!ReadWholeTextFile(path, kMessages, &text)) return false;
+  // A last line without its line end still counts as a line.
+  try {
+    text += '\n';
+  } catch (const std::bad_alloc&) {
     Logme("Error allocating memory");
     return false;
   }
-  errno = 0;
-  if (size == 0 || std::fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
-    Logme("Error reading dyno file! errno:%d", errno);
-    return false;
-  }
-  file.reset();
-  // A last line without its line end still counts as a line.
-  buffer[size] = '\n';
-  buffer[size + 1] = '\0';
-  return loadCardText(buffer.get(), static_cast<size_t>(size) + 1);
+  return loadCardText(text.data(), text.size());
 }

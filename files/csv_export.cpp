@@ -2,15 +2,16 @@
 // pump cards and chamber pressure beside the measured surface and pump
 // cards. Every point is written, without the output thinning of the card
 // getters; a side without points, or without result arrays, leaves its cells
-// empty. There is no reader: the export is for spreadsheets.
+// empty. The table replaces an earlier file only once it is written whole,
+// and a design without cards replaces nothing. There is no reader: the
+// export is for spreadsheets.
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 #include "engine/engine.h"
-#include "files/fixed_text.h"
 #include "engine/logging.h"
+#include "files/fixed_text.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -30,25 +31,26 @@ int rowsOf(const WaveConfig& c) { return std::max(c.pointCount, 0); }
 bool vorn::WriteDesignFileCSV(const char* path) {
   Logme("WriteDesignFileCSV %s", path ? path : "");
   if (!path) return false;
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path, "w"), &std::fclose);
-  if (!file) {
-    Logme("Error opening CSV file for writing: %s", path);
-    return false;
-  }
+  static constexpr SaveMessages kMessages = {"Error opening CSV file for writing: %s",
+                                             "Error writing CSV file: %s errno:%d"};
   const WaveConfig& pred = predConfig;
   const WaveConfig& meas = measConfig;
   const int predRows = pred.HasValidArrays() ? rowsOf(pred) : 0;
   const int measRows = meas.HasValidArrays() ? rowsOf(meas) : 0;
   const int rows = std::max(rowsOf(pred), rowsOf(meas));
+  // Checked before the file is touched: a table with nothing in it must not
+  // replace one that a user exported before.
   if (rows == 0) {
     Logme("No data available for CSV export");
     return false;
   }
+  AtomicFileWriter file(path, kMessages);
+  if (!file.ok()) return false;
 
   std::string line;
   line.reserve(256);
-  bool written = std::fputs(kHeader, file.get()) >= 0;
-  for (int i = 0; written && i < rows; ++i) {
+  file.write(kHeader, sizeof kHeader - 1);
+  for (int i = 0; file.ok() && i < rows; ++i) {
     line.clear();
     if (i < predRows) {
       appendFixed(line, pred.surfacePosition[i], kPositionDecimals);
@@ -76,14 +78,7 @@ bool vorn::WriteDesignFileCSV(const char* path) {
       line += ",,,";
     }
     line += '\n';
-    written = std::fwrite(line.data(), 1, line.size(), file.get()) == line.size();
+    file.write(line);
   }
-  // A full disk shows only when the buffered rows are flushed on close.
-  written = std::ferror(file.get()) == 0 && written;
-  written = std::fclose(file.release()) == 0 && written;
-  if (!written) {
-    Logme("Error writing CSV file: %s", path);
-    return false;
-  }
-  return true;
+  return file.commit();
 }

@@ -3,23 +3,17 @@
 // writing a design in the format of the target's extension, plain or through
 // a user's template. The readers and writers of each format are left to their
 // own files.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <pugixml.hpp>
 #include <string>
 
 #include "engine/engine.h"
-#include "files/design_files.h"
-#include "files/qrod_text.h"
 #include "engine/logging.h"
+#include "files/design_files.h"
+#include "files/design_xml.h"
+#include "files/qrod_text.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -37,85 +31,54 @@ bool startsWithNoCase(const char* text, const char* prefix) {
   return true;
 }
 
-// The log lines of one kind of file read whole (design file, Qrod template).
-// Each format takes the arguments its line needs from (errno) for openFailed,
-// (path) for notRegular, (size, limit) for tooLarge and (errno, size, items)
-// for readFailed; C ignores the trailing ones it does not use.
-struct WholeFileMessages {
-  const char* openFailed;
-  const char* notRegular;
-  const char* tooLarge;
-  const char* readFailed;
-};
-
-constexpr WholeFileMessages kDesignFileMessages = {
+constexpr ReadMessages kDesignFileMessages = {
     "Error opening design file! errno:%d",
     "Design file is not a regular file: %s",
     "Design file too large: %lld bytes (at most %lld)",
     "Error reading design file! errno:%d, filesize:%d, items_read=%d",
+    "Design file holds a NUL byte at offset %lld; it is not read",
 };
 
-constexpr WholeFileMessages kQrodTemplateMessages = {
+constexpr ReadMessages kQrodTemplateMessages = {
     "Error Opening qrod file!",
     "Qrod template is not a regular file: %s",
     "Qrod template too large: %lld bytes (at most %lld)",
     "Error reading design file template! errno:%d",
+    "Qrod template holds a NUL byte at offset %lld; it is not read",
 };
 
-// Reads a whole regular file of at most kMaxDesignFileBytes into a
-// NUL-terminated buffer. Opened without blocking, so that a FIFO or a device
-// given as a design file or template is refused instead of waiting for a
-// writer; the size comes from the open file, not a second look-up by path.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-extra-args"
-#endif
-std::unique_ptr<char[]> readWholeFile(const char* path, const WholeFileMessages& m) {
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    Logme(m.openFailed, errno);
-    return nullptr;
-  }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
-  if (!file) {
-    Logme(m.openFailed, errno);
-    ::close(fd);
-    return nullptr;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    Logme("Error getting file size");
-    return nullptr;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    Logme(m.notRegular, path);
-    return nullptr;
-  }
-  const long long size = static_cast<long long>(st.st_size);
-  if (size > kMaxDesignFileBytes) {
-    Logme(m.tooLarge, size, kMaxDesignFileBytes);
-    return nullptr;
-  }
-  std::unique_ptr<char[]> text(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-  if (!text) {
-    Logme("Error allocating memory");
-    return nullptr;
-  }
-  errno = 0;
-  const size_t items = std::fread(text.get(), static_cast<size_t>(size), 1, file.get());
-  if (items != 1) {
-    Logme(m.readFailed, errno, static_cast<int>(size), static_cast<int>(items));
-    return nullptr;
-  }
-  text[size] = '\0';
-  return text;
-}
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+constexpr ReadMessages kRodstarTemplateMessages = {
+    "Couldn't load custom rodstar file template: cannot open it, errno:%d",
+    "Couldn't load custom rodstar file template: %s is not a regular file",
+    "Couldn't load custom rodstar file template: %lld bytes (at most %lld)",
+    "Couldn't load custom rodstar file template: read failed, errno:%d",
+    "Couldn't load custom rodstar file template: NUL byte at offset %lld",
+};
 
-std::unique_ptr<char[]> readDesignText(const char* path) { return readWholeFile(path, kDesignFileMessages); }
+constexpr ReadMessages kSrodTemplateMessages = {
+    "Couldn't load custom srod file template: cannot open it, errno:%d",
+    "Couldn't load custom srod file template: %s is not a regular file",
+    "Couldn't load custom srod file template: %lld bytes (at most %lld)",
+    "Couldn't load custom srod file template: read failed, errno:%d",
+    "Couldn't load custom srod file template: NUL byte at offset %lld",
+};
+
+// The readers of a text that the library owns: the XML readers parse it in
+// place, so a file read from disk is parsed without a second copy.
+int parseOwnText(vorn& v, char* text, char type) {
+  switch (type) {
+    case DesignTypeVorn:
+      return v.ParseDesignFileVorn(text);
+    case DesignTypeRodstar:
+      return v.ParseDesignFileRodstar(text) ? 1 : 0;
+    case DesignTypeSrod:
+      return v.ParseDesignFileSrod(text) ? 1 : 0;
+    case DesignTypeQrod:
+      return v.ParseDesignFileQrod(text) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
 
 // The XML writers fill a parsed template document.
 using XmlWriter = bool (vorn::*)(const char* path, pugi::xml_document& document);
@@ -130,34 +93,28 @@ int writeFromBuiltIn(vorn& v, XmlWriter writer, const char* templateText, const 
   return (v.*writer)(path, document) ? 1 : 0;
 }
 
-// A user's template is loaded like a design file: a regular file within the
-// size limit, so that a FIFO or a device given as a template cannot hang the
-// call. name is the format's name in the failure message.
-int writeFromUserTemplate(vorn& v, XmlWriter writer, const char* templatePath, const char* name, const char* path) {
-  struct stat st;
-  if (::stat(templatePath, &st) == 0) {
-    if (!S_ISREG(st.st_mode)) {
-      Logme("Couldn't load custom %s file template: %s", name, "not a regular file");
-      return 0;
-    }
-    if (static_cast<long long>(st.st_size) > kMaxDesignFileBytes) {
-      Logme("Couldn't load custom %s file template: %s", name, "file too large");
-      return 0;
-    }
-  }
+// A user's template is read like a design file (a regular file within the
+// size limit, so that a FIFO or a device given as a template cannot hang
+// the call) and nested no deeper than the written file's indentation can
+// afford: every level indents each line below it once more, so the output
+// of a template nested without bound grows with the square of its size.
+int writeFromUserTemplate(vorn& v, XmlWriter writer, const char* templatePath, const ReadMessages& messages,
+                          const char* name, const char* path) {
+  std::string text;
+  if (!ReadWholeTextFile(templatePath, messages, &text)) return 0;
   pugi::xml_document document;
-  const pugi::xml_parse_result loaded = document.load_file(templatePath);
+  const pugi::xml_parse_result loaded =
+      document.load_buffer_inplace(&text[0], text.size(), pugi::parse_default, pugi::encoding_auto);
   if (!loaded) {
     Logme("Couldn't load custom %s file template: %s", name, loaded.description());
     return 0;
   }
+  if (!designxml::nestingWithin(document, kMaxTemplateNesting)) {
+    Logme("Couldn't load custom %s file template: elements nested deeper than %d levels", name,
+          kMaxTemplateNesting);
+    return 0;
+  }
   return (v.*writer)(path, document) ? 1 : 0;
-}
-
-// A user's Qrod template is read whole with the same guards as a design file.
-std::unique_ptr<char[]> readQrodTemplate(const char* path) {
-  Logme("Opening qrod file: %s", path);
-  return readWholeFile(path, kQrodTemplateMessages);
 }
 
 }  // namespace
@@ -174,25 +131,22 @@ char GetDesignFileTypeFromPath(const char* path) {
 int vorn::ParseDesignFile(const char* path) {
   if (!path) return 0;
   Logme("Opening design file: %s", path);
-  const std::unique_ptr<char[]> text = readDesignText(path);
-  if (!text) return 0;
-  return ParseDesignFileContents(text.get(), GetDesignFileTypeFromPath(path));
+  std::string text;
+  if (!ReadWholeTextFile(path, kDesignFileMessages, &text)) return 0;
+  return parseOwnText(*this, &text[0], GetDesignFileTypeFromPath(path));
 }
 
 int vorn::ParseDesignFileContents(const char* text, char type) {
   if (!text) return 0;
   switch (type) {
-    case DesignTypeVorn:
-      return ParseDesignFileVorn(text);
-    case DesignTypeRodstar: {
+    case DesignTypeRodstar:
+    case DesignTypeSrod: {
       // The XML readers parse in place: they get a copy, never the caller's text.
       std::string copy(text);
-      return ParseDesignFileRodstar(&copy[0]) ? 1 : 0;
+      return parseOwnText(*this, &copy[0], type);
     }
-    case DesignTypeSrod: {
-      std::string copy(text);
-      return ParseDesignFileSrod(&copy[0]) ? 1 : 0;
-    }
+    case DesignTypeVorn:
+      return ParseDesignFileVorn(text);
     case DesignTypeQrod:
       return ParseDesignFileQrod(text) ? 1 : 0;
     default:
@@ -230,13 +184,16 @@ int vorn::WriteDesignFileWithTemplate(const char* path, const char* templatePath
   Logme("WriteDesignFileWithTemplate %c", type);
   switch (type) {
     case DesignTypeRodstar:
-      return writeFromUserTemplate(*this, &vorn::WriteDesignFileRodstar, templatePath, "rodstar", path);
+      return writeFromUserTemplate(*this, &vorn::WriteDesignFileRodstar, templatePath, kRodstarTemplateMessages,
+                                   "rodstar", path);
     case DesignTypeSrod:
-      return writeFromUserTemplate(*this, &vorn::WriteDesignFileSrod, templatePath, "srod", path);
+      return writeFromUserTemplate(*this, &vorn::WriteDesignFileSrod, templatePath, kSrodTemplateMessages, "srod",
+                                   path);
     case DesignTypeQrod: {
-      const std::unique_ptr<char[]> text = readQrodTemplate(templatePath);
-      if (!text) return 0;
-      return WriteDesignFileQrod(path, splitQrodLines(text.get())) ? 1 : 0;
+      Logme("Opening qrod file: %s", templatePath);
+      std::string text;
+      if (!ReadWholeTextFile(templatePath, kQrodTemplateMessages, &text)) return 0;
+      return WriteDesignFileQrod(path, splitQrodLines(text)) ? 1 : 0;
     }
     default:
       Logme("Unsupported File Type");

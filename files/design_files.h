@@ -17,14 +17,10 @@ constexpr char DesignTypeCsv = 'C';      // "csv", written only
 // with its only dot, or the extension is none of the above.
 char GetDesignFileTypeFromPath(const char* path);
 
-// Larger files are refused unread: a design with the largest card and
-// survey the engine takes stays below 4 MiB.
-constexpr long long kMaxDesignFileBytes = 16ll << 20;
-
 // Limits of the own design document: nesting of arrays and objects (the
-// document itself needs four levels), and the upscaled card's point count
-// when a document gives none (or one out of range). A rod-string, tubing or
-// casing list holds at most VORN_MAX_SECTIONS items, as through the exports.
+// document itself needs four levels). A rod-string, tubing or casing list
+// holds at most VORN_MAX_SECTIONS items, as through the exports.
 constexpr int kMaxDesignNesting = 32;
-constexpr int kDefaultUpscaledPoints = 4000;
+// Element nesting of a user's XML template; the formats need five levels.
+constexpr int kMaxTemplateNesting = 32;
 

@@ -1,12 +1,13 @@
 // Reader of the own design document: lays a document over the current design
-// of an engine object. The document is read whole into a plan first, in the
-// order of its members' effects, and every check that can refuse it runs
-// then; only a document that passed them all is applied, through the
-// engine's setters where they exist and into the members otherwise. A
-// refused document therefore leaves the engine object as it was, with one
-// log line that says why. What the document leaves out keeps its value; a
-// list given empty clears what the engine held. Writing documents is left to
-// the writer.
+// of an engine object. The document is read whole into a plan first, and
+// every check that the engine's setters would make runs then, together with
+// the checks of each key's kind; only a document that passed them all is
+// applied, through the same setters the exports use (where no setter exists,
+// as for emptying a list, directly). A refused document therefore leaves the
+// engine object exactly as it was, with one log line naming the key and what
+// was expected there. What the document leaves out keeps its value: `{}` is
+// a valid document that changes nothing, and a list given empty clears what
+// the engine held. Writing documents is left to the writer.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -24,8 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
-#include "files/design_files.h"
 #include "engine/logging.h"
+#include "files/design_files.h"
 
 using nlohmann::json;
 
@@ -33,81 +34,97 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// ---- Reading values with the JSON library's own failures
+// ---- Refusing a document
 
-[[noreturn]] void typeError(int id, const std::string& what, const json& context) {
-  throw json::type_error::create(id, what, &context);
+// Thrown while the plan is built: where in the document, and what was
+// expected there ("pred.taper[2].L", "a number").
+struct Refusal {
+  std::string where;
+  std::string expected;
+};
+
+[[noreturn]] void refuse(std::string where, std::string expected) {
+  throw Refusal{std::move(where), std::move(expected)};
 }
 
-// A member of an object, null when missing. A missing side reads as null;
-// looking into anything else but an object fails the way the library does.
-const json* member(const json& obj, const char* key) {
-  if (obj.is_null()) return nullptr;
-  if (!obj.is_object())
-    typeError(305, std::string("cannot use operator[] with a string argument with ") + obj.type_name(), obj);
+std::string member(const std::string& where, const char* key) { return where.empty() ? key : where + "." + key; }
+std::string element(const std::string& where, size_t i) { return where + "[" + std::to_string(i) + "]"; }
+
+// ---- Values of the kinds the document uses
+
+// A member of an object, null when the document leaves it out.
+const json* find(const json& obj, const char* key) {
   const auto it = obj.find(key);
   return it == obj.end() ? nullptr : &*it;
 }
 
-// A number as the writer writes it: NaN and infinities come as null and are
-// read back as NaN. Anything else but a number or a boolean fails.
-double number(const json& j) { return j.is_null() ? kNaN : j.get<double>(); }
-
-double requiredNumber(const json& obj, const char* key) {
-  const json* m = member(obj, key);
-  if (!m) typeError(302, "type must be number, but is null", obj);
-  return number(*m);
+// A number; null is how the writer writes a value that is not finite, and
+// reads back as NaN.
+double number(const json& v, const std::string& where) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_null()) return kNaN;
+  refuse(where, "a number");
 }
 
-std::optional<double> optionalNumber(const json& obj, const char* key) {
-  const json* m = member(obj, key);
-  if (m && (m->is_number() || m->is_null())) return number(*m);
-  return std::nullopt;
+std::optional<double> optionalNumber(const json& obj, const std::string& where, const char* key) {
+  const json* m = find(obj, key);
+  if (!m) return std::nullopt;
+  return number(*m, member(where, key));
 }
 
-double numberOr(const json& obj, const char* key, double fallback) {
-  return optionalNumber(obj, key).value_or(fallback);
-}
-
-// An item member present with a kind that is no number fails.
-double itemNumber(const json& item, const char* key, double fallback) {
-  const json* m = member(item, key);
-  return m ? number(*m) : fallback;
-}
-
-// A whole number of any JSON kind that converts, held within int: the
-// library's own conversion of a large floating-point value would be undefined.
-int toInt(const json& j) {
-  if (j.is_number_float()) {
-    const double x = j.get<double>();
-    if (std::isnan(x)) return 0;
-    if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(x);
+// A whole number written without a point (2.0 is none), within int.
+std::optional<int> optionalInteger(const json& obj, const std::string& where, const char* key) {
+  const json* m = find(obj, key);
+  if (!m) return std::nullopt;
+  if (m->is_number_unsigned() && m->get<uint64_t>() <= static_cast<uint64_t>(INT_MAX))
+    return static_cast<int>(m->get<uint64_t>());
+  if (m->is_number_integer() && !m->is_number_unsigned()) {
+    const int64_t x = m->get<int64_t>();
+    if (x >= INT_MIN && x <= INT_MAX) return static_cast<int>(x);
   }
-  if (j.is_number_unsigned()) return static_cast<int>(std::min<uint64_t>(j.get<uint64_t>(), INT_MAX));
-  if (j.is_number_integer()) return static_cast<int>(std::clamp<int64_t>(j.get<int64_t>(), INT_MIN, INT_MAX));
-  return j.get<int>();  // booleans convert; other kinds fail
+  refuse(member(where, key), "a whole number");
 }
 
-// An integer member (2.0 is none); values beyond int are held at its ends.
-std::optional<int> optionalInteger(const json& obj, const char* key) {
-  const json* m = member(obj, key);
-  if (m && m->is_number_integer()) return toInt(*m);
-  return std::nullopt;
+std::optional<bool> optionalBool(const json& obj, const std::string& where, const char* key) {
+  const json* m = find(obj, key);
+  if (!m) return std::nullopt;
+  if (!m->is_boolean()) refuse(member(where, key), "true or false");
+  return m->get<bool>();
 }
 
-std::optional<bool> optionalBool(const json& obj, const char* key) {
-  const json* m = member(obj, key);
-  if (m && m->is_boolean()) return m->get<bool>();
-  return std::nullopt;
+std::optional<std::string> optionalString(const json& obj, const std::string& where, const char* key) {
+  const json* m = find(obj, key);
+  if (!m) return std::nullopt;
+  if (!m->is_string()) refuse(member(where, key), "a string");
+  return m->get<std::string>();
 }
 
-std::optional<std::string> optionalString(const json& obj, const char* key) {
-  const json* m = member(obj, key);
-  if (m && m->is_string()) return m->get<std::string>();
-  return std::nullopt;
+const json* optionalObject(const json& obj, const std::string& where, const char* key) {
+  const json* m = find(obj, key);
+  if (m && !m->is_object()) refuse(member(where, key), "an object");
+  return m;
 }
+
+// A whole number within lo..hi; 0 stands for "none set" where the writer
+// writes it for a count the engine never had.
+std::optional<int> optionalCount(const json& obj, const std::string& where, const char* key, int lo, int hi,
+                                 const char* expected) {
+  const std::optional<int> n = optionalInteger(obj, where, key);
+  if (n && (*n < lo || *n > hi)) refuse(member(where, key), expected);
+  return n;
+}
+
+// The row of numbers of a survey station or card point: an array of at
+// least n numbers, elements past n ignored.
+template <size_t N>
+std::array<double, N> numberRow(const json& row, const std::string& where, const char* expected) {
+  if (!row.is_array() || row.size() < N) refuse(where, expected);
+  std::array<double, N> out{};
+  for (size_t k = 0; k < N; ++k) out[k] = number(row[k], element(where, k));
+  return out;
+}
+
+bool finiteNonNegative(double x) { return std::isfinite(x) && x >= 0.0; }
 
 // ---- Nesting
 
@@ -154,8 +171,8 @@ bool documentNestingWithin(const json& doc, int limit) {
 
 // ---- The plan: everything a document sets, read and checked
 
-// A rod-string, tubing or casing list: kept (missing, null, skipped),
-// cleared (an empty list) or replaced.
+// A rod-string, tubing or casing list: kept (left out), cleared (given
+// empty) or replaced.
 template <class Record>
 struct Section {
   enum Action { Keep, Clear, Replace } action = Keep;
@@ -163,19 +180,15 @@ struct Section {
 };
 
 struct Side {
-  double sg = 0.0;
-  Section<TaperBase_t> taper;
-  Section<TubingBase_t> tubing;
-  double pumpDepth = 0.0;
-  double anchorDepth = 0.0;
-  std::optional<double> fluidLevel, spm;
-  double dampUp = 0.2, dampDn = 0.2;
+  std::optional<double> sg, spm, dampUp, dampDn, fluidLevel, pumpDepth, anchorDepth;
   std::optional<double> viscFluid, pressureTubing, pressureCasing;
   std::optional<double> plungerDia, plungerLen, plungerFit;
+  Section<TaperBase_t> taper;
+  Section<TubingBase_t> tubing;
 };
 
 struct Card {
-  enum Action { Keep, Clear, Load, SpeedOnly } action = Keep;
+  enum Action { Keep, Clear, Load } action = Keep;
   double spm = 0.0;
   std::vector<double> position, load;
 };
@@ -186,129 +199,129 @@ struct Plan {
   std::optional<double> wellDepth;
   Side diag, pred;
   Card card;
-  int upscCount = kDefaultUpscaledPoints;
-  bool hasFourier = false;
-  int fourierPos = 23, fourierLoad = 50;
+  std::optional<int> upscCount, fourierPos, fourierLoad;
   std::optional<double> fo, fillage, compression, frictionCoef, frictionCoefStatic, fluidCompressibility;
   std::optional<int> algorithm;
   std::optional<bool> fluidInertia, usePumpingUnitForPosition;
   bool hasPu = false;
   PuApi_t puApi{};  // the unit held, with the document's values laid over it
-  char unitId[32] = {};
-  int crankHoleIndex = 0;
-  char inputMode = 'B';
+  std::optional<std::string> unitId;
+  std::optional<int> crankHoleIndex;
+  std::optional<char> inputMode;
   Section<CasingBase_t> casing;
 };
 
-// The items of a list. An object's member values count as items in key
-// order; a single value of another kind is taken as one item (and then fails
-// as an item).
+// The items of a list with where each lies: an array's elements, or an
+// object's member values in key order. Anything else is no list.
 template <class Record>
-bool sectionItems(const json& v, const char* what, Section<Record>& section, std::vector<const json*>& items) {
-  if (v.is_null()) return false;
-  if (v.is_array() && v.empty()) {
+std::vector<std::pair<std::string, const json*>> sectionItems(const json& v, const std::string& where,
+                                                              const char* expected, bool objectForm,
+                                                              Section<Record>& section) {
+  std::vector<std::pair<std::string, const json*>> items;
+  if (!(v.is_array() || (objectForm && v.is_object()))) refuse(where, expected);
+  if (v.empty()) {
     section.action = Section<Record>::Clear;
-    return false;
+    return items;
   }
-  const size_t n = v.is_structured() ? v.size() : 1;
-  if (n == 0) return false;
-  if (n > static_cast<size_t>(VORN_MAX_SECTIONS)) {
-    Logme("%s: %zu sections, more than %d; the list is not applied", what, n, VORN_MAX_SECTIONS);
-    return false;
-  }
-  if (v.is_structured()) {
-    for (const json& item : v) items.push_back(&item);
+  if (v.size() > static_cast<size_t>(VORN_MAX_SECTIONS))
+    refuse(where, "at most " + std::to_string(VORN_MAX_SECTIONS) + " sections");
+  if (v.is_array()) {
+    for (size_t i = 0; i < v.size(); ++i) items.emplace_back(element(where, i), &v[i]);
   } else {
-    items.push_back(&v);
+    for (auto it = v.begin(); it != v.end(); ++it) items.emplace_back(where + "." + it.key(), &it.value());
   }
-  try {
-    section.records.assign(items.size(), Record{});
-  } catch (const std::bad_alloc&) {
-    Logme("%s: no memory for %zu sections; the list is not applied", what, items.size());
-    return false;
-  }
+  for (const auto& [itemWhere, item] : items)
+    if (!item->is_object()) refuse(itemWhere, "an object");
+  section.records.assign(items.size(), Record{});
   section.action = Section<Record>::Replace;
-  return true;
+  return items;
 }
 
-void readTapers(const json* v, const char* what, Section<TaperBase_t>& section) {
-  std::vector<const json*> items;
-  if (!v || !sectionItems(*v, what, section, items)) return;
+double itemNumber(const json& item, const std::string& where, const char* key, double fallback) {
+  return optionalNumber(item, where, key).value_or(fallback);
+}
+
+// A length or diameter the setters take: finite and not negative.
+double itemSize(const json& item, const std::string& where, const char* key, const char* expected) {
+  const double x = itemNumber(item, where, key, 0.0);
+  if (!finiteNonNegative(x)) refuse(member(where, key), expected);
+  return x;
+}
+
+void readTapers(const json& side, const std::string& sideWhere, Section<TaperBase_t>& section) {
+  const json* v = find(side, "taper");
+  if (!v) return;
+  const auto items = sectionItems(*v, member(sideWhere, "taper"), "an array of taper items", true, section);
   for (size_t i = 0; i < items.size(); ++i) {
-    const json& item = *items[i];
-    const json* id = member(item, "id");
-    if (!id) typeError(302, "type must be string, but is null", item);
+    const std::string& where = items[i].first;
+    const json& item = *items[i].second;
     TaperBase_t& t = section.records[i];
-    copyText(t.name, sizeof t.name, id->get<std::string>().c_str());
-    t.diameter = itemNumber(item, "D", 0.0);
-    t.modulus = itemNumber(item, "E", 0.0);
-    t.length = itemNumber(item, "L", 0.0);
-    t.density = itemNumber(item, "R", 0.0);
-    t.tensileStrength = itemNumber(item, "T", 0.0);
-    t.weight = itemNumber(item, "W", 0.0);
-    t.rodLength = itemNumber(item, "RL", 25.0);
-    t.kFactor = itemNumber(item, "K", 2.8);
-    t.mFactor = itemNumber(item, "M", 0.375);
+    const std::optional<std::string> id = optionalString(item, where, "id");
+    if (!id) refuse(member(where, "id"), "a string");
+    copyText(t.name, sizeof t.name, id->c_str());
+    t.length = itemSize(item, where, "L", "a length of at least 0");
+    t.diameter = itemSize(item, where, "D", "a diameter of at least 0");
+    t.modulus = itemNumber(item, where, "E", 0.0);
+    t.density = itemNumber(item, where, "R", 0.0);
+    t.tensileStrength = itemNumber(item, where, "T", 0.0);
+    t.weight = itemNumber(item, where, "W", 0.0);
+    t.rodLength = itemNumber(item, where, "RL", 25.0);
+    t.kFactor = itemNumber(item, where, "K", 2.8);
+    t.mFactor = itemNumber(item, where, "M", 0.375);
   }
 }
 
-// Tubing and casing items take every member with a default, the way the
-// library's value() reads them: an item that is not an object fails as it does.
-const json& valueItem(const json& item) {
-  if (!item.is_object()) typeError(306, std::string("cannot use value() with ") + item.type_name(), item);
-  return item;
-}
-
-void readTubings(const json* v, const char* what, Section<TubingBase_t>& section) {
-  std::vector<const json*> items;
-  if (!v || !sectionItems(*v, what, section, items)) return;
+void readTubings(const json& side, const std::string& sideWhere, Section<TubingBase_t>& section) {
+  const json* v = find(side, "tubing");
+  if (!v) return;
+  const auto items = sectionItems(*v, member(sideWhere, "tubing"), "an array of tubing items", true, section);
   for (size_t i = 0; i < items.size(); ++i) {
-    const json& item = valueItem(*items[i]);
+    const std::string& where = items[i].first;
+    const json& item = *items[i].second;
     TubingBase_t& t = section.records[i];
-    t.innerDiameter = itemNumber(item, "ID", 0.0);
-    t.outerDiameter = itemNumber(item, "OD", 0.0);
-    t.length = itemNumber(item, "L", 0.0);
-    t.density = itemNumber(item, "R", 0.0);
-    t.tensileStrength = itemNumber(item, "T", 0.0);
-    t.weightW = itemNumber(item, "W", 0.0);
-    t.weight = itemNumber(item, "weight", 0.0);
-    t.modulus = itemNumber(item, "E", 3.05e7);
+    t.length = itemSize(item, where, "L", "a length of at least 0");
+    t.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
+    t.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
+    t.density = itemNumber(item, where, "R", 0.0);
+    t.tensileStrength = itemNumber(item, where, "T", 0.0);
+    t.weightW = itemNumber(item, where, "W", 0.0);
+    t.weight = itemNumber(item, where, "weight", 0.0);
+    t.modulus = itemNumber(item, where, "E", 3.05e7);
   }
 }
 
-void readCasings(const json* v, Section<CasingBase_t>& section) {
-  std::vector<const json*> items;
-  if (!v || !v->is_array() || !sectionItems(*v, "casing", section, items)) return;
+void readCasings(const json& d, Section<CasingBase_t>& section) {
+  const json* v = find(d, "casing");
+  if (!v) return;
+  const auto items = sectionItems(*v, "casing", "an array of casing items", false, section);
   for (size_t i = 0; i < items.size(); ++i) {
-    const json& item = valueItem(*items[i]);
+    const std::string& where = items[i].first;
+    const json& item = *items[i].second;
     CasingBase_t& c = section.records[i];
-    c.length = itemNumber(item, "L", 0.0);
-    c.innerDiameter = itemNumber(item, "ID", 0.0);
-    c.outerDiameter = itemNumber(item, "OD", 0.0);
-    c.weight = itemNumber(item, "weight", 0.0);
-    if (auto s = optionalString(item, "type")) copyText(c.casingType, sizeof c.casingType, s->c_str());
-    if (auto s = optionalString(item, "grade")) copyText(c.grade, sizeof c.grade, s->c_str());
+    c.length = itemSize(item, where, "L", "a length of at least 0");
+    c.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
+    c.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
+    c.weight = itemNumber(item, where, "weight", 0.0);
+    if (auto s = optionalString(item, where, "type")) copyText(c.casingType, sizeof c.casingType, s->c_str());
+    if (auto s = optionalString(item, where, "grade")) copyText(c.grade, sizeof c.grade, s->c_str());
   }
-}
-
-// A row of numbers of at least n elements; elements past n are ignored.
-const json& numberRow(const json& row, size_t n) {
-  if (!row.is_array()) typeError(302, std::string("type must be array, but is ") + row.type_name(), row);
-  (void)row.at(n - 1);  // a short row fails with the library's out-of-range error
-  return row;
 }
 
 void readVersion(const json& d, const int32_t (&libVersion)[4]) {
   int schema = 0;
-  if (const json* s = member(d, "schema")) schema = toInt(*s);
+  if (const std::optional<double> s = optionalNumber(d, "", "schema"))
+    schema = std::isfinite(*s) ? static_cast<int>(std::clamp(*s, double{INT_MIN}, double{INT_MAX})) : 0;
   Logme("VORN file schema version: %d", schema);
   if (schema < 1) Logme("Migrating from schema 0 to schema 1");
 
   std::vector<int> lib;
-  const json* l = member(d, "lib");
+  const json* l = find(d, "lib");
   if (l && l->is_array()) {
-    // Every element is converted, also those past the fourth.
-    for (const json& e : *l) lib.push_back(toInt(e));
+    // Every element is read, also those past the fourth.
+    for (size_t i = 0; i < l->size(); ++i) {
+      const double x = number((*l)[i], element("lib", i));
+      lib.push_back(std::isfinite(x) ? static_cast<int>(std::clamp(x, double{INT_MIN}, double{INT_MAX})) : 0);
+    }
     if (lib.size() < 4) Logme("WARNING: Invalid lib version array (size=%d), expected 4 elements", static_cast<int>(lib.size()));
   } else {
     Logme("WARNING: Missing or invalid 'lib' version field");
@@ -333,69 +346,103 @@ void readVersion(const json& d, const int32_t (&libVersion)[4]) {
 }
 
 void readSurvey(const json& d, Plan& plan) {
-  const json* mia = member(d, "mia");
-  if (!mia || !mia->is_array()) {
+  const json* mia = find(d, "mia");
+  if (!mia) {
     Logme("No Deviation survey");
     return;
   }
+  if (!mia->is_array()) refuse("mia", "an array of [measured depth, inclination, azimuth] rows");
+  if (mia->size() > static_cast<size_t>(VORN_MAX_SURVEY_STATIONS))
+    refuse("mia", "at most " + std::to_string(VORN_MAX_SURVEY_STATIONS) + " stations");
   std::vector<std::array<double, 3>> rows;
   rows.reserve(mia->size());
-  for (const json& r : *mia) {
-    const json& row = numberRow(r, 3);
-    rows.push_back({number(row[0]), number(row[1]), number(row[2])});
+  for (size_t i = 0; i < mia->size(); ++i) {
+    const std::string where = element("mia", i);
+    const auto row = numberRow<3>((*mia)[i], where, "an array of three numbers");
+    if (!finiteNonNegative(row[0])) refuse(element(where, 0), "a measured depth of at least 0");
+    if (!std::isfinite(row[1])) refuse(element(where, 1), "a finite inclination");
+    if (!std::isfinite(row[2])) refuse(element(where, 2), "a finite azimuth");
+    rows.push_back(row);
   }
   plan.survey = std::move(rows);
 }
 
-void readCard(const json& D, Card& card) {
-  const json* dyn = member(D, "dyn");
-  if (!dyn || !dyn->is_array()) {
-    card.action = Card::SpeedOnly;
-    card.spm = requiredNumber(D, "spm");
-    return;
+// A pumping speed outside a card: 0 is how the writer writes a speed never
+// set, and leaves the held one.
+std::optional<double> sideSpeed(const json& side, const std::string& where) {
+  const std::optional<double> spm = optionalNumber(side, where, "spm");
+  if (!spm || *spm == 0.0) return std::nullopt;
+  if (!(*spm > 0.0) || !std::isfinite(*spm)) refuse(member(where, "spm"), "a speed above 0, or 0 for none");
+  return spm;
+}
+
+void readSide(const json& side, const std::string& where, Side& s) {
+  s.sg = optionalNumber(side, where, "sg_fluid");
+  readTapers(side, where, s.taper);
+  readTubings(side, where, s.tubing);
+  s.pumpDepth = optionalNumber(side, where, "pump_depth");
+  if (s.pumpDepth && !finiteNonNegative(*s.pumpDepth)) refuse(member(where, "pump_depth"), "a depth of at least 0");
+  s.anchorDepth = optionalNumber(side, where, "anchor_depth");
+  if (s.anchorDepth && !std::isfinite(*s.anchorDepth))
+    refuse(member(where, "anchor_depth"), "a finite depth (below 0 for no anchor)");
+  s.fluidLevel = optionalNumber(side, where, "fluid_level");
+  s.spm = sideSpeed(side, where);
+  s.dampUp = optionalNumber(side, where, "damp_up");
+  s.dampDn = optionalNumber(side, where, "damp_dn");
+  s.viscFluid = optionalNumber(side, where, "visc_fluid");
+  s.pressureTubing = optionalNumber(side, where, "pressure_tubing");
+  s.pressureCasing = optionalNumber(side, where, "pressure_casing");
+  if (const json* pump = optionalObject(side, where, "pump")) {
+    const std::string at = member(where, "pump");
+    if (auto x = optionalNumber(*pump, at, "dia")) s.plungerDia = std::round(*x * 10000.0) / 10000.0;
+    s.plungerLen = optionalNumber(*pump, at, "len");
+    if (auto x = optionalNumber(*pump, at, "fit")) s.plungerFit = std::round(*x * 1000.0) / 1000.0;
   }
+}
+
+// The measured card of "diag": loaded with the side's speed (or the speed
+// held when the side gives none); a card the loader would refuse refuses
+// the document.
+void readCard(const json& D, double heldSpm, Card& card) {
+  const json* dyn = find(D, "dyn");
+  if (!dyn) return;
+  if (!dyn->is_array()) refuse("diag.dyn", "an array of [position, load] points");
   if (dyn->empty()) {
     card.action = Card::Clear;
     return;
   }
   const size_t n = dyn->size();
-  try {
-    card.position.reserve(n);
-    card.load.reserve(n);
-  } catch (const std::bad_alloc&) {
-    return;  // no room for the card: it is skipped
+  if (n > static_cast<size_t>(VORN_MAX_CARD_POINTS))
+    refuse("diag.dyn", "at most " + std::to_string(VORN_MAX_CARD_POINTS) + " points");
+  card.position.reserve(n);
+  card.load.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string where = element("diag.dyn", i);
+    const auto point = numberRow<2>((*dyn)[i], where, "an array of two numbers");
+    for (size_t k = 0; k < 2; ++k)
+      if (!std::isfinite(point[k])) refuse(element(where, k), "a finite number");
+    card.position.push_back(point[0]);
+    card.load.push_back(point[1]);
   }
-  for (const json& p : *dyn) {
-    const json& pair = numberRow(p, 2);
-    card.position.push_back(number(pair[0]));
-    card.load.push_back(number(pair[1]));
-  }
-  if (n > static_cast<size_t>(VORN_MAX_CARD_POINTS)) {
-    Logme("Measured card of %zu points is longer than %d; the card is not loaded", n, VORN_MAX_CARD_POINTS);
-    card = Card{};
-    return;
-  }
-  card.spm = requiredNumber(D, "spm");
+  card.spm = optionalNumber(D, "diag", "spm").value_or(heldSpm);
+  if (!(card.spm > 0.0) || !std::isfinite(card.spm)) refuse("diag.spm", "a speed above 0 for the measured card");
   card.action = Card::Load;
 }
 
 void readPumpingUnit(const json& P, const PuObj& held, Plan& plan) {
-  const json* u = member(P, "pu");
-  if (!u || !u->is_object()) return;
+  const json* u = optionalObject(P, "pred", "pu");
+  if (!u) return;
   plan.hasPu = true;
   plan.puApi = held;
-  std::memcpy(plan.unitId, held.unitId, sizeof plan.unitId);
-  plan.crankHoleIndex = held.crankHoleIndex;
-  plan.inputMode = held.inputMode;
+  plan.unitId = optionalString(*u, "pred.pu", "unitId");
+  plan.crankHoleIndex = optionalInteger(*u, "pred.pu", "crankHoleIndex");
+  if (auto s = optionalString(*u, "pred.pu", "inputMode")) plan.inputMode = s->empty() ? 'B' : (*s)[0];
 
-  if (auto s = optionalString(*u, "unitId")) copyText(plan.unitId, sizeof plan.unitId, s->c_str());
-  if (auto i = optionalInteger(*u, "crankHoleIndex")) plan.crankHoleIndex = *i;
-  if (auto s = optionalString(*u, "inputMode")) plan.inputMode = s->empty() ? 'B' : (*s)[0];
-
-  const json* a = member(*u, "api");
-  if (!a || !a->is_object()) return;
+  const json* a = optionalObject(*u, "pred.pu", "api");
+  if (!a) return;
+  const std::string where = "pred.pu.api";
   PuApi_t& api = plan.puApi;
-  if (auto i = optionalInteger(*a, "Rotate")) api.rotate = *i;
+  if (auto i = optionalInteger(*a, where, "Rotate")) api.rotate = *i;
   const struct {
     const char* key;
     double PuApi_t::*field;
@@ -408,155 +455,101 @@ void readPumpingUnit(const json& P, const PuObj& held, Plan& plan) {
                  {"Cyl", &PuApi_t::cyl},       {"CylFactor", &PuApi_t::cylFactor},
                  {"S", &PuApi_t::S}};
   for (const auto& n : numbers)
-    if (auto x = optionalNumber(*a, n.key)) api.*(n.field) = *x;
-  if (auto s = optionalString(*a, "Type")) api.type = s->empty() ? 'C' : (*s)[0];
-  if (auto b = optionalBool(*a, "isDoubleReducer")) api.isDoubleReducer = *b;
+    if (auto x = optionalNumber(*a, where, n.key)) api.*(n.field) = *x;
+  if (auto s = optionalString(*a, where, "Type")) api.type = s->empty() ? 'C' : (*s)[0];
+  if (auto b = optionalBool(*a, where, "isDoubleReducer")) api.isDoubleReducer = *b;
 }
 
-void readPlunger(const json& side, Side& s) {
-  const json* pump = member(side, "pump");
-  if (!pump || !pump->is_object()) return;
-  if (auto x = optionalNumber(*pump, "dia")) s.plungerDia = std::round(*x * 10000.0) / 10000.0;
-  s.plungerLen = optionalNumber(*pump, "len");
-  if (auto x = optionalNumber(*pump, "fit")) s.plungerFit = std::round(*x * 1000.0) / 1000.0;
-}
-
-// Reads the whole document in the order its values take effect, so the first
-// problem met is the one reported. Only reads the engine object.
+// Reads and checks the whole document. Only reads the engine object.
 Plan readDesign(const json& d, const vorn& engine) {
-  // Anything but an object fails the way the library's value() does.
-  if (!d.is_object()) typeError(306, std::string("cannot use value() with ") + d.type_name(), d);
+  if (!d.is_object()) refuse("the document", "an object");
   Plan plan;
   readVersion(d, engine.libVersion);
   readSurvey(d, plan);
-  plan.designId = optionalString(d, "designid");
-  plan.wellDepth = optionalNumber(d, "well_depth");
-  plan.title = optionalString(d, "designtitle");
-  if (!plan.title) plan.title = optionalString(d, "wellname");
-  if (const json* c = member(d, "comment")) plan.comment = c->get<std::string>();
+  plan.designId = optionalString(d, "", "designid");
+  plan.wellDepth = optionalNumber(d, "", "well_depth");
+  // Older documents name the design "wellname".
+  plan.title = optionalString(d, "", "designtitle");
+  if (!plan.title) plan.title = optionalString(d, "", "wellname");
+  plan.comment = optionalString(d, "", "comment");
 
-  static const json kMissing;
-  const json* dp = member(d, "diag");
-  const json* pp = member(d, "pred");
-  const json& D = dp ? *dp : kMissing;
-  const json& P = pp ? *pp : kMissing;
-  Side& diag = plan.diag;
-  Side& pred = plan.pred;
+  static const json kNone = json::object();
+  const json* dp = optionalObject(d, "", "diag");
+  const json* pp = optionalObject(d, "", "pred");
+  const json& D = dp ? *dp : kNone;
+  const json& P = pp ? *pp : kNone;
 
-  diag.sg = requiredNumber(D, "sg_fluid");
-  readTapers(member(D, "taper"), "diag taper", diag.taper);
-  pred.sg = requiredNumber(P, "sg_fluid");
-  readTapers(member(P, "taper"), "pred taper", pred.taper);
+  readSide(D, "diag", plan.diag);
+  readCard(D, engine.measConfig.spm, plan.card);
+  readSide(P, "pred", plan.pred);
 
-  pred.pumpDepth = numberOr(P, "pump_depth", 0.0);
-  diag.pumpDepth = numberOr(D, "pump_depth", 0.0);
-  pred.anchorDepth = numberOr(P, "anchor_depth", 0.0);
-  diag.anchorDepth = numberOr(D, "anchor_depth", 0.0);
-  pred.fluidLevel = optionalNumber(P, "fluid_level");
-  diag.fluidLevel = optionalNumber(D, "fluid_level");
-
-  readTubings(member(D, "tubing"), "diag tubing", diag.tubing);
-  readTubings(member(P, "tubing"), "pred tubing", pred.tubing);
-
-  pred.spm = optionalNumber(P, "spm");
-  diag.spm = optionalNumber(D, "spm");
-  pred.dampUp = numberOr(P, "damp_up", 0.2);
-  pred.dampDn = numberOr(P, "damp_dn", 0.2);
-  diag.dampUp = numberOr(D, "damp_up", 0.2);
-  diag.dampDn = numberOr(D, "damp_dn", 0.2);
-
-  readCard(D, plan.card);
-
-  std::optional<int> upsc = optionalInteger(P, "upsc_count");
-  if (!upsc) upsc = optionalInteger(P, "upsc");
-  if (upsc) {
-    if (*upsc >= 1 && *upsc <= VORN_MAX_CARD_POINTS) {
-      plan.upscCount = *upsc;
-    } else {
-      Logme("Upscaled card point count %d is outside 1..%d; %d is used", *upsc, VORN_MAX_CARD_POINTS,
-            kDefaultUpscaledPoints);
-    }
+  const int maxPoints = VORN_MAX_CARD_POINTS;
+  const std::string pointRange = "a point count of 1 to " + std::to_string(maxPoints) + ", or 0 for none";
+  plan.upscCount = optionalCount(P, "pred", "upsc_count", 0, maxPoints, pointRange.c_str());
+  if (!plan.upscCount) plan.upscCount = optionalCount(P, "pred", "upsc", 0, maxPoints, pointRange.c_str());
+  if (const json* f = optionalObject(P, "pred", "fourier")) {
+    const std::string terms = "a term count of 1 to " + std::to_string(VORN_MAX_FOURIER_TERMS) + ", or 0 for none";
+    plan.fourierPos = optionalCount(*f, "pred.fourier", "p", 0, VORN_MAX_FOURIER_TERMS, terms.c_str());
+    plan.fourierLoad = optionalCount(*f, "pred.fourier", "l", 0, VORN_MAX_FOURIER_TERMS, terms.c_str());
   }
 
-  if (const json* f = member(P, "fourier"); f && f->is_object()) {
-    plan.hasFourier = true;
-    plan.fourierPos = optionalInteger(*f, "p").value_or(23);
-    plan.fourierLoad = optionalInteger(*f, "l").value_or(50);
-  }
-
-  for (auto [side, s] : {std::pair<const json*, Side*>{&P, &pred}, {&D, &diag}}) {
-    s->viscFluid = optionalNumber(*side, "visc_fluid");
-    s->pressureTubing = optionalNumber(*side, "pressure_tubing");
-    s->pressureCasing = optionalNumber(*side, "pressure_casing");
-  }
-
-  plan.fo = optionalNumber(P, "fo");
-  plan.fillage = optionalNumber(P, "fillage");
-  plan.compression = optionalNumber(P, "compression");
-  plan.frictionCoef = optionalNumber(P, "frictionCoef");
-  plan.frictionCoefStatic = optionalNumber(P, "frictionCoefStatic");
-  plan.fluidCompressibility = optionalNumber(P, "fluidCompressibility");
-  if (auto a = optionalInteger(P, "algorithmType"); a && isPredAlgorithmType(*a))
-    plan.algorithm = a;
-  plan.fluidInertia = optionalBool(P, "fluidInertia");
-  plan.usePumpingUnitForPosition = optionalBool(P, "usePumpingUnitForPosition");
+  plan.fo = optionalNumber(P, "pred", "fo");
+  plan.fillage = optionalNumber(P, "pred", "fillage");
+  plan.compression = optionalNumber(P, "pred", "compression");
+  plan.frictionCoef = optionalNumber(P, "pred", "frictionCoef");
+  plan.frictionCoefStatic = optionalNumber(P, "pred", "frictionCoefStatic");
+  plan.fluidCompressibility = optionalNumber(P, "pred", "fluidCompressibility");
+  plan.algorithm =
+      optionalCount(P, "pred", "algorithmType", STANDARD, STANDARD_LOADING_MODEL, "an algorithm type of 0 to 3");
+  plan.fluidInertia = optionalBool(P, "pred", "fluidInertia");
+  plan.usePumpingUnitForPosition = optionalBool(P, "pred", "usePumpingUnitForPosition");
   readPumpingUnit(P, engine.pu, plan);
-
-  readPlunger(D, diag);
-  readPlunger(P, pred);
-  readCasings(member(d, "casing"), plan.casing);
+  readCasings(d, plan.casing);
   return plan;
 }
 
 // ---- Applying a plan
 
-void applyTapers(vorn& v, const Section<TaperBase_t>& s, bool pred) {
+// The configurations a side of the document feeds: PRED, or MEAS and UPSC.
+std::array<WaveConfig*, 2> sideConfigs(vorn& v, bool pred) {
+  if (pred) return {&v.predConfig, nullptr};
+  return {&v.measConfig, &v.upscConfig};
+}
+
+void applyTapers(vorn& v, const Section<TaperBase_t>& s, const std::optional<double>& sg, bool pred) {
+  WaveConfig& c = pred ? v.predConfig : v.measConfig;
   if (s.action == Section<TaperBase_t>::Replace) {
     const int n = static_cast<int>(s.records.size());
+    const double fluid = sg.value_or(c.sgFluid);
     Logme("%s", pred ? "Setting Pred Taper:" : "Setting Diag Taper:");
     if (pred)
-      v.SetPredTapers(s.records.data(), n, v.predConfig.sgFluid);
+      v.SetPredTapers(s.records.data(), n, fluid);
     else
-      v.SetDiagTapers(s.records.data(), n, v.measConfig.sgFluid);
-    if (const TaperObj* t = (pred ? v.predConfig : v.measConfig).taperObj.get()) t->DumpTaperInfo();
+      v.SetDiagTapers(s.records.data(), n, fluid);
+    if (const TaperObj* t = c.taperObj.get()) t->DumpTaperInfo();
   } else if (s.action == Section<TaperBase_t>::Clear) {
-    if (pred) {
-      v.predConfig.taperObj.reset();
-    } else {
-      v.measConfig.taperObj.reset();
-      v.upscConfig.taperObj.reset();
+    // No setter empties a rod string: a host always sets one.
+    for (WaveConfig* x : sideConfigs(v, pred)) {
+      if (!x) continue;
+      x->taperObj.reset();
+      x->markModelChanged();
     }
   }
 }
 
-void placeTubing(WaveConfig& c, double pumpDepth, double anchorDepth, bool dump) {
-  if (!c.HasValidTubing()) return;
-  c.SetPumpDepth(pumpDepth);
-  c.SetAnchorDepth(anchorDepth);
-  c.tubingObj->finalizeTubings();
-  if (dump) c.tubingObj->DumpTubingInfo();
-}
-
-void applyTubings(vorn& v, const Side& side, bool pred) {
-  const Section<TubingBase_t>& s = side.tubing;
+void applyTubings(vorn& v, const Section<TubingBase_t>& s, bool pred) {
   if (s.action == Section<TubingBase_t>::Replace) {
     const int n = static_cast<int>(s.records.size());
-    if (pred) {
-      Logme("Setting Pred Tubing:");
+    Logme("%s", pred ? "Setting Pred Tubing:" : "Setting Diag Tubing:");
+    if (pred)
       v.SetPredTubings(s.records.data(), n);
-      placeTubing(v.predConfig, side.pumpDepth, side.anchorDepth, true);
-    } else {
-      Logme("Setting Diag Tubing:");
+    else
       v.SetDiagTubings(s.records.data(), n);
-      placeTubing(v.measConfig, side.pumpDepth, side.anchorDepth, true);
-      placeTubing(v.upscConfig, side.pumpDepth, side.anchorDepth, false);
-    }
   } else if (s.action == Section<TubingBase_t>::Clear) {
-    if (pred) {
-      v.predConfig.tubingObj.reset();
-    } else {
-      v.measConfig.tubingObj.reset();
-      v.upscConfig.tubingObj.reset();
+    for (WaveConfig* x : sideConfigs(v, pred)) {
+      if (!x) continue;
+      x->tubingObj.reset();
+      x->markModelChanged();
     }
   }
 }
@@ -580,19 +573,30 @@ void clearMeasuredCard(vorn& v) {
   v.predConfig.ClearAndReallocArrays();
 }
 
-void applySideValues(const Side& s, std::initializer_list<WaveConfig*> configs) {
-  for (WaveConfig* c : configs) {
-    if (s.viscFluid) c->viscFluid = *s.viscFluid;
-    if (s.pressureTubing) c->pressureTubing = *s.pressureTubing;
-    if (s.pressureCasing) c->pressureCasing = *s.pressureCasing;
-  }
+template <class T>
+void overlay(T& held, const std::optional<T>& given) {
+  if (given) held = *given;
 }
 
-void applyPlunger(const Side& s, std::initializer_list<WaveConfig*> configs) {
-  for (WaveConfig* c : configs) {
-    if (s.plungerDia) c->plungerDia = *s.plungerDia;
-    if (s.plungerLen) c->plungerLen = *s.plungerLen;
-    if (s.plungerFit) c->plungerFit = *s.plungerFit;
+// The side's values as the parameter record holds them. Pump and anchor
+// depths belong to the tubing: a side without tubing has none to move.
+void overlaySide(const Side& s, bool hasTubing, double& spm, double& dampUp, double& dampDn, double& sg,
+                 double& visc, double& plungerDia, double& plungerLen, double& plungerFit, double& pTubing,
+                 double& pCasing, double& fluidLevel, double& pumpDepth, double& anchorDepth) {
+  overlay(spm, s.spm);
+  overlay(dampUp, s.dampUp);
+  overlay(dampDn, s.dampDn);
+  overlay(sg, s.sg);
+  overlay(visc, s.viscFluid);
+  overlay(plungerDia, s.plungerDia);
+  overlay(plungerLen, s.plungerLen);
+  overlay(plungerFit, s.plungerFit);
+  overlay(pTubing, s.pressureTubing);
+  overlay(pCasing, s.pressureCasing);
+  overlay(fluidLevel, s.fluidLevel);
+  if (hasTubing) {
+    overlay(pumpDepth, s.pumpDepth);
+    overlay(anchorDepth, s.anchorDepth);
   }
 }
 
@@ -610,38 +614,18 @@ void warnAboutTapers(const WaveConfig& c, const char* side) {
 void applyDesign(vorn& v, const Plan& plan) {
   if (plan.survey) v.SetDeviationSurveyWithVec(*plan.survey);
   if (plan.designId) v.SetDesignID(plan.designId->c_str());
-  if (plan.wellDepth) v.wellDepth = *plan.wellDepth;
   if (plan.title) v.SetDesignTitle(plan.title->c_str());
   if (plan.comment) v.SetComment(plan.comment->c_str());
 
-  const Side& diag = plan.diag;
-  const Side& pred = plan.pred;
-  v.measConfig.sgFluid = v.upscConfig.sgFluid = diag.sg;
-  applyTapers(v, diag.taper, false);
-  v.predConfig.sgFluid = pred.sg;
-  applyTapers(v, pred.taper, true);
+  applyTapers(v, plan.diag.taper, plan.diag.sg, false);
+  applyTapers(v, plan.pred.taper, plan.pred.sg, true);
+  applyTubings(v, plan.diag.tubing, false);
+  applyTubings(v, plan.pred.tubing, true);
 
-  if (pred.fluidLevel) v.predConfig.fluidLevel = *pred.fluidLevel;
-  if (diag.fluidLevel) v.measConfig.fluidLevel = v.upscConfig.fluidLevel = *diag.fluidLevel;
-  applyTubings(v, diag, false);
-  applyTubings(v, pred, true);
-
-  if (pred.spm) v.predConfig.SetSpm(*pred.spm);
-  if (diag.spm) {
-    v.measConfig.SetSpm(*diag.spm);
-    v.upscConfig.SetSpm(*diag.spm);
-  }
-  v.predConfig.SetDampingFactors(pred.dampUp, pred.dampDn);
-  v.measConfig.SetDampingFactors(diag.dampUp, diag.dampDn);
-  v.upscConfig.SetDampingFactors(diag.dampUp, diag.dampDn);
-
-  const Card& card = plan.card;
-  switch (card.action) {
+  switch (plan.card.action) {
     case Card::Load:
-      v.LoadDyn(card.spm, card.position.data(), card.load.data(), static_cast<int>(card.position.size()));
-      break;
-    case Card::SpeedOnly:
-      v.measConfig.SetSpm(card.spm);
+      v.LoadDyn(plan.card.spm, plan.card.position.data(), plan.card.load.data(),
+                static_cast<int>(plan.card.position.size()));
       break;
     case Card::Clear:
       clearMeasuredCard(v);
@@ -649,44 +633,55 @@ void applyDesign(vorn& v, const Plan& plan) {
     case Card::Keep:
       break;
   }
-  v.SetUpscaledDynoPointCount(plan.upscCount);
-  if (plan.hasFourier) {
-    v.SetFourierCoeffCountPos(plan.fourierPos);
-    v.SetFourierCoeffCountLoad(plan.fourierLoad);
-  }
+  if (plan.upscCount && *plan.upscCount > 0) v.SetUpscaledDynoPointCount(*plan.upscCount);
+  if (plan.fourierPos && *plan.fourierPos > 0) v.SetFourierCoeffCountPos(*plan.fourierPos);
+  if (plan.fourierLoad && *plan.fourierLoad > 0) v.SetFourierCoeffCountLoad(*plan.fourierLoad);
 
-  applySideValues(pred, {&v.predConfig});
-  applySideValues(diag, {&v.measConfig, &v.upscConfig});
-  if (plan.fo) v.fo = *plan.fo < 0.0 ? 0.0 : *plan.fo;
-  if (plan.fillage) v.fillage = *plan.fillage;
-  if (plan.compression) v.compression = *plan.compression;
-  if (plan.frictionCoef) v.predConfig.frictionCoef = *plan.frictionCoef;
-  if (plan.frictionCoefStatic) v.predConfig.frictionCoefStatic = *plan.frictionCoefStatic;
-  if (plan.fluidCompressibility) v.predConfig.fluidCompressibility = *plan.fluidCompressibility;
-  if (plan.algorithm) v.SetPredAlgorithm(static_cast<PredAlgorithmType>(*plan.algorithm));
-  if (plan.fluidInertia) v.waveSettings.fluidInertia = *plan.fluidInertia;
-  if (plan.usePumpingUnitForPosition) v.usePumpingUnitForPosition = *plan.usePumpingUnitForPosition;
   if (plan.hasPu) {
-    static_cast<PuApi_t&>(v.pu) = plan.puApi;
-    std::memcpy(v.pu.unitId, plan.unitId, sizeof v.pu.unitId);
-    v.pu.crankHoleIndex = plan.crankHoleIndex;
-    v.pu.inputMode = plan.inputMode;
-    v.pu.RecalcParams();
+    // The catalogue reference has no setter of its own; the unit's
+    // geometry goes in through the same one the exports use.
+    if (plan.unitId) copyText(v.pu.unitId, sizeof v.pu.unitId, plan.unitId->c_str());
+    overlay(v.pu.crankHoleIndex, plan.crankHoleIndex);
+    overlay(v.pu.inputMode, plan.inputMode);
+    v.SetPuApi(plan.puApi);
   }
 
-  applyPlunger(diag, {&v.measConfig, &v.upscConfig});
-  applyPlunger(pred, {&v.predConfig});
+  WaveSettings_t settings = v.GetWaveSettings();
+  overlay(settings.predAlgorithmType, plan.algorithm);
+  overlay(settings.fluidInertia, plan.fluidInertia);
+  v.SetWaveSettings(settings);
+
+  WaveParams_t p = v.GetWaveParams();
+  overlay(p.wellDepth, plan.wellDepth);
+  const Side& d = plan.diag;
+  overlaySide(d, v.measConfig.HasValidTubing(), p.diagSpm, p.diagDampUp, p.diagDampDn, p.diagSgFluid,
+              p.diagViscFluid, p.diagPlungerDia, p.diagPlungerLen, p.diagPlungerFit, p.diagPressureTubing,
+              p.diagPressureCasing, p.diagFluidLevel, p.diagPumpDepth, p.diagAnchorDepth);
+  const Side& r = plan.pred;
+  overlaySide(r, v.predConfig.HasValidTubing(), p.predSpm, p.predDampUp, p.predDampDn, p.predSgFluid,
+              p.predViscFluid, p.predPlungerDia, p.predPlungerLen, p.predPlungerFit, p.predPressureTubing,
+              p.predPressureCasing, p.predFluidLevel, p.predPumpDepth, p.predAnchorDepth);
+  overlay(p.fo, plan.fo);
+  overlay(p.fillage, plan.fillage);
+  overlay(p.compression, plan.compression);
+  overlay(p.frictionCoef, plan.frictionCoef);
+  overlay(p.frictionCoefStatic, plan.frictionCoefStatic);
+  overlay(p.fluidCompressibility, plan.fluidCompressibility);
+  overlay(p.usePumpingUnitForPosition, plan.usePumpingUnitForPosition);
+  v.SetWaveParams(p);
+
   if (plan.casing.action != Section<CasingBase_t>::Keep) {
     const int n = static_cast<int>(plan.casing.records.size());
     Logme("Setting Casings: %d sections", n);
     v.SetCasings(plan.casing.records.data(), n);
   }
+  if (plan.diag.tubing.action == Section<TubingBase_t>::Replace && v.measConfig.HasValidTubing())
+    v.measConfig.tubingObj->DumpTubingInfo();
+  if (plan.pred.tubing.action == Section<TubingBase_t>::Replace && v.predConfig.HasValidTubing())
+    v.predConfig.tubingObj->DumpTubingInfo();
 
-  // A rod string the document kept was finalised for the fluid held before.
-  for (WaveConfig* c : {&v.measConfig, &v.upscConfig, &v.predConfig}) {
-    if (TaperObj* t = c->taperObj.get()) t->finalizeTapers(c->sgFluid);
-    c->markModelChanged();
-  }
+  // A loaded design is a new one: nothing computed before describes it.
+  for (WaveConfig* c : {&v.measConfig, &v.upscConfig, &v.predConfig}) c->markModelChanged();
   v.markAllOutOfDate();
 
   if (v.predConfig.GetPumpDepth() < 0.0)
@@ -724,22 +719,25 @@ int vorn::ParseDesignFileVorn(const json& document) {
     Logme("ParseDesignFileVorn: arrays and objects nested deeper than %d levels", kMaxDesignNesting);
     return 0;
   }
+  Plan plan;
   try {
-    const Plan plan = readDesign(document, *this);
-    applyDesign(*this, plan);
-    return 1;
-  } catch (const json::parse_error& e) {
-    Logme("ParseDesignFileVorn: JSON parse error - %s (byte position: %d)", e.what(), static_cast<int>(e.byte));
-  } catch (const json::type_error& e) {
-    Logme("ParseDesignFileVorn: JSON type error - %s (id: %d)", e.what(), e.id);
-  } catch (const json::out_of_range& e) {
-    Logme("ParseDesignFileVorn: JSON out of range error - %s (id: %d)", e.what(), e.id);
-  } catch (const json::exception& e) {
-    Logme("ParseDesignFileVorn: JSON other error - %s (id: %d)", e.what(), e.id);
+    plan = readDesign(document, *this);
+  } catch (const Refusal& r) {
+    Logme("ParseDesignFileVorn: %s: %s", r.where.c_str(), r.expected.c_str());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    Logme("ParseDesignFileVorn: no memory for the design");
+    return 0;
   } catch (const std::exception& e) {
     Logme("ParseDesignFileVorn: Standard exception - %s", e.what());
-  } catch (...) {
-    Logme("ParseDesignFileVorn: Unknown error occurred while parsing VORN design file");
+    return 0;
   }
-  return 0;
+  try {
+    applyDesign(*this, plan);
+  } catch (const std::exception& e) {
+    // Only memory running out can stop a checked plan half-way.
+    Logme("ParseDesignFileVorn: Standard exception - %s", e.what());
+    return 0;
+  }
+  return 1;
 }

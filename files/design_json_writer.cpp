@@ -5,17 +5,17 @@
 // come out in byte order of their keys, the order the JSON library keeps them
 // in. Design-level numbers of the two sides are rounded to four decimals;
 // depths of the survey, card points, section items and the pumping unit are
-// written exactly. Reading the document back is left to the reader.
-#include <cerrno>
+// written exactly. The file is replaced only once the whole document is
+// written. Reading the document back is left to the reader.
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/whole_file.h"
 
 using nlohmann::json;
 
@@ -192,20 +192,12 @@ json vorn::BuildDesignJson() {
 
 int vorn::WriteDesignFileVorn(const char* path) {
   if (!path) return 0;
+  static constexpr SaveMessages kMessages = {"Error opening design file for writing: %s errno:%d",
+                                             "Error writing design file: %s errno:%d"};
   // Texts that are not valid UTF-8 (a legacy 8-bit title, a name cut inside
   // a character by a host) are written with replacement characters.
   const std::string text = BuildDesignJson().dump(-1, ' ', false, json::error_handler_t::replace);
-  errno = 0;
-  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!file.is_open()) {
-    Logme("Error opening design file for writing: %s errno:%d", path, errno);
-    return 0;
-  }
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (file.fail()) {
-    Logme("Error writing design file: %s errno:%d", path, errno);
-    return 0;
-  }
-  return 1;
+  AtomicFileWriter file(path, kMessages);
+  file.write(text);
+  return file.commit() ? 1 : 0;
 }

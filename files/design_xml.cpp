@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/whole_file.h"
 
 namespace designxml {
 
@@ -102,10 +103,48 @@ bool parseInPlace(pugi::xml_document& document, char* text, const char* format) 
   return false;
 }
 
+namespace {
+
+class FileSink : public pugi::xml_writer {
+ public:
+  explicit FileSink(AtomicFileWriter& file) : file_(file) {}
+  void write(const void* data, size_t size) override { file_.write(static_cast<const char*>(data), size); }
+
+ private:
+  AtomicFileWriter& file_;
+};
+
+}  // namespace
+
 bool save(const pugi::xml_document& document, const char* path, const char* format) {
-  if (document.save_file(path, "\t", pugi::format_indent, pugi::encoding_auto)) return true;
-  Logme("Could not save the %s design file %s", format, path);
-  return false;
+  const std::string failed = std::string("Could not save the ") + format + " design file %s errno:%d";
+  const SaveMessages messages = {failed.c_str(), failed.c_str()};
+  AtomicFileWriter file(path, messages);
+  if (!file.ok()) return false;
+  FileSink sink(file);
+  document.save(sink, "\t", pugi::format_indent, pugi::encoding_auto);
+  return file.commit();
+}
+
+bool nestingWithin(const pugi::xml_document& document, int levels) {
+  // Walked without recursion: the document may be nested without bound.
+  int depth = 0;
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element && depth + 1 > levels) return false;
+    if (node.first_child()) {
+      node = node.first_child();
+      ++depth;
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      --depth;
+      if (node == document) return true;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return true;
 }
 
 void applySg(WaveConfig& config, double sg) {

@@ -42,9 +42,14 @@ void setChildNumber(pugi::xml_node& parent, const char* name, double value);
 // Parses text in place (default options, encoding detected). false with the
 // parser's description in one log line when the text is not XML.
 bool parseInPlace(pugi::xml_document& document, char* text, const char* format);
-// Saves with one tab per level; false, logged, when the file cannot be
+// Saves with one tab per level, whole or not at all (an existing file stays
+// as it was when the save fails); false, logged, when the file cannot be
 // written.
 bool save(const pugi::xml_document& document, const char* path, const char* format);
+
+// Whether no element lies deeper than `levels` below the document element's
+// parent (the document element itself is level 1).
+bool nestingWithin(const pugi::xml_document& document, int levels);
 
 // Stores a fluid specific gravity into a configuration the way the parameter
 // setter does: its rod string's weights in fluid follow.

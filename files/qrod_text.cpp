@@ -11,13 +11,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
 #include "engine/engine.h"
-#include "files/fixed_text.h"
 #include "engine/logging.h"
+#include "files/fixed_text.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ double qrodNumber(const char* p, const char* end) {
   return negative ? -v : v;
 }
 
-std::vector<QrodLineItem_t> splitQrodLines(const std::string& text) {
+std::vector<QrodLineItem_t> splitQrodLines(std::string_view text) {
   std::vector<QrodLineItem_t> items;
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -256,19 +256,17 @@ bool vorn::WriteDesignFileQrod(const char* path, std::vector<QrodLineItem_t> ite
     item.valueText = fixedText(v, 6);
   }
 
-  std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out.is_open()) {
-    Logme("Error opening qrod file for writing: %s", path);
-    return false;
-  }
+  static constexpr SaveMessages kMessages = {"Error opening qrod file for writing: %s errno:%d",
+                                             "Error writing qrod file: %s errno:%d"};
+  AtomicFileWriter file(path, kMessages);
+  if (!file.ok()) return false;
+  std::string line;
   for (const QrodLineItem_t& item : items) {
-    out << item.key << ':' << item.valueText << '\n';
-    out.flush();
+    line.assign(item.key);
+    line += ':';
+    line += item.valueText;
+    line += '\n';
+    file.write(line);
   }
-  out.close();
-  if (out.fail()) {
-    Logme("Error writing qrod file: %s", path);
-    return false;
-  }
-  return true;
+  return file.commit();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One key:value line of a Qrod text.
@@ -18,7 +19,8 @@ struct QrodLineItem_t {
 
 // The items of every line that holds a ':', in text order. Lines end at LF; a
 // CR before the LF stays on the line (and is trimmed from the value text).
-std::vector<QrodLineItem_t> splitQrodLines(const std::string& text);
+// The text is read where it lies, without a copy.
+std::vector<QrodLineItem_t> splitQrodLines(std::string_view text);
 
 // Reads a number the way the Qrod values have always been read (optional
 // leading white space and sign, decimal or 0x-hexadecimal, trailing text

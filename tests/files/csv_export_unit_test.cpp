@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,7 +121,9 @@ TEST(CsvExport, PointCountWithoutArraysGivesEmptyCellsForItsRows) {
   EXPECT_EQ(l[5], ",,,,,,,,");
 }
 
-TEST(CsvExport, NoPointsLeaveAnEmptyFileAndFail) {
+// A design without cards has no table to give: it fails and an earlier
+// export at the path stays as it was.
+TEST(CsvExport, NoPointsFailAndLeaveTheTargetAlone) {
   vorn v;
   TempFile out("empty.csv");
   {
@@ -131,8 +134,8 @@ TEST(CsvExport, NoPointsLeaveAnEmptyFileAndFail) {
   EXPECT_FALSE(v.WriteDesignFileCSV(out.c_str()));
   EXPECT_TRUE(log.contains("No data available for CSV export"));
   std::ifstream in(out.path, std::ios::binary);
-  ASSERT_TRUE(in.is_open());
-  EXPECT_EQ(in.peek(), std::char_traits<char>::eof());
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "old contents\n");
 }
 
 TEST(CsvExport, FileThatCannotBeSavedFailsWithALogLine) {
@@ -145,7 +148,8 @@ TEST(CsvExport, FileThatCannotBeSavedFailsWithALogLine) {
   }
   {
     LogCapture log;
+    // A device is no file to export into.
     EXPECT_FALSE(v.WriteDesignFileCSV("/dev/full"));
-    EXPECT_TRUE(log.contains("Error writing CSV file: /dev/full"));
+    EXPECT_EQ(log.last(), "Not written: /dev/full is not a regular file");
   }
 }

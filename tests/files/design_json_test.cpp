@@ -209,8 +209,9 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
   EXPECT_EQ(GetPuInfo(b).api.torque, 320000.0);
 }
 
-// A refused document is reported in one line and changes nothing: every case
-// sets a title and a rod string before the point where it fails.
+// A refused document is reported in one line naming the key and what was
+// expected there, and changes nothing: every case sets a title and a rod
+// string before the point where it fails.
 TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
   Engine e;
   ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
@@ -218,8 +219,7 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
   const std::string title = R"(,"designtitle":"Changed")";
   const std::string taper = R"(,"taper":[{"id":"New","L":1000.0,"D":0.75}])";
   const std::string deep = std::string(40, '[') + std::string(40, ']');
-  const std::string typeError = "ParseDesignFileVorn: JSON type error - [json.exception.type_error.";
-  const std::string rangeError = "ParseDesignFileVorn: JSON out of range error - [json.exception.out_of_range.";
+  const std::string three = R"([{"id":"a","L":1},{"id":"b","L":2},{"id":"c","L":"x"}])";
   const struct {
     std::string text;
     std::string line;
@@ -227,43 +227,51 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
       {"not json", "A JSON error occurred"},
       {doc(title) + " trailing", "A JSON error occurred"},
       {"/* note */ " + doc(title), "A JSON error occurred"},
-      {"[1,2]", typeError + "306] cannot use value() with array (id: 306)"},
-      {"{}", typeError + "302] type must be number, but is null (id: 302)"},
-      {doc(title + R"(,"comment":null)", taper), typeError + "302] type must be string, but is null (id: 302)"},
-      {doc(title + R"(,"schema":"one")"), typeError + "302] type must be number, but is string (id: 302)"},
-      {doc(title + R"(,"lib":[1,"zero",3,20])"), typeError + "302] type must be number, but is string (id: 302)"},
-      {doc(title + R"(,"mia":[[0,0]])"), rangeError + "401] array index 2 is out of range (id: 401)"},
-      {doc(title + R"(,"mia":[7])"), typeError + "302] type must be array, but is number (id: 302)"},
-      {R"({"designtitle":"Changed","pred":{"sg_fluid":1.0}})",
-       typeError + "302] type must be number, but is null (id: 302)"},
-      {R"({"designtitle":"Changed","diag":{"sg_fluid":"heavy"},"pred":{"sg_fluid":1.0}})",
-       typeError + "302] type must be number, but is string (id: 302)"},
-      {R"({"designtitle":"Changed","diag":[1],"pred":{"sg_fluid":1.0}})",
-       typeError + "305] cannot use operator[] with a string argument with array (id: 305)"},
-      {doc(title, R"(,"taper":[{"L":100.0}])"), typeError + "302] type must be string, but is null (id: 302)"},
-      {doc(title, R"(,"taper":[{"id":5}])"), typeError + "302] type must be string, but is number (id: 302)"},
-      {doc(title, R"(,"taper":[{"id":"x","L":"long"}])"),
-       typeError + "302] type must be number, but is string (id: 302)"},
-      {doc(title, R"(,"taper":5)"),
-       typeError + "305] cannot use operator[] with a string argument with number (id: 305)"},
-      {doc(title, R"(,"taper":[7])"),
-       typeError + "305] cannot use operator[] with a string argument with number (id: 305)"},
-      {doc(title, taper, R"(,"taper":[{"D":0.75}])"), typeError + "302] type must be string, but is null (id: 302)"},
-      {doc(title, taper + R"(,"tubing":[7])"), typeError + "306] cannot use value() with number (id: 306)"},
-      {doc(title, taper + R"(,"dyn":[[1]])"), rangeError + "401] array index 1 is out of range (id: 401)"},
-      {doc(title, taper + R"(,"dyn":[5])"), typeError + "302] type must be array, but is number (id: 302)"},
-      {R"({"designtitle":"Changed","diag":{"sg_fluid":1.0,"dyn":[[1,2]]},"pred":{"sg_fluid":1.0}})",
-       typeError + "302] type must be number, but is null (id: 302)"},
-      {R"({"designtitle":"Changed","diag":{"sg_fluid":1.0},"pred":{"sg_fluid":1.0}})",
-       typeError + "302] type must be number, but is null (id: 302)"},
-      {doc(title + R"(,"casing":["steel"])", taper), typeError + "306] cannot use value() with string (id: 306)"},
-      {doc(title + R"(,"x":)" + deep, taper), "ParseDesignFileVorn: arrays and objects nested deeper than 32 levels"},
+      {"[1,2]", "the document: an object"},
+      {doc(title + R"(,"comment":null)", taper), "comment: a string"},
+      {doc(R"(,"designtitle":7,"wellname":"Old name")", taper), "designtitle: a string"},
+      {doc(title + R"(,"schema":"one")"), "schema: a number"},
+      {doc(title + R"(,"lib":[1,"zero",3,20])"), "lib[1]: a number"},
+      {doc(title + R"(,"mia":"none")"), "mia: an array of [measured depth, inclination, azimuth] rows"},
+      {doc(title + R"(,"mia":[[0,0]])"), "mia[0]: an array of three numbers"},
+      {doc(title + R"(,"mia":[[0,0,0],7])"), "mia[1]: an array of three numbers"},
+      {doc(title + R"(,"mia":[[0,0,0],[100,null,0]])"), "mia[1][1]: a finite inclination"},
+      {R"({"designtitle":"Changed","diag":{"sg_fluid":"heavy"}})", "diag.sg_fluid: a number"},
+      {R"({"designtitle":"Changed","diag":[1]})", "diag: an object"},
+      {doc(title, R"(,"taper":[{"L":100.0}])"), "diag.taper[0].id: a string"},
+      {doc(title, R"(,"taper":[{"id":5}])"), "diag.taper[0].id: a string"},
+      {doc(title, "", R"(,"taper":)" + three), "pred.taper[2].L: a number"},
+      {doc(title, R"(,"taper":5)"), "diag.taper: an array of taper items"},
+      {doc(title, R"(,"taper":[7])"), "diag.taper[0]: an object"},
+      {doc(title, taper + R"(,"tubing":[7])"), "diag.tubing[0]: an object"},
+      {doc(title, taper + R"(,"tubing":{"a":{"L":-1}})"), "diag.tubing.a.L: a length of at least 0"},
+      {doc(title, taper + R"(,"pump":[1])"), "diag.pump: an object"},
+      {doc(title, taper + R"(,"pump":{"fit":"tight"})"), "diag.pump.fit: a number"},
+      {doc(title, taper + R"(,"dyn":[[1]])"), "diag.dyn[0]: an array of two numbers"},
+      {doc(title, taper + R"(,"dyn":[5])"), "diag.dyn[0]: an array of two numbers"},
+      {doc(title, taper + R"(,"dyn":{"0":[1,2]})"), "diag.dyn: an array of [position, load] points"},
+      {doc(title, taper, R"(,"damp_dn":"NaN")"), "pred.damp_dn: a number"},
+      {doc(title, taper, R"(,"spm":-8)"), "pred.spm: a speed above 0, or 0 for none"},
+      {doc(title, taper, R"(,"pump_depth":-1)"), "pred.pump_depth: a depth of at least 0"},
+      {doc(title, taper, R"(,"anchor_depth":null)"), "pred.anchor_depth: a finite depth (below 0 for no anchor)"},
+      {doc(title, taper, R"(,"fluidInertia":1)"), "pred.fluidInertia: true or false"},
+      {doc(title, taper, R"(,"algorithmType":2.0)"), "pred.algorithmType: a whole number"},
+      {doc(title, taper, R"(,"algorithmType":4)"), "pred.algorithmType: an algorithm type of 0 to 3"},
+      {doc(title, taper, R"(,"upsc_count":"400")"), "pred.upsc_count: a whole number"},
+      {doc(title, taper, R"(,"fourier":{"p":101})"), "pred.fourier.p: a term count of 1 to 100, or 0 for none"},
+      {doc(title, taper, R"(,"pu":"unit")"), "pred.pu: an object"},
+      {doc(title, taper, R"(,"pu":{"crankHoleIndex":1.5})"), "pred.pu.crankHoleIndex: a whole number"},
+      {doc(title, taper, R"(,"pu":{"api":{"Type":5}})"), "pred.pu.api.Type: a string"},
+      {doc(title + R"(,"casing":["steel"])", taper), "casing[0]: an object"},
+      {doc(title + R"(,"casing":{"a":{"L":1}})", taper), "casing: an array of casing items"},
+      {doc(title + R"(,"x":)" + deep, taper), "arrays and objects nested deeper than 32 levels"},
   };
   LogCapture log;
   for (const auto& c : cases) {
     log.take();
     EXPECT_EQ(load(e, c.text), 0) << c.text;
-    EXPECT_EQ(log.last(), c.line) << c.text;
+    const std::string expected = c.line == "A JSON error occurred" ? c.line : "ParseDesignFileVorn: " + c.line;
+    EXPECT_EQ(log.last(), expected) << c.text;
     EXPECT_EQ(document(e), before) << c.text;
   }
   // The same members in a document that passes do change the design.
@@ -271,25 +279,42 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
   EXPECT_NE(document(e), before);
 }
 
-// An empty object logs the version lines and the missing survey, then fails
-// on the missing diagnostic side.
-TEST_F(DesignFiles, EmptyObjectLogsItsWayToTheFailure) {
+// What a document leaves out keeps the engine's value: an empty object is a
+// valid document that changes nothing, and so is a side without its fluid,
+// speed or damping.
+TEST_F(DesignFiles, KeysLeftOutKeepTheirValues) {
   Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  WaveParams_t p = GetWaveParams(e);
+  p.predDampUp = 0.35;
+  p.predDampDn = 0.15;
+  ASSERT_EQ(SetWaveParams(e, p), 1);
+  const std::string before = document(e);
+
   LogCapture log;
-  EXPECT_EQ(load(e, "{}"), 0);
-  const std::vector<std::string> expected = {
-      "ParseDesignFileVorn()",
-      "VORN file schema version: 0",
-      "Migrating from schema 0 to schema 1",
-      "WARNING: Missing or invalid 'lib' version field",
-      "WARNING: Invalid lib version array (size=0), expected 4 elements",
-      "VORN file version: 0 0 0 0",
-      "\tNew major version relative to the file",
-      "No Deviation survey",
-      "ParseDesignFileVorn: JSON type error - [json.exception.type_error.302] type must be number, but is null "
-      "(id: 302)",
-  };
-  EXPECT_EQ(log.take(), expected);
+  for (const char* text : {"{}", R"({"diag":{},"pred":{}})", R"({"pred":{"pu":{},"fourier":{}},"diag":{"pump":{}}})",
+                           R"({"platform":7,"version":"x","unknown":[1,2]})"}) {
+    log.take();
+    EXPECT_EQ(load(e, text), 1) << text;
+    EXPECT_EQ(document(e), before) << text;
+    EXPECT_TRUE(log.contains("No Deviation survey")) << text;
+  }
+
+  // One damping factor given: the other keeps its value, where the reader
+  // once put 0.2 in its place.
+  ASSERT_EQ(load(e, R"({"pred":{"damp_up":0.3}})"), 1);
+  EXPECT_EQ(GetWaveParams(e).predDampUp, 0.3);
+  EXPECT_EQ(GetWaveParams(e).predDampDn, 0.15);
+
+  // New tubing without depths keeps the pump and anchor where they were.
+  ASSERT_EQ(load(e, R"({"diag":{"tubing":[{"L":8000,"ID":1.995,"OD":2.375}]}})"), 1);
+  EXPECT_EQ(GetWaveParams(e).diagPumpDepth, 8000.0);
+  EXPECT_EQ(GetWaveParams(e).diagAnchorDepth, 7900.0);
+  EXPECT_EQ(GetWaveParams(e).diagAnchorDepth, GetWaveParams(e).predAnchorDepth);
+  // Depths given for a side that already has tubing move it.
+  ASSERT_EQ(load(e, R"({"pred":{"pump_depth":7500,"anchor_depth":-1}})"), 1);
+  EXPECT_EQ(GetWaveParams(e).predPumpDepth, 7500.0);
+  EXPECT_EQ(GetWaveParams(e).predAnchorDepth, -1.0);
 }
 
 // The file's library version against this library's 1.0.3.20: the first field
@@ -343,60 +368,50 @@ TEST_F(DesignFiles, VersionMessages) {
   }
 }
 
-// What the reader fills in itself, and where it draws the line.
-TEST_F(DesignFiles, ReaderDefaultsAndRounding) {
+// What the reader does with values: the plunger diameter to four decimals,
+// the fit to three, the title from "wellname" when there is no
+// "designtitle", and the parameter setter's own rules (no negative Fo,
+// fillage within 0..1).
+TEST_F(DesignFiles, ReaderRoundingAndTheSettersRules) {
   Engine e;
-  ASSERT_EQ(load(e, doc(R"(,"designtitle":7,"wellname":"From wellname")",
+  ASSERT_EQ(load(e, doc(R"(,"wellname":"From wellname")",
                         R"(,"pump":{"dia":1.23456,"fit":0.0048,"len":48.123456789},"tubing":[{"L":3000.0}])",
-                        R"(,"pump":{"fit":0.0043},"fourier":{},"fo":-5,"fillage":1.5,"algorithmType":2)")),
+                        R"(,"pump":{"fit":0.0043},"fo":-5,"fillage":1.5,"algorithmType":2)")),
             1);
   EXPECT_STREQ(GetDesignTitle(e), "From wellname");
   const WaveParams_t p = GetWaveParams(e);
-  // The plunger diameter to four decimals, the fit to three, the length as given.
   EXPECT_EQ(p.diagPlungerDia, 1.2346);
   EXPECT_EQ(p.diagPlungerFit, 0.005);
   EXPECT_EQ(p.predPlungerFit, 0.004);
   EXPECT_EQ(p.diagPlungerLen, 48.123456789);
-  // Damping not given is 0.2; tubing without a pump depth puts the pump at 0.
-  EXPECT_EQ(p.predDampUp, 0.2);
-  EXPECT_EQ(p.diagDampDn, 0.2);
-  EXPECT_EQ(p.diagPumpDepth, 0.0);
   EXPECT_EQ(p.fo, 0.0);
-  EXPECT_EQ(p.fillage, 1.5);
+  EXPECT_EQ(p.fillage, 1.0);
   EXPECT_EQ(GetWaveSettings(e).predAlgorithmType, 2);
-  EXPECT_EQ(GetWaveParamsReadOnly(e).upscPointCount, 4000);
-  // An empty "fourier" asks for 23 position and 50 load terms.
-  EXPECT_NE(document(e).find(R"("fourier":{"l":50,"p":23})"), std::string::npos);
-
-  // An algorithm outside 0..3, or not an integer, is passed over.
-  for (const char* a : {R"(,"algorithmType":4)", R"(,"algorithmType":3.0)", R"(,"algorithmType":-1)"}) {
-    ASSERT_EQ(load(e, doc("", "", a)), 1);
-    EXPECT_EQ(GetWaveSettings(e).predAlgorithmType, 2) << a;
-  }
+  // A new engine's tubing starts at its rod string's foot, 0 without one.
+  EXPECT_EQ(p.diagPumpDepth, 0.0);
 }
 
 TEST_F(DesignFiles, UpscaledPointCountWithinItsLimits) {
   const struct {
     const char* members;
-    int count;
-    bool logged;
+    int count;  // -1: refused
   } cases[] = {
-      {R"(,"upsc_count":30000)", 30000, false},
-      {R"(,"upsc_count":1)", 1, false},
-      {R"(,"upsc_count":2.0,"upsc":600)", 600, false},
-      {R"(,"upsc":500)", 500, false},
-      {R"(,"upsc_count":0)", 4000, true},
-      {R"(,"upsc_count":30001)", 4000, true},
-      {R"(,"upsc_count":-7)", 4000, true},
-      {R"(,"upsc_count":4294967297)", 4000, true},
+      {R"(,"upsc_count":30000)", 30000},
+      {R"(,"upsc_count":1)", 1},
+      {R"(,"upsc":500)", 500},
+      // 0 is what the writer writes for a count never set: the held one stays.
+      {R"(,"upsc_count":0)", 400},
+      {"", 400},
+      {R"(,"upsc_count":2.0,"upsc":600)", -1},
+      {R"(,"upsc_count":30001)", -1},
+      {R"(,"upsc_count":-7)", -1},
+      {R"(,"upsc_count":4294967297)", -1},
   };
-  LogCapture log;
   for (const auto& c : cases) {
     Engine e;
-    log.take();
-    ASSERT_EQ(load(e, doc("", "", c.members)), 1) << c.members;
-    EXPECT_EQ(GetWaveParamsReadOnly(e).upscPointCount, c.count) << c.members;
-    EXPECT_EQ(log.contains("is outside 1..30000; 4000 is used"), c.logged) << c.members;
+    ASSERT_EQ(SetUpscaledDynoPointCount(e, 400), 1);
+    EXPECT_EQ(load(e, doc("", "", c.members)), c.count < 0 ? 0 : 1) << c.members;
+    EXPECT_EQ(GetWaveParamsReadOnly(e).upscPointCount, c.count < 0 ? 400 : c.count) << c.members;
   }
 }
 
@@ -444,18 +459,8 @@ TEST_F(DesignFiles, NullNumbersReadBackAsNaN) {
 }
 
 TEST_F(DesignFiles, SectionAndCardLimits) {
-  Engine e;
-  LogCapture log;
-  // 101 rod sections: the list is not applied, the rest of the document is.
-  std::string tapers = R"(,"taper":[)";
-  for (int i = 0; i < 101; ++i) tapers += std::string(i ? "," : "") + R"({"id":"Grade D","L":10.0,"D":0.75})";
-  tapers += "]";
-  ASSERT_EQ(load(e, doc(R"(,"designtitle":"Many tapers")", tapers)), 1);
-  EXPECT_EQ(GetDiagTaperCount(e), 0);
-  EXPECT_STREQ(GetDesignTitle(e), "Many tapers");
-  EXPECT_TRUE(log.contains("diag taper: 101 sections, more than 100; the list is not applied"));
-
   // A casing of a length alone.
+  Engine e;
   ASSERT_EQ(load(e, doc(R"(,"casing":[{"L":100}])")), 1);
   ASSERT_EQ(GetCasingCount(e), 1);
   CasingBase_t c;
@@ -466,18 +471,17 @@ TEST_F(DesignFiles, SectionAndCardLimits) {
   EXPECT_STREQ(c.casingType, "");
   EXPECT_STREQ(c.grade, "");
 
-  // A card of 30000 points is loaded; one of 30001 is passed over.
-  for (int n : {30000, 30001}) {
-    std::string dyn = R"(,"dyn":[)";
-    for (int i = 0; i < n; ++i) dyn += std::string(i ? "," : "") + "[" + std::to_string(i % 100) + ",15000]";
-    dyn += "]";
-    Engine f;
-    log.take();
-    ASSERT_EQ(load(f, doc("", dyn)), 1);
-    EXPECT_EQ(GetWaveParamsReadOnly(f).measPointCount, n == 30000 ? 30000 : 0);
-    EXPECT_EQ(log.contains("Measured card of 30001 points is longer than 30000; the card is not loaded"),
-              n == 30001);
-  }
+  // 100 rod sections and a card of 30000 points are taken; one more of
+  // either refuses the document (see the table of partly refused documents).
+  std::string tapers = R"(,"taper":[)";
+  for (int i = 0; i < 100; ++i) tapers += std::string(i ? "," : "") + R"({"id":"Grade D","L":10.0,"D":0.75})";
+  tapers += "]";
+  std::string dyn = R"(,"dyn":[)";
+  for (int i = 0; i < 30000; ++i) dyn += std::string(i ? "," : "") + "[" + std::to_string(i % 100) + ",15000]";
+  dyn += "]";
+  ASSERT_EQ(load(e, doc("", tapers + dyn)), 1);
+  EXPECT_EQ(GetDiagTaperCount(e), 100);
+  EXPECT_EQ(GetWaveParamsReadOnly(e).measPointCount, 30000);
 }
 
 // Nesting is counted before anything is parsed; brackets inside strings are text.
@@ -525,13 +529,11 @@ TEST_F(DesignFiles, WritingReplacesAndReportsFailures) {
   EXPECT_EQ(WriteDesignFile(fresh, missingDir.c_str()), 0);
   EXPECT_EQ(log.last(), "Error opening design file for writing: " + missingDir + " errno:2");
 
-  // A device that takes no data: the write fails when the file is closed.
-  if (access("/dev/full", W_OK) == 0) {
-    const std::string full = path("full.vorn");
-    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
-    EXPECT_EQ(WriteDesignFile(fresh, full.c_str()), 0);
-    EXPECT_EQ(log.last().rfind("Error writing design file: " + full, 0), 0u) << log.last();
-  }
+  // A link to a device is followed to the device, which is no design file.
+  const std::string full = path("full.vorn");
+  ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+  EXPECT_EQ(WriteDesignFile(fresh, full.c_str()), 0);
+  EXPECT_EQ(log.last(), "Not written: " + full + " is not a regular file");
 }
 
 TEST_F(DesignFiles, ReadingOnlyRegularFilesOfBoundedSize) {

@@ -40,7 +40,7 @@ TEST(DesignLoad, EveryAnalysisIsOutOfDateAfterALoad) {
 
   // A refused document marks nothing.
   v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = false;
-  ASSERT_EQ(v.ParseDesignFileVorn(R"({"diag":{},"pred":{}})"), 0);
+  ASSERT_EQ(v.ParseDesignFileVorn(R"({"diag":{"sg_fluid":"light"}})"), 0);
   EXPECT_FALSE(v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty);
 }
 

@@ -353,7 +353,7 @@ TEST(QrodWrite, FileThatCannotBeSavedFailsWithALogLine) {
   {
     LogCapture log;
     EXPECT_FALSE(v.WriteDesignFileQrod("/dev/full", items));
-    EXPECT_TRUE(log.contains("Error writing qrod file: /dev/full"));
+    EXPECT_EQ(log.last(), "Not written: /dev/full is not a regular file");
   }
 }
 

@@ -348,5 +348,5 @@ TEST(RodstarWrite, FailuresAreReported) {
   pugi::xml_document doc = parsedTemplate(DesignFileTemplateRodstar);
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.rsdx";
   EXPECT_FALSE(v.WriteDesignFileRodstar(unwritable.c_str(), doc));
-  EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + unwritable);
+  EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + unwritable + " errno:2");
 }

@@ -338,5 +338,5 @@ TEST(SrodWrite, FailuresAreReported) {
   pugi::xml_document doc = parsedTemplate(DesignFileTemplateSrod);
   const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.inp";
   EXPECT_FALSE(v.WriteDesignFileSrod(unwritable.c_str(), doc));
-  EXPECT_EQ(log.last(), "Could not save the Srod design file " + unwritable);
+  EXPECT_EQ(log.last(), "Could not save the Srod design file " + unwritable + " errno:2");
 }

@@ -243,11 +243,11 @@ TEST_F(XmlDesignFiles, TemplatesAndTargetsThatFail) {
   const struct {
     const char* target;
     const char* templ;
-    const char* line;
+    std::string line;
   } cases[] = {
       {"a.rsdx", "broken.rsdx", "Couldn't load custom rodstar file template: Start-end tags mismatch"},
-      {"a.inp", "missing.inp", "Couldn't load custom srod file template: File was not found"},
-      {"a.inp", "folder.inp", "Couldn't load custom srod file template: not a regular file"},
+      {"a.inp", "missing.inp", "Couldn't load custom srod file template: cannot open it, errno:2"},
+      {"a.inp", "folder.inp", "Couldn't load custom srod file template: " + path("folder.inp") + " is not a regular file"},
       {"a.inp", "nocase.inp", "The Srod template has no Case element; nothing written"},
   };
   for (const auto& c : cases) {
@@ -257,9 +257,9 @@ TEST_F(XmlDesignFiles, TemplatesAndTargetsThatFail) {
   }
   const std::string nowhere = path("no/such/dir/a.rsdx");
   EXPECT_EQ(WriteDesignFile(e, nowhere.c_str()), 0);
-  EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + nowhere);
+  EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + nowhere + " errno:2");
   EXPECT_EQ(WriteDesignFile(e, path("no/such/dir/a.inp6e").c_str()), 0);
-  EXPECT_EQ(log.last(), "Could not save the Srod design file " + path("no/such/dir/a.inp6e"));
+  EXPECT_EQ(log.last(), "Could not save the Srod design file " + path("no/such/dir/a.inp6e") + " errno:2");
 }
 
 TEST_F(XmlDesignFiles, BuiltInTemplatesHoldEveryElementTheWritersFill) {

@@ -1,0 +1,365 @@
+// What a host's files go through, through the exported calls: a save that
+// fails (here a file-size limit, which makes write() fail the way a full disk
+// does) leaves the previous file byte for byte in every format; a FIFO, a
+// directory or a device as save target, card file or design file is refused
+// at once; a file holding a NUL byte is refused instead of being read in
+// part; a user's XML template nested without bound is refused, and a wide
+// one gives output in proportion to its size.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+std::string samplePath() { return std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn"; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+class SafeFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vorn_safe_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) out.insert(entry.path().filename());
+    return out;
+  }
+
+  // The own document of the engine's design now.
+  std::string design(vorn_opaque* h) {
+    const std::string p = path("snapshot.vorn");
+    EXPECT_EQ(WriteDesignFile(h, p.c_str()), 1);
+    const std::string text = readFile(p);
+    std::filesystem::remove(p);
+    return text;
+  }
+
+  std::string dir_;
+};
+
+// Files may grow to `bytes` only, and writing past that fails with EFBIG
+// instead of ending the process: the state of a disk that is full.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved_), 0);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    EXPECT_EQ(sigaction(SIGXFSZ, &ignore, &savedAction_), 0);
+    struct rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    sigaction(SIGXFSZ, &savedAction_, nullptr);
+  }
+
+ private:
+  struct rlimit saved_ = {};
+  struct sigaction savedAction_ = {};
+};
+
+// Opens a FIFO from its other end when the call under test has not returned
+// within a second, so that a call that blocks on the FIFO is released (and
+// the test fails) instead of hanging the suite.
+class FifoWatchdog {
+ public:
+  // callWrites: the call under test opens the FIFO for writing.
+  FifoWatchdog(std::string fifo, bool callWrites)
+      : thread_([this, fifo, callWrites] {
+          std::unique_lock<std::mutex> lock(mu_);
+          if (cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) return;
+          fired_ = true;
+          lock.unlock();
+          const int fd = open(fifo.c_str(), (callWrites ? O_RDONLY : O_WRONLY) | O_NONBLOCK);
+          if (fd < 0) return;
+          // Drain what a blocked writer writes until its call returns, so it
+          // never meets a closed pipe.
+          char buffer[4096];
+          lock.lock();
+          while (!done_) {
+            lock.unlock();
+            if (callWrites) (void)!read(fd, buffer, sizeof buffer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lock.lock();
+          }
+          close(fd);
+        }) {}
+  // Call when the call under test has returned.
+  bool fired() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      done_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
+  ~FifoWatchdog() { fired(); }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+
+const char* const kFormats[] = {"design.vorn", "design.rsdx", "design.inp", "design.qrd", "cards.csv"};
+
+// A save that cannot be completed changes nothing on disk: the file saved
+// before is still there byte for byte and no temporary file is left.
+TEST_F(SafeFiles, FailedSaveLeavesThePreviousFileInEveryFormat) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  std::vector<std::string> before;
+  for (const char* name : kFormats) {
+    ASSERT_EQ(WriteDesignFile(e, path(name).c_str()), 1) << name;
+    before.push_back(readFile(path(name)));
+    // Every file is larger than the limit below, so that every save fails.
+    ASSERT_GT(before.back().size(), 200u) << name;
+  }
+  const std::set<std::string> saved = names();
+
+  ASSERT_EQ(SetDesignTitle(e, "Changed since"), 1);
+  LogCapture log;
+  {
+    FileSizeLimit limit(100);
+    for (const char* name : kFormats) {
+      log.take();
+      EXPECT_EQ(WriteDesignFile(e, path(name).c_str()), 0) << name;
+      EXPECT_NE(log.last().find(" errno:27"), std::string::npos) << name << ": " << log.last();  // EFBIG
+    }
+  }
+  for (size_t i = 0; i < std::size(kFormats); ++i)
+    EXPECT_EQ(readFile(path(kFormats[i])), before[i]) << kFormats[i];
+  EXPECT_EQ(names(), saved);
+
+  // With room again the same saves go through.
+  for (const char* name : kFormats) EXPECT_EQ(WriteDesignFile(e, path(name).c_str()), 1) << name;
+  EXPECT_NE(readFile(path("design.vorn")), before[0]);
+  EXPECT_EQ(names(), saved);
+}
+
+// A target that exists and is no regular file is refused without being
+// opened: a FIFO would wait for a reader, a directory or device is no file.
+TEST_F(SafeFiles, SaveOntoWhatIsNotARegularFileIsRefused) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  LogCapture log;
+  for (const char* name : kFormats) {
+    const std::string fifo = path(std::string("pipe_") + name);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo, true);
+    EXPECT_EQ(WriteDesignFile(e, fifo.c_str()), 0) << name;
+    EXPECT_FALSE(watchdog.fired()) << name << " waited on the FIFO";
+    EXPECT_EQ(log.last(), "Not written: " + fifo + " is not a regular file");
+
+    const std::string folder = path(std::string("dir_") + name);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(WriteDesignFile(e, folder.c_str()), 0) << name;
+    EXPECT_EQ(log.last(), "Not written: " + folder + " is not a regular file");
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << name;
+
+    const std::string device = path(std::string("null_") + name);
+    ASSERT_EQ(symlink("/dev/null", device.c_str()), 0);
+    EXPECT_EQ(WriteDesignFile(e, device.c_str()), 0) << name;
+    EXPECT_EQ(log.last(), "Not written: " + device + " is not a regular file");
+  }
+  // Through a user's template too.
+  const std::string qrd = path("template.qrd");
+  writeFile(qrd, "Title:x\n");
+  const std::string fifo = path("pipe_template.qrd");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  FifoWatchdog watchdog(fifo, true);
+  EXPECT_EQ(WriteDesignFileWithTemplate(e, fifo.c_str(), qrd.c_str()), 0);
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ(log.last(), "Not written: " + fifo + " is not a regular file");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+// A link to a design file stays a link; the file it names is replaced, with
+// its permissions.
+TEST_F(SafeFiles, SaveThroughALinkReplacesTheFileItNames) {
+  Engine e;
+  const std::string real = path("real.vorn");
+  writeFile(real, "old");
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  const std::string link = path("link.vorn");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(WriteDesignFile(e, link.c_str()), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readFile(real), design(e));
+  struct stat st;
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Card and design files that are FIFOs are refused at once, not read once a
+// writer comes.
+TEST_F(SafeFiles, FifoAsCardOrDesignFileIsRefused) {
+  Engine e;
+  LogCapture log;
+  const std::string card = path("card.txt");
+  ASSERT_EQ(mkfifo(card.c_str(), 0600), 0);
+  {
+    FifoWatchdog watchdog(card, false);
+    EXPECT_EQ(LoadDynFromFile(e, card.c_str()), 0);
+    EXPECT_FALSE(watchdog.fired()) << "LoadDynFromFile waited on the FIFO";
+  }
+  EXPECT_EQ(log.last(), "Dyno file is not a regular file: " + card);
+
+  const std::string folder = path("cards");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  EXPECT_EQ(LoadDynFromFile(e, folder.c_str()), 0);
+  EXPECT_EQ(log.last(), "Dyno file is not a regular file: " + folder);
+
+  for (const char* name : {"d.vorn", "d.rsdx", "d.inp", "d.qrd"}) {
+    const std::string fifo = path(name);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatchdog watchdog(fifo, false);
+    EXPECT_EQ(ParseDesignFile(e, fifo.c_str()), 0) << name;
+    EXPECT_FALSE(watchdog.fired()) << name;
+    EXPECT_EQ(log.last(), "Design file is not a regular file: " + fifo);
+  }
+}
+
+// A NUL byte would end the text early and drop what follows it: such a file
+// is refused whole, and nothing of it reaches the design.
+TEST_F(SafeFiles, FilesWithANulByteAreRefused) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  const std::string before = design(e);
+  LogCapture log;
+
+  // Each text is a complete design of its format; the NUL stands after it.
+  const struct {
+    const char* name;
+    std::string text;
+  } designs[] = {
+      {"nul.vorn", R"({"designtitle":"Nul"})"},
+      {"nul.rsdx", "<r:design><r:input><r:well-name>Nul</r:well-name></r:input></r:design>"},
+      {"nul.inp", "<Srod><Case><WellName>Nul</WellName></Case></Srod>"},
+      {"nul.qrd", "Title:Nul\n"},
+  };
+  for (const auto& d : designs) {
+    const std::string file = path(d.name);
+    writeFile(file, d.text + std::string(1, '\0') + "tail");
+    EXPECT_EQ(ParseDesignFile(e, file.c_str()), 0) << d.name;
+    EXPECT_EQ(log.last(),
+              "Design file holds a NUL byte at offset " + std::to_string(d.text.size()) + "; it is not read");
+    EXPECT_EQ(design(e), before) << d.name;
+    // Without the NUL the same text is read.
+    writeFile(file, d.text);
+    Engine fresh;
+    EXPECT_EQ(ParseDesignFile(fresh, file.c_str()), 1) << d.name;
+    EXPECT_STREQ(GetDesignTitle(fresh), "Nul") << d.name;
+  }
+
+  const std::string card = path("nul_card.txt");
+  writeFile(card, std::string("2\n1,2\n3,4\n", 10) + std::string(1, '\0') + "\n\n8\n");
+  EXPECT_EQ(LoadDynFromFile(e, card.c_str()), 0);
+  EXPECT_EQ(log.last(), "Dyno file holds a NUL byte at offset 10; it is not read");
+  EXPECT_EQ(design(e), before);
+
+  const std::string templ = path("nul_template.qrd");
+  writeFile(templ, std::string("Title:x\n", 8) + std::string(1, '\0'));
+  EXPECT_EQ(WriteDesignFileWithTemplate(e, path("out.qrd").c_str(), templ.c_str()), 0);
+  EXPECT_EQ(log.last(), "Qrod template holds a NUL byte at offset 8; it is not read");
+  EXPECT_FALSE(std::filesystem::exists(path("out.qrd")));
+}
+
+std::string nested(const std::string& inner, int levels) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += "<n>";
+    close += "</n>";
+  }
+  return open + inner + close;
+}
+
+// Every level of nesting indents each line below it once more: a template
+// nested without bound would give output that grows with the square of its
+// size. Templates nested deeper than 32 levels are refused; a wide template
+// gives output in proportion to its size.
+TEST_F(SafeFiles, UserTemplatesAreBoundedInNestingAndOutput) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  LogCapture log;
+  const std::string rodstarInput =
+      "<r:input><r:well-name>x</r:well-name><r:rod-tapers/><r:deviation-survey/></r:input>";
+  const std::string srodCase = "<Case><WellName>x</WellName><TaperCount>0</TaperCount></Case>";
+  const struct {
+    const char* ext;
+    std::string head;  // the document element's opening tag and the format's input element
+    const char* name;
+  } formats[] = {{"rsdx", "<r:design>" + rodstarInput, "rodstar"}, {"inp", "<Srod>" + srodCase, "srod"}};
+  for (const auto& f : formats) {
+    const std::string close = f.ext == std::string("rsdx") ? "</r:design>" : "</Srod>";
+    const std::string out = path(std::string("out.") + f.ext);
+
+    // The document element is level 1: 31 levels below it are taken.
+    const std::string fits = path(std::string("fits.") + f.ext);
+    writeFile(fits, f.head + nested("<x/>", 30) + close);
+    EXPECT_EQ(WriteDesignFileWithTemplate(e, out.c_str(), fits.c_str()), 1) << f.ext;
+
+    const std::string deep = path(std::string("deep.") + f.ext);
+    writeFile(deep, f.head + nested("<x/>", 31) + close);
+    EXPECT_EQ(WriteDesignFileWithTemplate(e, out.c_str(), deep.c_str()), 0) << f.ext;
+    EXPECT_EQ(log.last(), std::string("Couldn't load custom ") + f.name +
+                              " file template: elements nested deeper than 32 levels");
+    const std::string deeper = path(std::string("deeper.") + f.ext);
+    writeFile(deeper, f.head + nested("", 20000) + close);
+    EXPECT_EQ(WriteDesignFileWithTemplate(e, out.c_str(), deeper.c_str()), 0) << f.ext;
+
+    // 100000 elements side by side: each template line of 8 bytes comes out
+    // as one tab, the same 8 bytes and a line feed, and the design's own
+    // values add a few kilobytes.
+    std::string wide = f.head;
+    for (int i = 0; i < 100000; ++i) wide += "<w>1</w>";
+    wide += close;
+    const std::string wideFile = path(std::string("wide.") + f.ext);
+    writeFile(wideFile, wide);
+    ASSERT_EQ(WriteDesignFileWithTemplate(e, out.c_str(), wideFile.c_str()), 1) << f.ext;
+    const size_t written = readFile(out).size();
+    EXPECT_GT(written, 100000u * 10u) << f.ext;
+    EXPECT_LT(written, 100000u * 10u + 16384u) << f.ext;
+  }
+}
+
+}  // namespace
