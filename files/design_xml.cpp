@@ -147,21 +147,6 @@ bool nestingWithin(const pugi::xml_document& document, int levels) {
   return true;
 }
 
-void applySg(WaveConfig& config, double sg) {
-  config.sgFluid = sg;
-  if (!config.HasValidTaper()) return;
-  config.GetTaperObj()->finalizeTapers(sg);
-  config.markModelChanged();
-}
-
-bool applyDepths(WaveConfig& config, double pumpDepth, double anchorDepth) {
-  config.SetPumpDepth(pumpDepth);
-  config.SetAnchorDepth(anchorDepth);
-  if (!config.HasValidTubing()) return false;
-  config.GetTubingObj()->finalizeTubings();
-  return true;
-}
-
 void markAllOutOfDate(vorn& v) { v.markAllOutOfDate(); }
 
 }  // namespace designxml

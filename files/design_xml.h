@@ -1,17 +1,14 @@
 // What the two XML design formats (Rodstar and Srod) share: numbers read from
 // and written to element texts independently of the process locale, the
 // replacement of an element's text in a template, parsing a caller's text
-// and saving a filled template with their failures logged, and the two ways
-// a design reader applies what it found to the engine object's
-// configurations. The formats' own element lists live in rodstar_xml.cpp and
-// srod_xml.cpp.
+// and saving a filled template with their failures logged. The formats' own
+// element lists live in rodstar_xml.cpp and srod_xml.cpp.
 #pragma once
 
 #include <pugixml.hpp>
 #include <string>
 
 class vorn;
-class WaveConfig;
 
 namespace designxml {
 
@@ -51,12 +48,6 @@ bool save(const pugi::xml_document& document, const char* path, const char* form
 // parent (the document element itself is level 1).
 bool nestingWithin(const pugi::xml_document& document, int levels);
 
-// Stores a fluid specific gravity into a configuration the way the parameter
-// setter does: its rod string's weights in fluid follow.
-void applySg(WaveConfig& config, double sg);
-// Moves the pump and anchor of a configuration that has tubing and
-// recomputes the tubing's spring constants; returns whether it had tubing.
-bool applyDepths(WaveConfig& config, double pumpDepth, double anchorDepth);
 // Every analysis needs to run again after a design was read.
 void markAllOutOfDate(vorn& v);
 

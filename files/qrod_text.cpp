@@ -3,8 +3,11 @@
 // filling those keys of a template's items with the engine's values. Qrod
 // files carry no rod string, tubing, casings or pumping unit, so the reader
 // leaves them as they are and the writer takes the pump and anchor depths
-// from the tubing already set. Choosing the format by extension and loading
-// templates from disk is the design-file dispatch's.
+// from the tubing already set. A file is read and checked whole before the
+// engine object changes and goes in through the parameter setter; a value
+// that is no number, or one the setter would refuse, refuses the file.
+// Choosing the format by extension and loading templates from disk is the
+// design-file dispatch's.
 #include "files/qrod_text.h"
 
 #include <charconv>
@@ -12,6 +15,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "engine/engine.h"
@@ -36,6 +41,7 @@ enum class QrodKey {
   PlungerLength,
   Clearance,
 };
+constexpr int kKeyCount = static_cast<int>(QrodKey::Clearance) + 1;
 
 struct KnownKey {
   const char* text;
@@ -70,31 +76,6 @@ constexpr size_t kValueTextSize = 128;
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
-
-// The three configurations a Qrod file describes; the pump-friction pass
-// takes its inputs from the prediction at run time.
-template <class F>
-void forEachSide(vorn& v, F&& f) {
-  f(v.measConfig);
-  f(v.upscConfig);
-  f(v.predConfig);
-}
-
-// A moved pump or anchor changes the tubing's stretch, so its spring
-// constants are recomputed as the parameter setter does.
-void refinalizeTubing(WaveConfig& c) {
-  if (c.HasValidTubing()) c.tubingObj->finalizeTubings();
-}
-
-// A new fluid gravity changes the rod weight in fluid and the grid's
-// buoyancy, as it does through the parameter setter.
-void applySg(WaveConfig& c, double sg) {
-  c.sgFluid = sg;
-  if (c.HasValidTaper()) {
-    c.taperObj->finalizeTapers(sg);
-    c.markModelChanged();
-  }
-}
 
 // One line of a title: a line break inside it would end the key:value line.
 std::string oneLine(const char* text) {
@@ -163,68 +144,70 @@ std::vector<QrodLineItem_t> splitQrodLines(std::string_view text) {
 bool vorn::ParseDesignFileQrod(const char* text) {
   Logme("ParseDesignFileQrod");
   const std::vector<QrodLineItem_t> items = splitQrodLines(text ? text : "");
+
+  // Read and checked whole before the engine object changes; later lines
+  // overwrite earlier ones. A value the setters would refuse, or one that is
+  // no number, refuses the file.
+  std::optional<std::string> title;
+  std::optional<double> values[kKeyCount];
   for (const QrodLineItem_t& item : items) {
     const QrodKey key = keyOf(item.key);
     if (key == QrodKey::None) continue;
     if (key == QrodKey::Title) {
-      SetDesignTitle(item.valueText.c_str());
+      title = item.valueText;
       Logme("QROD NAME ---%s---", item.valueText.c_str());
       continue;
     }
     const double v = item.value;
     if (!std::isfinite(v)) {
-      Logme("QROD %s: \"%s\" is not a finite number; line skipped", item.key.c_str(), item.valueText.c_str());
-      continue;
+      Logme("Qrod design refused: %s: \"%s\" is not a finite number", item.key.c_str(), item.valueText.c_str());
+      return false;
     }
-    switch (key) {
-      case QrodKey::PumpDepth:
-        forEachSide(*this, [v](WaveConfig& c) {
-          c.SetPumpDepth(v);
-          refinalizeTubing(c);
-          c.fluidLevel = v;
-        });
-        break;
-      case QrodKey::StrokeRate:
-        Logme("QROD SPM ---%0.3lf---", v);
-        predConfig.SetSpm(v);
-        break;
-      case QrodKey::AnchorDepth:
-        Logme("TODO: QROD set tubing");
-        Logme("TODO: sort out anchor in qrod");
-        forEachSide(*this, [v](WaveConfig& c) {
-          c.SetAnchorDepth(v);
-          refinalizeTubing(c);
-        });
-        break;
-      case QrodKey::PumpDiameter:
-        forEachSide(*this, [v](WaveConfig& c) { c.plungerDia = v; });
-        break;
-      case QrodKey::DampingFactor:
-        predConfig.SetDampingFactors(v, v);
-        break;
-      case QrodKey::FluidViscosity:
-        forEachSide(*this, [v](WaveConfig& c) { c.viscFluid = v; });
-        break;
-      case QrodKey::TubingPressure:
-        forEachSide(*this, [v](WaveConfig& c) { c.pressureTubing = v; });
-        break;
-      case QrodKey::CasingPressure:
-        forEachSide(*this, [v](WaveConfig& c) { c.pressureCasing = v; });
-        break;
-      case QrodKey::FluidSpecificGravity:
-        forEachSide(*this, [v](WaveConfig& c) { applySg(c, v); });
-        break;
-      case QrodKey::PlungerLength:
-        forEachSide(*this, [v](WaveConfig& c) { c.plungerLen = v; });
-        break;
-      case QrodKey::Clearance:
-        forEachSide(*this, [v](WaveConfig& c) { c.plungerFit = v; });
-        break;
-      case QrodKey::None:
-      case QrodKey::Title:
-        break;
+    if ((key == QrodKey::StrokeRate || key == QrodKey::PumpDepth) && v < 0.0) {
+      Logme("Qrod design refused: %s: %f is below 0", item.key.c_str(), v);
+      return false;
     }
+    if (key == QrodKey::StrokeRate) Logme("QROD SPM ---%0.3lf---", v);
+    if (key == QrodKey::AnchorDepth) {
+      Logme("TODO: QROD set tubing");
+      Logme("TODO: sort out anchor in qrod");
+    }
+    values[static_cast<int>(key)] = v;
   }
+  const auto given = [&values](QrodKey k) -> const std::optional<double>& { return values[static_cast<int>(k)]; };
+
+  if (title) SetDesignTitle(title->c_str());
+  // The fluid, pump and pressure values hold for every analysis; speed and
+  // damping for the prediction. A speed of 0 is no speed: the held one stays.
+  WaveParams_t p = GetWaveParams();
+  if (const auto& x = given(QrodKey::PumpDepth)) {
+    p.diagFluidLevel = p.predFluidLevel = *x;
+    if (measConfig.HasValidTubing()) p.diagPumpDepth = *x;
+    if (predConfig.HasValidTubing()) p.predPumpDepth = *x;
+  }
+  if (const auto& x = given(QrodKey::AnchorDepth)) {
+    if (measConfig.HasValidTubing()) p.diagAnchorDepth = *x;
+    if (predConfig.HasValidTubing()) p.predAnchorDepth = *x;
+  }
+  if (const auto& x = given(QrodKey::StrokeRate); x && *x > 0.0) p.predSpm = *x;
+  if (const auto& x = given(QrodKey::DampingFactor)) p.predDampUp = p.predDampDn = *x;
+  const struct {
+    QrodKey key;
+    double WaveParams_t::*diag;
+    double WaveParams_t::*pred;
+  } bothSides[] = {
+      {QrodKey::PumpDiameter, &WaveParams_t::diagPlungerDia, &WaveParams_t::predPlungerDia},
+      {QrodKey::FluidViscosity, &WaveParams_t::diagViscFluid, &WaveParams_t::predViscFluid},
+      {QrodKey::TubingPressure, &WaveParams_t::diagPressureTubing, &WaveParams_t::predPressureTubing},
+      {QrodKey::CasingPressure, &WaveParams_t::diagPressureCasing, &WaveParams_t::predPressureCasing},
+      {QrodKey::FluidSpecificGravity, &WaveParams_t::diagSgFluid, &WaveParams_t::predSgFluid},
+      {QrodKey::PlungerLength, &WaveParams_t::diagPlungerLen, &WaveParams_t::predPlungerLen},
+      {QrodKey::Clearance, &WaveParams_t::diagPlungerFit, &WaveParams_t::predPlungerFit},
+  };
+  for (const auto& b : bothSides)
+    if (const auto& x = given(b.key)) p.*(b.diag) = p.*(b.pred) = *x;
+  SetWaveParams(p);
+
   // Whatever was read, no earlier result describes this design any more.
   markAllOutOfDate();
   return true;

@@ -4,14 +4,14 @@
 // values of the three run configurations, the survey and one tubing section
 // of a standard size; it looks each rod up in the rod catalogue by grade name
 // and size and keeps only the file's length, name and (for a size the
-// catalogue lacks) diameter. Casings and the pumping unit are not in the
-// format and stay as they are. The writer fills a template document with the
-// predictive side of the design. Choosing the template and the file type is
-// the dispatcher's.
+// catalogue lacks) diameter. The whole file is read and checked before the
+// engine object changes, and a file with a part the setters would refuse
+// is refused whole; what it gives goes in through the exported setters.
+// Casings and the pumping unit are not in the format and stay as they are.
+// The writer fills a template document with the predictive side of the
+// design. Choosing the template and the file type is the dispatcher's.
 #include <array>
 #include <cmath>
-#include <memory>
-#include <new>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -91,30 +91,49 @@ TaperBase_t readTaper(const RodData& catalogue, const pugi::xml_node& taper, int
   return record;
 }
 
-// Replaces the predictive rod string when the file holds 1 to 99 tapers.
-void readTapers(vorn& v, const pugi::xml_node& input, double sg) {
+// The predictive rod string of the file: none when it lists no tapers (the
+// string held stays), refused (false, logged) when it lists more than the
+// format holds or a section the rod-string setter would refuse.
+bool readTapers(const RodData& catalogue, const pugi::xml_node& input, std::vector<TaperBase_t>& records) {
   const pugi::xml_node list = input.child("r:rod-tapers");
   int count = 0;
   for (pugi::xml_node t = list.child("r:rod-taper"); t; t = t.next_sibling("r:rod-taper")) ++count;
-
-  std::unique_ptr<TaperBase_t[]> records;
-  if (count < 1 || count > kMaxTapers) {
-    Logme("Rodstar rod string of %d tapers not taken (1 to %d); the predictive rod string stays", count,
-          kMaxTapers);
-  } else {
-    records.reset(new (std::nothrow) TaperBase_t[count]);
-    if (!records) Logme("Rodstar rod string: no memory for %d tapers; the predictive rod string stays", count);
-  }
   Logme("Rodstar rod tapers: %d", count);
-  if (!records) return;
-
+  if (count == 0) {
+    Logme("Rodstar design lists no rod tapers; the predictive rod string stays");
+    return true;
+  }
+  if (count > kMaxTapers) {
+    Logme("Rodstar design refused: %d rod tapers, at most %d", count, kMaxTapers);
+    return false;
+  }
+  records.reserve(static_cast<size_t>(count));
   int number = 0;
   for (const pugi::xml_node& taper : list.children("r:rod-taper")) {
-    records[number] = readTaper(v.rodData, taper, number + 1);
-    ++number;
+    records.push_back(readTaper(catalogue, taper, ++number));
+    const TaperBase_t& r = records.back();
+    if (!(r.length >= 0.0) || !(r.diameter >= 0.0)) {
+      Logme("Rodstar design refused: rod taper %d has length %f and size %f; neither may be below 0", number,
+            r.length, r.diameter);
+      return false;
+    }
   }
-  v.SetPredTapers(records.get(), count, sg);
-  if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
+  return true;
+}
+
+// The survey stations, checked the way the survey setter checks them.
+bool surveyAcceptable(const std::vector<std::array<double, 3>>& points) {
+  if (points.size() > static_cast<size_t>(VORN_MAX_SURVEY_STATIONS)) {
+    Logme("Rodstar design refused: %zu survey points, at most %d", points.size(),
+          static_cast<int>(VORN_MAX_SURVEY_STATIONS));
+    return false;
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (points[i][0] >= 0.0) continue;
+    Logme("Rodstar design refused: survey point %zu has measured depth %f, below 0", i + 1, points[i][0]);
+    return false;
+  }
+  return true;
 }
 
 void appendNumber(pugi::xml_node& parent, const char* name, double value) {
@@ -133,36 +152,38 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   if (!designxml::parseInPlace(document, text, "Rodstar")) return false;
   const pugi::xml_node input = document.document_element().child("r:input");
 
-  SetDesignTitle(input.child("r:well-name").text().get());
-  SetComment(input.child("r:comment").text().get());
-  predConfig.SetSpm(childDouble(input, "r:pumping-speed"));
+  // Everything is read and checked before the engine object changes: a file
+  // that the setters would refuse in part is refused whole.
+  const double spm = childDouble(input, "r:pumping-speed");
+  if (spm < 0.0) {
+    Logme("Rodstar design refused: pumping speed %f is below 0", spm);
+    return false;
+  }
   const double damping = childDouble(input, "r:fluid-damping");
-  predConfig.SetDampingFactors(damping, damping);
-
   const double fluidLevel = childDouble(input, "r:fluid-level");
   const double sg = childDouble(input, "r:fluid-spgr");
   const double plungerDia = childDouble(input, "r:plunger-size");
   const double pressureTubing = childDouble(input, "r:tubing-pressure");
   const double pressureCasing = childDouble(input, "r:casing-pressure");
-  for (WaveConfig* c : {&measConfig, &upscConfig, &predConfig}) {
-    c->fluidLevel = fluidLevel;
-    designxml::applySg(*c, sg);
-    c->plungerDia = plungerDia;
-    c->plungerLen = 0.0;
-    c->plungerFit = 0.0;
-    c->pressureTubing = pressureTubing;
-    c->pressureCasing = pressureCasing;
-  }
-
-  // A survey the setter refuses leaves none rather than the old well's.
-  deviationSurvey.clear();
-  SetDeviationSurveyWithVec(readSurvey(input));
-
-  readTapers(*this, input, sg);
-
+  const std::vector<std::array<double, 3>> survey = readSurvey(input);
+  if (!surveyAcceptable(survey)) return false;
+  std::vector<TaperBase_t> tapers;
+  if (!readTapers(rodData, input, tapers)) return false;
   const double pumpDepth = childDouble(input, "r:pump-depth");
+  if (pumpDepth < 0.0) {
+    Logme("Rodstar design refused: pump depth %f is below 0", pumpDepth);
+    return false;
+  }
   const double anchorDepth = childDouble(input, "r:tubing-anchor-depth");
   const TubingSize size = chooseTubing(childDouble(input, "r:tubing-od"), childDouble(input, "r:tubing-id"));
+
+  SetDesignTitle(input.child("r:well-name").text().get());
+  SetComment(input.child("r:comment").text().get());
+  SetDeviationSurveyWithVec(survey);
+  if (!tapers.empty()) {
+    SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg);
+    if (predConfig.HasValidTaper()) predConfig.GetTaperObj()->DumpTaperInfo();
+  }
   if (predConfig.HasValidTaper()) {
     const double length = pumpDepth > 0.0 ? pumpDepth : predConfig.GetTaperObj()->totalLength;
     const TubingBase_t tubing{length, size.inner, size.outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
@@ -170,8 +191,28 @@ bool vorn::ParseDesignFileRodstar(char* text) {
     SetDiagTubings(&tubing, 1);
     Logme("Rodstar tubing set: OD %f ID %f, %f ft", size.outer, size.inner, length);
   }
-  for (WaveConfig* c : {&measConfig, &upscConfig, &predConfig})
-    if (c->HasValidTubing()) designxml::applyDepths(*c, pumpDepth, anchorDepth);
+
+  // The fluid, pump and pressure values hold for every analysis; speed and
+  // damping for the prediction. A speed of 0 is no speed: the held one stays.
+  WaveParams_t p = GetWaveParams();
+  if (spm > 0.0) p.predSpm = spm;
+  p.predDampUp = p.predDampDn = damping;
+  p.diagFluidLevel = p.predFluidLevel = fluidLevel;
+  p.diagSgFluid = p.predSgFluid = sg;
+  p.diagPlungerDia = p.predPlungerDia = plungerDia;
+  p.diagPlungerLen = p.predPlungerLen = 0.0;
+  p.diagPlungerFit = p.predPlungerFit = 0.0;
+  p.diagPressureTubing = p.predPressureTubing = pressureTubing;
+  p.diagPressureCasing = p.predPressureCasing = pressureCasing;
+  if (measConfig.HasValidTubing()) {
+    p.diagPumpDepth = pumpDepth;
+    p.diagAnchorDepth = anchorDepth;
+  }
+  if (predConfig.HasValidTubing()) {
+    p.predPumpDepth = pumpDepth;
+    p.predAnchorDepth = anchorDepth;
+  }
+  SetWaveParams(p);
 
   designxml::markAllOutOfDate(*this);
   return true;

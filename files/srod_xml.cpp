@@ -9,15 +9,15 @@
 // from the rod catalogue by rod-type number and its diameter, length, weight
 // and modulus from the file. The fluid's specific gravity is not in the
 // format and is kept, as are casings and the pumping unit. The writer fills
-// a template document in oilfield units. Choosing the template and the file
-// type is the dispatcher's.
+// a template document in oilfield units. The whole file is read and checked
+// before the engine object changes, and a file with a part the setters would
+// refuse is refused whole; what it gives goes in through the exported
+// setters. Choosing the template and the file type is the dispatcher's.
 #include "files/srod_xml.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <pugixml.hpp>
 #include <string>
 #include <utility>
@@ -80,33 +80,39 @@ ListReader<int> ints(const pugi::xml_node& c, const char* name, int expected) {
 // 0.75 in exactly, not the 0.7500000000000001 of the bare division.
 double millimetresToInches(double mm) { return std::round(mm / kMmPerInch * 1e6) / 1e6; }
 
-void readSurvey(vorn& v, const pugi::xml_node& c) {
+// The survey stations; false (logged) when the survey setter would refuse
+// them. A count of 0 or less gives no stations.
+bool readSurvey(const pugi::xml_node& c, std::vector<std::array<double, 3>>& points) {
   const int count = childInt(c, "DeviationDataCount");
-  v.deviationSurvey.clear();
-  if (count <= 0) return;
-  if (count > VORN_MAX_SURVEY_STATIONS) {
-    Logme("Srod survey of %d stations is longer than %d; the survey is left empty", count, VORN_MAX_SURVEY_STATIONS);
-    return;
+  if (count <= 0) return true;
+  if (count > static_cast<int>(VORN_MAX_SURVEY_STATIONS)) {
+    Logme("Srod design refused: %d survey stations, at most %d", count,
+          static_cast<int>(VORN_MAX_SURVEY_STATIONS));
+    return false;
   }
   const ListReader<double> md = doubles(c, "MeasuredDepthArray", count);
   const ListReader<double> inc = doubles(c, "InclinationFromVerticalArray", count);
   const ListReader<double> azi = doubles(c, "AzimuthFromNorthArray", count);
-  std::vector<std::array<double, 3>> points(static_cast<size_t>(count));
+  points.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
+    if (md[i] < 0.0) {
+      Logme("Srod design refused: survey station %d has measured depth %f, below 0", i, md[i]);
+      return false;
+    }
     const double azimuth = azi[i] < 0.0 ? azi[i] + 360.0 : azi[i];
     points[i] = {md[i], inc[i], azimuth};
   }
-  v.SetDeviationSurveyWithVec(points);
+  return true;
 }
 
-// The predictive rod string from the six taper lists; false when the file's
-// count leaves the string as it was.
-bool readTapers(vorn& v, const pugi::xml_node& c, bool metric) {
+// The predictive rod string from the six taper lists: none when the file
+// gives no tapers (the string held stays), false (logged) when it gives more
+// than the format holds or a section the rod-string setter would refuse.
+bool readTapers(const RodData& catalogue, const pugi::xml_node& c, bool metric, std::vector<TaperBase_t>& records) {
   const int count = childInt(c, "TaperCount");
-  if (count < 1 || count > kMaxTapers) return false;
-  std::unique_ptr<TaperBase_t[]> records(new (std::nothrow) TaperBase_t[count]);
-  if (!records) {
-    Logme("Srod rod string: no memory for %d tapers; the predictive rod string stays", count);
+  if (count <= 0) return true;
+  if (count > kMaxTapers) {
+    Logme("Srod design refused: %d tapers, at most %d", count, kMaxTapers);
     return false;
   }
   const ListReader<int> type = ints(c, "RodTypeArray", count);
@@ -117,9 +123,10 @@ bool readTapers(vorn& v, const pugi::xml_node& c, bool metric) {
   // Minimum tensile strengths are listed too; the catalogue's are used.
   (void)doubles(c, "TaperMTSArray", count);
 
+  records.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     const double inches = metric ? millimetresToInches(diameter[i]) : diameter[i];
-    TaperBase_t r = v.rodData.GetRodFromID(type[i], inches);
+    TaperBase_t r = catalogue.GetRodFromID(type[i], inches);
     r.length = metric ? length[i] / kMetre : length[i];
     if (r.diameter != inches)
       Logme("Srod taper %d: diameter %f in the file, %f in the rod catalogue", i, inches, r.diameter);
@@ -130,27 +137,27 @@ bool readTapers(vorn& v, const pugi::xml_node& c, bool metric) {
     r.diameter = inches;
     r.weight = weight[i];
     r.modulus = modulus[i] * kModulusUnit;
-    records[i] = r;
+    if (!(r.length >= 0.0) || !(r.diameter >= 0.0)) {
+      Logme("Srod design refused: taper %d has length %f and diameter %f; neither may be below 0", i, r.length,
+            r.diameter);
+      return false;
+    }
+    records.push_back(r);
   }
-  // The format has no specific gravity: the string hangs in the fluid held.
-  v.SetPredTapers(records.get(), count, v.predConfig.sgFluid);
-  if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
   return true;
 }
 
-void readTubing(vorn& v, const pugi::xml_node& c) {
+// One tubing section of the file's size down the predictive rod string.
+TubingBase_t tubingFor(const vorn& v, const pugi::xml_node& c) {
   double outer = childDouble(c, "TubingSize");
   Logme("Srod tubing size %f", outer);
-  if (!v.predConfig.HasValidTaper()) return;
   double inner = outer - kTubingWallTwice;
   if (!(inner > 0.0)) {
     Logme("Srod tubing size %f is no tubing; 2.875 x 2.441 in is used", outer);
     outer = kDefaultTubingOuter;
     inner = kDefaultTubingInner;
   }
-  const TubingBase_t tubing{v.predConfig.GetTaperObj()->totalLength, inner, outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
-  v.SetPredTubings(&tubing, 1);
-  v.SetDiagTubings(&tubing, 1);
+  return TubingBase_t{v.predConfig.taperObj->totalLength, inner, outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
 }
 
 template <class T, class Get>
@@ -189,39 +196,64 @@ bool vorn::ParseDesignFileSrod(char* text) {
   const pugi::xml_node c = document.document_element().child("Case");
   Logme("-----%s", c.name());
 
-  SetDesignTitle(c.child("WellName").text().get());
-  SetComment(c.child("Comments").text().get());
-  predConfig.SetSpm(childDouble(c, "PumpingSpeed"));
-  predConfig.SetDampingFactors(childDouble(c, "UpStrokeDampingFactor"), childDouble(c, "DownStrokeDampingFactor"));
-
+  // Everything is read and checked before the engine object changes: a file
+  // that the setters would refuse in part is refused whole.
+  const double spm = childDouble(c, "PumpingSpeed");
+  if (spm < 0.0) {
+    Logme("Srod design refused: pumping speed %f is below 0", spm);
+    return false;
+  }
   const bool metric = childInt(c, "UnitsSelection") == 2;
   const double pumpDepthRead = childDouble(c, "PumpDepth");
   const double fluidDepthRead = childDouble(c, "TrueFluidDepth");
   const double pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
   const double fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
-
-  const double plungerDia = childDouble(c, "PumpDiameter");
-  const double plungerLen = childDouble(c, "PumpCPumpPlungerLength");
-  const double plungerFit = childDouble(c, "PumpCPumpPlungerClearance");
-  const double pressureTubing = childDouble(c, "FlowlinePressure");
-  const double pressureCasing = childDouble(c, "CasingHeadPressure");
-  for (WaveConfig* config : {&measConfig, &upscConfig, &predConfig}) {
-    config->fluidLevel = fluidLevel;
-    config->plungerDia = plungerDia;
-    config->plungerLen = plungerLen;
-    config->plungerFit = plungerFit;
-    config->pressureTubing = pressureTubing;
-    config->pressureCasing = pressureCasing;
+  std::vector<std::array<double, 3>> survey;
+  if (!readSurvey(c, survey)) return false;
+  std::vector<TaperBase_t> tapers;
+  if (!readTapers(rodData, c, metric, tapers)) return false;
+  // The depths go with the rod string and its tubing.
+  if (!tapers.empty() && pumpDepth < 0.0) {
+    Logme("Srod design refused: pump depth %f is below 0", pumpDepth);
+    return false;
   }
 
-  readSurvey(*this, c);
+  SetDesignTitle(c.child("WellName").text().get());
+  SetComment(c.child("Comments").text().get());
+  SetDeviationSurveyWithVec(survey);
+  if (!tapers.empty()) {
+    // The format has no specific gravity: the string hangs in the fluid held.
+    SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), predConfig.sgFluid);
+    if (predConfig.HasValidTaper()) {
+      predConfig.GetTaperObj()->DumpTaperInfo();
+      const TubingBase_t tubing = tubingFor(*this, c);
+      SetPredTubings(&tubing, 1);
+      SetDiagTubings(&tubing, 1);
+    }
+  }
 
-  if (readTapers(*this, c, metric)) {
-    readTubing(*this, c);
+  WaveParams_t p = GetWaveParams();
+  if (spm > 0.0) p.predSpm = spm;
+  p.predDampUp = childDouble(c, "UpStrokeDampingFactor");
+  p.predDampDn = childDouble(c, "DownStrokeDampingFactor");
+  p.diagFluidLevel = p.predFluidLevel = fluidLevel;
+  p.diagPlungerDia = p.predPlungerDia = childDouble(c, "PumpDiameter");
+  p.diagPlungerLen = p.predPlungerLen = childDouble(c, "PumpCPumpPlungerLength");
+  p.diagPlungerFit = p.predPlungerFit = childDouble(c, "PumpCPumpPlungerClearance");
+  p.diagPressureTubing = p.predPressureTubing = childDouble(c, "FlowlinePressure");
+  p.diagPressureCasing = p.predPressureCasing = childDouble(c, "CasingHeadPressure");
+  if (!tapers.empty()) {
     const double anchorDepth = childDouble(c, "TubingAnchorLocation");
-    for (WaveConfig* config : {&measConfig, &upscConfig, &predConfig})
-      designxml::applyDepths(*config, pumpDepth, anchorDepth);
+    if (measConfig.HasValidTubing()) {
+      p.diagPumpDepth = pumpDepth;
+      p.diagAnchorDepth = anchorDepth;
+    }
+    if (predConfig.HasValidTubing()) {
+      p.predPumpDepth = pumpDepth;
+      p.predAnchorDepth = anchorDepth;
+    }
   }
+  SetWaveParams(p);
 
   designxml::markAllOutOfDate(*this);
   return true;

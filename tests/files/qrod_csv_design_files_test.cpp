@@ -108,11 +108,14 @@ TEST_F(QrodCsvFiles, SampleWellRoundTripsThroughQrod) {
 TEST_F(QrodCsvFiles, QrodTextHandedOverDirectly) {
   Engine e;
   LogCapture log;
-  EXPECT_EQ(ParseDesignFileContents(e, "StrokeRate: 8.5\r\nDampingFactor:low\n", 'Q'), 1);
+  EXPECT_EQ(ParseDesignFileContents(e, "StrokeRate: 8.5\r\nDampingFactor:0.1\n", 'Q'), 1);
   EXPECT_EQ(GetWaveParams(e).predSpm, 8.5);
+  EXPECT_EQ(GetWaveParams(e).predDampDn, 0.1);
   EXPECT_TRUE(log.contains("QROD SPM ---8.500---"));
-  EXPECT_TRUE(log.contains("QROD DampingFactor: \"low\" is not a finite number; line skipped"));
-  EXPECT_EQ(GetWaveParams(e).predDampUp, 0.0);
+  // A word where a number belongs refuses the text whole.
+  EXPECT_EQ(ParseDesignFileContents(e, "StrokeRate: 9\r\nDampingFactor:low\n", 'Q'), 0);
+  EXPECT_EQ(log.last(), "Qrod design refused: DampingFactor: \"low\" is not a finite number");
+  EXPECT_EQ(GetWaveParams(e).predSpm, 8.5);
 }
 
 TEST_F(QrodCsvFiles, UserQrodTemplate) {

@@ -223,10 +223,6 @@ TEST(QrodRead, CrLfAndLfFilesReadTheSame) {
 TEST(QrodRead, LenientFixture) {
   vorn v;
   setWell(v);
-  const double viscosity = v.predConfig.viscFluid;
-  const double tubingPressure = v.predConfig.pressureTubing;
-  const double damping = v.predConfig.dampUp;
-  LogCapture log;
   ASSERT_TRUE(v.ParseDesignFileQrod(readFile(fixturePath("lenient.qrd")).c_str()));
 
   EXPECT_STREQ(v.designTitle, "Well:North");
@@ -235,13 +231,39 @@ TEST(QrodRead, LenientFixture) {
   EXPECT_EQ(v.predConfig.plungerLen, 60.0);
   EXPECT_EQ(v.predConfig.plungerDia, 2.0);  // the later line wins
   EXPECT_EQ(v.measConfig.pressureCasing, 75.0);  // last line, no line end
-  // A word, "nan" and an overflowing number store nothing.
-  EXPECT_EQ(v.predConfig.dampUp, damping);
-  EXPECT_EQ(v.predConfig.viscFluid, viscosity);
-  EXPECT_EQ(v.predConfig.pressureTubing, tubingPressure);
-  EXPECT_TRUE(log.contains("QROD DampingFactor: \"low\" is not a finite number; line skipped"));
-  EXPECT_TRUE(log.contains("QROD FluidViscosity: \"nan\" is not a finite number; line skipped"));
-  EXPECT_TRUE(log.contains("QROD TubingPressure: \"1e999\" is not a finite number; line skipped"));
+}
+
+// A value that is no finite number, or one the parameter setter would not
+// take, refuses the whole file: nothing of it is applied, not even the lines
+// before it.
+TEST(QrodRead, FilesWithAValueThatCannotBeTakenAreRefusedWhole) {
+  const struct {
+    const char* line;
+    const char* log;
+  } cases[] = {
+      {"DampingFactor:low", "Qrod design refused: DampingFactor: \"low\" is not a finite number"},
+      {"FluidViscosity:nan", "Qrod design refused: FluidViscosity: \"nan\" is not a finite number"},
+      {"TubingPressure:1e999", "Qrod design refused: TubingPressure: \"1e999\" is not a finite number"},
+      {"Clearance:", "Qrod design refused: Clearance: \"\" is not a finite number"},
+      {"StrokeRate:-5", "Qrod design refused: StrokeRate: -5.000000 is below 0"},
+      {"PumpDepth:-1", "Qrod design refused: PumpDepth: -1.000000 is below 0"},
+  };
+  for (const auto& c : cases) {
+    vorn v;
+    setWell(v);
+    const WaveParams_t before = v.GetWaveParams();
+    clearFlags(v);
+    LogCapture log;
+    EXPECT_FALSE(v.ParseDesignFileQrod((std::string("Title:Changed\nStrokeRate:9\nPumpDiameter:2.25\n") + c.line +
+                                        "\nCasingPressure:80\n")
+                                           .c_str()))
+        << c.line;
+    EXPECT_EQ(log.last(), c.log);
+    const WaveParams_t after = v.GetWaveParams();
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << c.line;
+    EXPECT_STRNE(v.designTitle, "Changed");
+    EXPECT_FALSE(v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty) << c.line;
+  }
 }
 
 TEST(QrodRead, DepthsWithoutTubingSetTheFluidLevelOnly) {
@@ -254,7 +276,6 @@ TEST(QrodRead, DepthsWithoutTubingSetTheFluidLevelOnly) {
     EXPECT_EQ(c->GetPumpDepth(), 0.0);
     EXPECT_EQ(c->GetAnchorDepth(), -1.0);
   }
-  EXPECT_TRUE(log.contains("Could not set Pump Depth because the tubing is not set"));
   EXPECT_TRUE(v.measDirty && v.upscDirty && v.predDirty && v.pfricDirty);
 }
 

@@ -227,16 +227,20 @@ TEST(RodstarRead, TubingSizeChoice) {
   }
 }
 
+// 99 tapers are taken; a file of 100 is refused whole (its title with it),
+// and one of none keeps the rod string held.
 TEST(RodstarRead, NinetyNineTapersAreTakenAHundredAreNot) {
   vorn v;
   ASSERT_TRUE(readRodstar(v, taperText(99)));
   EXPECT_EQ(v.GetPredTaperCount(), 99);
   LogCapture log;
-  ASSERT_TRUE(readRodstar(v, taperText(100)));
+  EXPECT_FALSE(readRodstar(v, taperText(100, "<r:well-name>Hundred</r:well-name>")));
   EXPECT_EQ(v.GetPredTaperCount(), 99);
-  EXPECT_TRUE(log.contains("Rodstar rod string of 100 tapers not taken"));
+  EXPECT_STRNE(v.GetDesignTitle(), "Hundred");
+  EXPECT_EQ(log.last(), "Rodstar design refused: 100 rod tapers, at most 99");
   ASSERT_TRUE(readRodstar(v, taperText(0)));
   EXPECT_EQ(v.GetPredTaperCount(), 99);
+  EXPECT_TRUE(log.contains("Rodstar design lists no rod tapers; the predictive rod string stays"));
 }
 
 TEST(RodstarRead, ANewFluidGravityReachesTheRodStringItKeeps) {

@@ -235,29 +235,37 @@ TEST(SrodRead, TaperCountsOutsideOneToNinetyNineLeaveTheStringAndTubing) {
   EXPECT_EQ(v.GetPredTaperCount(), 99);
   EXPECT_EQ(v.predConfig.GetPumpDepth(), 1000.0);
   EXPECT_EQ(v.predConfig.GetAnchorDepth(), 900.0);
+  const double fluidLevel = v.measConfig.fluidLevel;
   for (int n : {100, 0}) {
     SCOPED_TRACE(n);
     std::string text = taperCase(n);
     const std::string::size_type at = text.find("<PumpDepth>1000");
     text.replace(at, 15, "<PumpDepth>2000");
     clearRunFlags(v);
-    ASSERT_TRUE(readSrod(v, text));
-    EXPECT_TRUE(allOutOfDate(v));
+    LogCapture log;
+    // 100 tapers are more than the format holds: the file is refused whole.
+    EXPECT_EQ(readSrod(v, text), n == 0);
+    EXPECT_EQ(allOutOfDate(v), n == 0);
     EXPECT_EQ(v.GetPredTaperCount(), 99);
     EXPECT_EQ(v.predConfig.GetPumpDepth(), 1000.0);
     EXPECT_EQ(v.predConfig.GetAnchorDepth(), 900.0);
     EXPECT_EQ(v.GetDiagTubingCount(), 1);
-    EXPECT_EQ(v.measConfig.fluidLevel, 2000.0);  // read before the tapers
+    EXPECT_EQ(v.measConfig.fluidLevel, n == 0 ? 2000.0 : fluidLevel);
+    if (n == 100) {
+      EXPECT_EQ(log.last(), "Srod design refused: 100 tapers, at most 99");
+    }
   }
 }
 
-TEST(SrodRead, ASurveyLongerThanTheLimitLeavesNone) {
+// A survey longer than the survey setter takes refuses the file; the survey
+// held stays.
+TEST(SrodRead, ASurveyLongerThanTheLimitIsRefused) {
   LogCapture log;
   vorn v;
   ASSERT_TRUE(v.SetDeviationSurveyWithVec({{0, 0, 0}, {100, 1, 1}}));
-  ASSERT_TRUE(readSrod(v, "<f><Case><DeviationDataCount>20001</DeviationDataCount></Case></f>"));
-  EXPECT_EQ(v.GetDeviationSurveyCount(), 0);
-  EXPECT_TRUE(log.contains("Srod survey of 20001 stations is longer than 20000; the survey is left empty"));
+  EXPECT_FALSE(readSrod(v, "<f><Case><DeviationDataCount>20001</DeviationDataCount></Case></f>"));
+  EXPECT_EQ(v.GetDeviationSurveyCount(), 2);
+  EXPECT_EQ(log.last(), "Srod design refused: 20001 survey stations, at most 20000");
 }
 
 TEST(SrodRead, TextThatIsNotXmlIsRefusedAndChangesNothing) {
