@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the Qrod reader: cutting must keep every item
 // within its line and its value text within 127 bytes, reading into an engine
 // object that has a rod string and tubing must never store a value that is
-// not a finite number, and the same bytes used as a writer's template must be
+// not a finite number and must leave the object untouched when it refuses, and the same bytes used as a writer's template must be
 // written out without fault.
 #include <cmath>
 #include <cstddef>
@@ -11,13 +11,20 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "fuzz/scratch_file.h"
 #include "files/qrod_text.h"
 #include "vorn.h"
 
 namespace {
 
 void quiet(const char*) {}
+
+std::string written(vorn& v) {
+  return v.BuildDesignJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 bool finiteInputs(const WaveConfig& c) {
   const double values[] = {c.spm,        c.dampUp,     c.dampDn,         c.sgFluid,        c.viscFluid,
@@ -57,11 +64,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.SetDiagTubings(&tubing, 1);
   v.SetPredTubings(&tubing, 1);
 
-  // The reader sees the text up to its first NUL byte, as a C string.
-  if (!v.ParseDesignFileQrod(text.c_str())) std::abort();
+  // The reader sees the text up to its first NUL byte, as a C string. A
+  // refused text changes nothing at all.
+  v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = false;
+  const std::string before = written(v);
+  if (!v.ParseDesignFileQrod(text.c_str())) {
+    if (v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty || written(v) != before) std::abort();
+    return 0;
+  }
   if (!finiteInputs(v.measConfig) || !finiteInputs(v.upscConfig) || !finiteInputs(v.predConfig)) std::abort();
   if (std::strlen(v.designTitle) >= sizeof v.designTitle) std::abort();
 
-  if (!v.WriteDesignFileQrod("/dev/null", items)) std::abort();
+  static const std::string target = fuzzScratchPath("design.qrd");
+  if (!v.WriteDesignFileQrod(target.c_str(), items)) std::abort();
   return 0;
 }

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the Rodstar design reader: it must refuse what is
-// not XML without touching the engine object, read anything else without
+// not XML, or what the setters would refuse in part, without touching the
+// engine object, read anything else without
 // reading out of bounds or storing a value that is not finite, and the
 // design it leaves must write out into the built-in template.
 #include <cmath>
@@ -8,13 +9,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
+#include "fuzz/scratch_file.h"
 #include "vorn.h"
 
 namespace {
 void quiet(const char*) {}
+
+std::string written(vorn& v) {
+  return v.BuildDesignJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 bool finiteInputs(const WaveConfig& c) {
   return std::isfinite(c.fluidLevel) && std::isfinite(c.sgFluid) && std::isfinite(c.plungerDia) &&
@@ -30,8 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.push_back('\0');
 
   vorn v;
+  v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = false;
+  const std::string before = written(v);
   if (!v.ParseDesignFileRodstar(text.data())) {
-    if (v.measDirty || v.predDirty || std::strcmp(v.GetDesignTitle(), "DEFAULT NAME") != 0) std::abort();
+    // A refused file changes nothing at all.
+    if (v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty || written(v) != before) std::abort();
     return 0;
   }
   if (!(v.measDirty && v.upscDirty && v.predDirty && v.pfricDirty)) std::abort();
@@ -41,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   pugi::xml_document document;
   if (!document.load_string(DesignFileTemplateRodstar)) std::abort();
-  if (!v.WriteDesignFileRodstar("/dev/null", document)) std::abort();
+  static const std::string target = fuzzScratchPath("design.rsdx");
+  if (!v.WriteDesignFileRodstar(target.c_str(), document)) std::abort();
   return 0;
 }

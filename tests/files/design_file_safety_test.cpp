@@ -304,6 +304,102 @@ TEST_F(SafeFiles, FilesWithANulByteAreRefused) {
   EXPECT_FALSE(std::filesystem::exists(path("out.qrd")));
 }
 
+// ---- Documents refused in part
+
+std::string repeated(int n, const std::string& item) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += (i ? "," : "") + item;
+  return out;
+}
+
+// An own-format document that changes the title and the predictive rod
+// string before the member that cannot be taken.
+std::string vornDoc(const std::string& top, const std::string& diag, const std::string& pred) {
+  return R"({"designtitle":"Changed")" + top + R"(,"diag":{"sg_fluid":1.1)" + diag +
+         R"(},"pred":{"taper":[{"id":"New","L":1000,"D":0.75}],"spm":9)" + pred + "}}";
+}
+
+std::string rodstarDoc(const std::string& input) {
+  return "<r:design><r:input><r:well-name>Changed</r:well-name><r:pumping-speed>9</r:pumping-speed>" + input +
+         "</r:input></r:design>";
+}
+
+std::string rodstarTapers(int n, int negative = 0) {
+  std::string out = "<r:rod-tapers>";
+  for (int i = 1; i <= n; ++i)
+    out += "<r:rod-taper Order=\"" + std::to_string(i) + "\"><r:taper-length>" + (i == negative ? "-100" : "100") +
+           "</r:taper-length><r:taper-size>0.75</r:taper-size><r:rodtype-steel>D</r:rodtype-steel></r:rod-taper>";
+  return out + "</r:rod-tapers>";
+}
+
+// n survey stations at the surface, each given by its order alone.
+std::string rodstarPoints(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += "<r:survey-point Order=\"" + std::to_string(i) + "\"/>";
+  return out;
+}
+
+std::string srodDoc(const std::string& values) {
+  return "<Srod><Case><WellName>Changed</WellName><PumpingSpeed>9</PumpingSpeed>" + values + "</Case></Srod>";
+}
+
+// Each document holds a part that the engine's setters would refuse: a card
+// of more than 30000 points, a null point or a card with speed 0, more
+// sections than a list holds, a negative taper length, a survey longer than
+// 20000 stations, a value that is no number. Before, the rest of such a
+// document was loaded and the call reported success, leaving the engine with
+// half of one design and half of another. Now the whole document is refused
+// and the design held stays byte for byte.
+TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  const std::string before = design(e);
+  const std::string rods = R"({"id":"D","L":10,"D":0.75})";
+  const struct {
+    char type;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {'V', vornDoc("", R"(,"spm":8,"dyn":[)" + repeated(30001, "[0,9000]") + "]", ""),
+       "ParseDesignFileVorn: diag.dyn: at most 30000 points"},
+      {'V', vornDoc("", R"(,"spm":8,"dyn":[[0,9000],[1,null],[2,9500]])", ""),
+       "ParseDesignFileVorn: diag.dyn[1][1]: a finite number"},
+      {'V', vornDoc("", R"(,"spm":0,"dyn":[[0,9000],[1,9200],[2,9500]])", ""),
+       "ParseDesignFileVorn: diag.spm: a speed above 0 for the measured card"},
+      {'V', vornDoc("", R"(,"taper":[)" + repeated(101, rods) + "]", ""),
+       "ParseDesignFileVorn: diag.taper: at most 100 sections"},
+      {'V', vornDoc("", R"(,"tubing":[)" + repeated(101, R"({"L":10})") + "]", ""),
+       "ParseDesignFileVorn: diag.tubing: at most 100 sections"},
+      {'V', vornDoc(R"(,"casing":[)" + repeated(101, R"({"L":10})") + "]", "", ""),
+       "ParseDesignFileVorn: casing: at most 100 sections"},
+      {'V', vornDoc("", R"(,"taper":[{"id":"D","L":1000,"D":0.75},{"id":"D","L":-100,"D":0.75}])", ""),
+       "ParseDesignFileVorn: diag.taper[1].L: a length of at least 0"},
+      {'V', vornDoc(R"(,"mia":[)" + repeated(20001, "[0,0,0]") + "]", "", ""),
+       "ParseDesignFileVorn: mia: at most 20000 stations"},
+      {'R', rodstarDoc(rodstarTapers(100)), "Rodstar design refused: 100 rod tapers, at most 99"},
+      {'R', rodstarDoc(rodstarTapers(3, 2)),
+       "Rodstar design refused: rod taper 2 has length -100.000000 and size 0.750000; neither may be below 0"},
+      {'R', rodstarDoc("<r:deviation-survey>" + rodstarPoints(20001) + "</r:deviation-survey>"),
+       "Rodstar design refused: 20001 survey points, at most 20000"},
+      {'S', srodDoc("<TaperCount>100</TaperCount>"), "Srod design refused: 100 tapers, at most 99"},
+      {'S', srodDoc("<DeviationDataCount>20001</DeviationDataCount>"),
+       "Srod design refused: 20001 survey stations, at most 20000"},
+      {'S',
+       srodDoc("<TaperCount>2</TaperCount><RodTypeArray>-1:-1</RodTypeArray><TaperDiameterArray>0.75:0.75"
+               "</TaperDiameterArray><TaperLengthArray>100:-100</TaperLengthArray>"),
+       "Srod design refused: taper 1 has length -100.000000 and diameter 0.750000; neither may be below 0"},
+      {'Q', "Title:Changed\nStrokeRate:9\nPumpDiameter:wide\n",
+       "Qrod design refused: PumpDiameter: \"wide\" is not a finite number"},
+  };
+  LogCapture log;
+  for (const auto& c : cases) {
+    log.take();
+    EXPECT_EQ(ParseDesignFileContents(e, c.text.c_str(), c.type), 0) << c.line;
+    EXPECT_EQ(log.last(), c.line);
+    EXPECT_EQ(design(e), before) << c.line;
+  }
+}
+
 std::string nested(const std::string& inner, int levels) {
   std::string open, close;
   for (int i = 0; i < levels; ++i) {
