@@ -98,7 +98,7 @@ class vorn {
   int GetCasingCount() const { return static_cast<int>(casings.size()); }
   int GetCasings(CasingBase_t* out) const;
 
-  // Deviation survey: at most 20000 stations, kept in the order given. Each
+  // Deviation survey: at most VORN_MAX_SURVEY_STATIONS stations, kept in the order given. Each
   // setter marks all four runs out of date.
   int SetDeviationSurvey(int count, const double* md, const double* inc, const double* azi);
   int SetDeviationSurveyWithMIA(int count, const double* mia);
@@ -120,7 +120,7 @@ class vorn {
   bool RecalculateFourierCoeffs();
   bool RecalculateUpscaledPoints();
 
-  // Measured card input: from two arrays (1..30000 points), from card text or
+  // Measured card input: from two arrays (1..VORN_MAX_CARD_POINTS points), from card text or
   // from a card text file. Each takes the run lock while it changes the card,
   // refits the series, redraws the upscaled card and marks every analysis
   // out of date. false, logged, when the card is refused; the card held
@@ -189,7 +189,7 @@ class vorn {
   // The measured surface card as (position, load) pairs; empty without one.
   std::vector<std::pair<double, double>> GetDynoVec() const;
   // Resize the upscaled (redrawn from the series) and predicted cards under
-  // the run lock: n in 1..30000, 0 (logged) otherwise or when the arrays
+  // the run lock: n in 1..VORN_MAX_CARD_POINTS, 0 (logged) otherwise or when the arrays
   // cannot be allocated, which leaves the side without points.
   int SetUpscaledDynoPointCount(int n);
   int SetPredDynoPointCount(int n);
