@@ -218,8 +218,11 @@ WaveResults_t vorn::GetWaveResults() {
   if (predComputed) {
     const int recorded = std::max(1, strokesRecorded);
     const long long perStroke = predConfig.pointCount / recorded;
-    const long long shift = predAlgorithm() == OLD ? perStroke * (strokesRecorded - strokesSimulated)
-                                                                  : perStroke * (strokesRecorded - 1);
+    // The implicit solver records one cycle and its entries are already
+    // points of that card.
+    const long long shift = predAlgorithm() == EXPERIMENTAL ? 0
+                            : predAlgorithm() == OLD       ? perStroke * (strokesRecorded - strokesSimulated)
+                                                           : perStroke * (strokesRecorded - 1);
     for (int i = 0; i < 4; ++i) {
       const long long step = pumpChamber.pumpStateEntryStep[i] + shift;
       r.pumpStateSteps[i] = static_cast<int32_t>(std::clamp<long long>(step, INT32_MIN, INT32_MAX));

@@ -46,7 +46,12 @@ void calc_rod_elements(SurveyMesh& mesh, const std::vector<RodTaper>& tapers, Ro
     const Vec3& tg = node.tangent;
     const double across = 1.0 - tg.z * tg.z;
     if (std::fabs(std::sin(inc)) > 1e-10 && across > 1e-20) {
-      node.lateralWeight = node.weight * Vec3{-tg.z * tg.x, -tg.z * tg.y, across};
+      // Across the hole the rod presses on the tubing with its weight in the
+      // fluid: the fluid's pressure on its sides carries the buoyancy, which
+      // the pressure on the rod ends (axial) does not.
+      const double inFluid =
+          (taper.weight - params.sgFluid * kWaterDensity * node.area / 144.0) * node.elementLength;
+      node.lateralWeight = inFluid * Vec3{-tg.z * tg.x, -tg.z * tg.y, across};
     } else {
       node.lateralWeight = Vec3{};
     }

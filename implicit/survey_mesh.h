@@ -65,7 +65,7 @@ struct MeshNode {
   Vec3 position;
   Vec3 tangent;
   Vec3 normal;
-  Vec3 lateralWeight;            // lb, weight across the hole
+  Vec3 lateralWeight;            // lb, weight in the fluid across the hole
   double tubingPressure = 0.0;   // psia
   double casingPressure = 0.0;   // psia
   double pressureAreaForce = 0.0;  // lb

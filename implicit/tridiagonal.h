@@ -15,4 +15,20 @@ void thomas_solve(const std::vector<double>& a, const std::vector<double>& b, co
                   const std::vector<double>& r, std::vector<double>& x, std::vector<double>& bet,
                   std::vector<double>& gam, int n);
 
+// The same elimination in pieces, for a system whose last row changes while
+// the others stay (the pump boundary of a time step): sweep rows 1..m once,
+// eliminate row m + 1 for each version of it, back-substitute the accepted
+// one. Together they do exactly the arithmetic of thomas_solve.
+void thomas_forward(const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c,
+                    const std::vector<double>& r, std::vector<double>& bet, std::vector<double>& gam, int m);
+// Eliminates row i (i >= 2) against the swept row i - 1.
+inline void thomas_forward_row(const std::vector<double>& a, const std::vector<double>& b,
+                               const std::vector<double>& c, const std::vector<double>& r, std::vector<double>& bet,
+                               std::vector<double>& gam, int i) {
+  bet[i] = b[i] - a[i] * c[i - 1] / bet[i - 1];
+  gam[i] = (r[i] - a[i] * gam[i - 1]) / bet[i];
+}
+void thomas_back(const std::vector<double>& c, std::vector<double>& x, const std::vector<double>& bet,
+                 const std::vector<double>& gam, int n);
+
 }  // namespace mxc

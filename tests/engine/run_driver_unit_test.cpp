@@ -214,7 +214,7 @@ TEST(RunDriver, AlgorithmTypeChoosesThePredictiveSolver) {
     const char* line;
   } cases[] = {{STANDARD, "Cannot run the PRED prediction"},
                {OLD, "Cannot run CalcWavePred() because all fields have not been set."},
-               {EXPERIMENTAL, "PRED: implicit predictive solver"},
+               {EXPERIMENTAL, "CalcWavePredExperimental(): PRED has no rod string"},
                {STANDARD_LOADING_MODEL, "Cannot run the PRED prediction"}};
   for (const auto& c : cases) {
     auto v = readyWell();

@@ -218,12 +218,15 @@ TEST(RodElements, SlantSplitsWeightAlongAndAcrossTheHole) {
   const double s = std::sin(40.0 * M_PI / 180.0), c = std::cos(40.0 * M_PI / 180.0);
   for (int k : {1, 25, 45}) {
     const mxc::MeshNode& n = b.mesh.nodes[k];
+    // Along the hole the whole weight in air (the pressure on the rod ends
+    // carries the buoyancy); across it the weight in water x sin(inc),
+    // pointing off the axis: (0, -sin cos, sin^2) for a hole leaning north.
     EXPECT_NEAR(n.axialWeight, c * n.weight, 1e-9) << k;
-    // Across the hole: weight x sin(inc), pointing down-slope off the axis:
-    // (0, -sin cos, sin^2) x weight for a hole leaning north.
-    EXPECT_NEAR(mxc::norm(n.lateralWeight), s * n.weight, 1e-9) << k;
-    EXPECT_NEAR(n.lateralWeight.y, -s * c * n.weight, 1e-9) << k;
-    EXPECT_NEAR(n.lateralWeight.z, s * s * n.weight, 1e-9) << k;
+    const double a = k <= 40 ? area(0.875) : area(1.5);
+    const double inWater = n.weight - 62.4 * a / 144.0 * n.elementLength;
+    EXPECT_NEAR(mxc::norm(n.lateralWeight), s * inWater, 1e-9) << k;
+    EXPECT_NEAR(n.lateralWeight.y, -s * c * inWater, 1e-9) << k;
+    EXPECT_NEAR(n.lateralWeight.z, s * s * inWater, 1e-9) << k;
     // Pressures follow the vertical depth, not the measured one.
     EXPECT_NEAR(n.tubingPressure, n.md * c * kGradient + 114.7, 1e-9) << k;
   }

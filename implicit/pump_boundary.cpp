@@ -1,0 +1,182 @@
+// Pump-chamber states and their rows. Travelling valve open: the rods carry
+// the discharge pressure on their end. Standing valve open: they lift the
+// fluid load. Both closed: the rod end works against the rod-end and tubing
+// springs in series, and the chamber pressure follows from the force balance
+// on the tubing bottom. Gas in the chamber: the rod-end force depends on the
+// pressure through the gas law, so the pressure is iterated (secant, then
+// inverse quadratic steps) until the force the rods give and the force the
+// pressure implies agree.
+#include "implicit/pump_boundary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "implicit/gas_pressure_iteration.h"
+#include "implicit/time_stepping.h"
+
+namespace mxc {
+
+namespace {
+
+constexpr int kMaxStateChanges = 21;  // the 21st change of a step takes effect at the next step
+
+}  // namespace
+
+void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, int k, int M, bool firstOfRun,
+                        const StepRecord& ref, StepRecord& rec, double bottomDisplacement, double pumpDrag) {
+  const double Ap = plungerArea, Ar = rodArea, Pd = dischargePressure, Pi = intakePressure;
+  const double lifting = (Ap - Ar) * Pd - Ap * Pi - pumpDrag;
+  const double discharge = -Ar * Pd - pumpDrag;
+  rec.liftingLoad = lifting;
+  rec.dischargeLoad = discharge;
+  rec.dischargePressure = Pd;
+
+  system.sweep();
+  solves = 0;
+  double v = 0.0, F = 0.0;  // pump node velocity and rod-end force of the last solve
+  const auto solve = [&](double sub, double main, double rhs) {
+    system.solveLast(sub, main, rhs, v, F);
+    ++solves;
+  };
+  // Plunger below the pump node by the stretch of the half element; the
+  // load leaving the rods goes to the tubing.
+  const auto derive = [&](double previousPosition) {
+    rec.plungerPosition = bottomDisplacement + v * dt - F / rodEndSpring;
+    rec.plungerVelocity = (rec.plungerPosition - previousPosition) / dt;
+    rec.tubingForce = ref.tubingForce - (F - ref.pumpLoad);
+    rec.tubingStretch = -rec.tubingForce / tubingSpring;
+  };
+
+  bool stop = false;
+  for (int attempts = 1; !stop;) {
+    int next = 0;
+    switch (state) {
+      case kTravellingValveOpen: {
+        solve(0.0, 1.0, discharge);
+        derive(previousPlungerPosition);
+        rec.chamberPressure = Pd;
+        // The plunger turning upwards against the barrel closes the valve.
+        if (rec.plungerPosition - rec.tubingStretch > previousPlungerPosition - previousTubingStretch) next = 1;
+        break;
+      }
+      case kBothValvesClosed: {
+        const double spring = rodEndSpring * tubingSpring / (rodEndSpring + tubingSpring);
+        solve(-spring * dt, 1.0, ref.pumpLoad);
+        rec.tubingForce = ref.tubingForce - (F - ref.pumpLoad);
+        rec.tubingStretch = -rec.tubingForce / tubingSpring;
+        const double P = (rec.tubingForce - pumpDrag + tubingOdArea * Pi - (tubingIdArea - Ap) * Pd) / Ap;
+        rec.plungerVelocity = v - (F - ref.pumpLoad) / (dt * rodEndSpring);
+        rec.plungerPosition = ref.plungerPosition + rec.plungerVelocity * dt;
+        if (P <= Pi) {
+          rec.chamberPressure = Pi;
+          next = kStandingValveOpen;
+        } else if (P > Pd) {
+          rec.chamberPressure = Pd;
+          next = kTravellingValveOpen;
+        } else {
+          rec.chamberPressure = P;
+        }
+        break;
+      }
+      case kStandingValveOpen: {
+        solve(0.0, 1.0, lifting);
+        derive(previousPlungerPosition);
+        rec.chamberPressure = Pi;
+        const double before = firstOfRun ? 0.0 : ref.plungerPosition - ref.tubingStretch;
+        if (rec.plungerPosition - rec.tubingStretch < before) {
+          if (fillage >= 1.0) {
+            next = kBothValvesClosed;
+          } else {
+            gasEntry = true;
+            next = kGasCompression;
+          }
+        }
+        break;
+      }
+      default: {  // kGasCompression
+        state = kGasCompression;
+        if (firstOfRun) {
+          // No earlier step to take the gas reference from.
+          if (iostat == 0) iostat = kStatusGasAtFirstStep;
+          stop = true;
+          break;
+        }
+        StepRecord& last = records[M];
+        const double sweepIn = 12.0 * (plungerMax - plungerMin - staticTubingStretch);
+        const double travel = sweepIn > 0.0 ? sweepIn : 1.0;
+        double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
+        if (gasEntry) {
+          Pref = Pi;
+          Vref = ((1.0 - fillage) * travel * Ap + deadVolume) / 1728.0;
+          last.gasVolume = Vref;
+          P = Pi;
+        } else if (k == 1) {
+          Pref = last.chamberPressure;
+          Vref = last.gasVolume;
+          P = std::max(Pi, Pref);
+          P2 = last.chamberPressure;
+        } else {
+          StepRecord& r1 = records[k - 1];
+          const StepRecord& r2 = k == 2 ? records[M] : records[k - 2];
+          P1 = r1.chamberPressure;
+          P2 = r2.chamberPressure;
+          Pref = P1;
+          if (P2 > 0.0 && P1 > 0.0 && r2.gasVolume > 0.0) {
+            Vref = r2.gasVolume * std::pow(P2 / P1, 1.0 / gasExponent);
+            r1.gasVolume = Vref;
+          } else {
+            Vref = r1.gasVolume;
+          }
+          P = std::max(Pi, P1 + 0.99 * (P1 - P2));
+        }
+        if (!gasEntry && Pref < Pi) Pref = Pi + 0.1;
+        if (!(Vref > 0.0)) {
+          const double s = 12.0 * (plungerMax - plungerMin);
+          Vref = ((1.0 - fillage) * (s > 0.0 ? s : 1.0) * Ap + deadVolume) / 1728.0;
+        }
+
+        const double ks = seriesSpring;
+        const double fluidLoad = (Ap - Ar) * Pd - pumpDrag;
+        GasIterationStart start{P, P1, P2, last.chamberPressure, Pi, firstPressureStep, gasEntry};
+        const GasIterationOutcome g = iterate_gas_pressure(
+            start,
+            [&](double trial) {
+              double ratio = Pref / trial;
+              if (!(ratio > 0.0)) ratio = 0.01;
+              const double gas = ks * (144.0 * Vref / Ap) * (1.0 - std::pow(ratio, 1.0 / gasExponent));
+              solve(-ks * dt, 1.0, ref.pumpLoad + gas);
+              return F;
+            },
+            [&](double trial) { return fluidLoad - Ap * trial; });
+        if (g.opened) {
+          P = g.pressure;
+        } else {
+          if (!g.converged && iostat == 0) iostat = kStatusGasNotConverged;
+          P = (fluidLoad - g.force) / Ap;
+          gasEntry = false;
+        }
+        rec.chamberPressure = P;
+        rec.tubingForce = Ap * P + pumpDrag - tubingOdArea * Pi + (tubingIdArea - Ap) * Pd;
+        if (P <= Pi) {
+          rec.chamberPressure = Pi;
+          next = kStandingValveOpen;
+        } else if (P >= Pd) {
+          rec.chamberPressure = Pd;
+          next = kTravellingValveOpen;
+        } else {
+          derive(ref.plungerPosition);
+          rec.gasVolume = Vref * std::pow(Pref / P, 1.0 / gasExponent);
+        }
+        break;
+      }
+    }
+    if (stop || next == 0) break;
+    state = next;
+    if (++attempts >= kMaxStateChanges) break;
+  }
+  rec.pumpLoad = F;
+  rec.pumpState = state;
+  system.backSubstitute();
+}
+
+}  // namespace mxc

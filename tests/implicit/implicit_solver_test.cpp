@@ -1,0 +1,552 @@
+// The implicit solver as a host runs it: RunDesign with predictive algorithm
+// 2 on wells described through the exported interface, the predicted cards,
+// profiles and summary read back, and every number checked against statics
+// by hand or against the explicit solver on the same well.
+//
+// The well: 3000 ft of 7/8-in over 2000 ft of 3/4-in steel rods, 2 7/8-in
+// tubing (2.441 in bore) anchored at the 5000-ft pump, a 1.75-in plunger,
+// water, the fluid level at the pump. By hand:
+//   plunger area A_p = pi/4 1.75^2 = 2.40528 in2
+//   discharge pressure P_d = 5000 ft x 0.43333 psi/ft + 14.7 psia
+//   intake pressure P_i = 14.7 psia (no submergence)
+//   fluid load Fo = A_p (P_d - P_i) = 2.40528 x 2166.65 = 5211.4 lb
+//   rod stretch per lb = 12 (3000 / (0.60132 E) + 2000 / (0.44179 E)) in,
+//   E = 30.5e6 psi: 3.624e-3 in/lb, 18.9 in under Fo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+constexpr double kWaterGradient = 0.43333;  // psi/ft, water
+constexpr double kAtmosphere = 14.7;             // psi
+constexpr double kE = 30.5e6;                    // psi
+constexpr unsigned kLiftingColour = 0xFF0000FFu;
+constexpr unsigned kFallingColour = 0xFFFFFF00u;
+
+double area(double d) { return M_PI / 4.0 * d * d; }
+
+struct Well {
+  double spm = 4.0;
+  double fo = 0.0;  // 0: the fluid column sets the load
+  double fillage = 1.0;
+  double friction = 0.0;
+  double pressureTubing = 0.0;
+  double pressureCasing = 0.0;
+  double fluidLevel = 5000.0;
+  double anchor = 5000.0;
+  double plunger = 1.75;
+  double damping = 0.1;
+  bool tubing = true;
+  int algorithm = 2;
+  std::vector<double> md, inc, azi;  // survey; empty: vertical
+};
+
+void describe(vorn_opaque* h, const Well& w) {
+  TaperBase_t t[2]{};
+  t[0].length = 3000.0;
+  t[0].diameter = 0.875;
+  t[0].weight = 2.224;
+  t[1].length = 2000.0;
+  t[1].diameter = 0.75;
+  t[1].weight = 1.634;
+  ASSERT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
+  if (w.tubing) {
+    TubingBase_t tb{};
+    tb.length = 5000.0;
+    tb.innerDiameter = 2.441;
+    tb.outerDiameter = 2.875;
+    tb.weight = 6.5;
+    ASSERT_EQ(SetPredTubings(h, &tb, 1), 1);
+  }
+  if (!w.md.empty()) {
+    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(w.md.size()), w.md.data(), w.inc.data(), w.azi.data()), 1);
+  }
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = w.spm;
+  p.predDampUp = p.predDampDn = w.damping;
+  p.predPlungerDia = w.plunger;
+  p.predSgFluid = 1.0;
+  p.predFluidLevel = w.fluidLevel;
+  p.predPressureTubing = w.pressureTubing;
+  p.predPressureCasing = w.pressureCasing;
+  if (w.tubing) {
+    p.predPumpDepth = 5000.0;
+    p.predAnchorDepth = w.anchor;
+  }
+  p.fo = w.fo;
+  p.fillage = w.fillage;
+  p.frictionCoef = w.friction;
+  p.frictionCoefStatic = 1.5 * w.friction;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = w.algorithm;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+}
+
+// The fluid load of the well by hand, from the pump's vertical depth.
+double fluidLoad(const Well& w, double tvd) {
+  if (w.fo > 0.0) return w.fo;
+  const double pd = tvd * kWaterGradient + kAtmosphere + w.pressureTubing;
+  const double pi = std::max(tvd - w.fluidLevel, 0.0) * kWaterGradient + kAtmosphere + w.pressureCasing;
+  return area(w.plunger) * (pd - pi);
+}
+
+struct Cards {
+  int n = 0;
+  std::vector<double> surfacePos, surfaceLoad, pumpPos, pumpLoad;
+  std::vector<int32_t> colours;
+};
+
+Cards read(vorn_opaque* h) {
+  Cards c;
+  c.n = GetPredDynoPointCount(h);
+  c.surfacePos.resize(c.n);
+  c.surfaceLoad.resize(c.n);
+  c.pumpPos.resize(c.n);
+  c.pumpLoad.resize(c.n);
+  c.colours.resize(c.n);
+  if (c.n > 0) {
+    EXPECT_EQ(GetPredDyno(h, c.surfacePos.data(), c.surfaceLoad.data()), 1);
+    EXPECT_EQ(GetPredPump(h, c.pumpPos.data(), c.pumpLoad.data()), 1);
+    EXPECT_EQ(GetPredPumpColors(h, c.colours.data()), 1);
+  }
+  return c;
+}
+
+double range(const std::vector<double>& v) {
+  const auto mm = std::minmax_element(v.begin(), v.end());
+  return *mm.second - *mm.first;
+}
+
+// Runs the well; false when the prediction failed.
+bool run(vorn_opaque* h) {
+  EXPECT_EQ(RunDesign(h), 1);
+  return GetPredDynoPointCount(h) > 0 && GetWaveResults(h).pred.pumpStroke > 0.0;
+}
+
+// A straight hole 30 degrees from vertical, leaning east.
+Well slant(double friction) {
+  Well w;
+  w.friction = friction;
+  w.md = {0.0, 6000.0};
+  w.inc = {30.0, 30.0};
+  w.azi = {90.0, 90.0};
+  return w;
+}
+
+TEST(ImplicitSolver, FullPumpCardSpansTheFluidLoad) {
+  const double cos30 = std::cos(M_PI / 6.0);
+  struct Case {
+    const char* what;
+    Well well;
+    double pumpTvd;
+  };
+  Well given;
+  given.fo = 3000.0;
+  Well noTubing;
+  noTubing.tubing = false;  // rigid: the pump still lifts its load
+  Well pressures;
+  pressures.pressureTubing = 100.0;
+  pressures.pressureCasing = 40.0;
+  pressures.fluidLevel = 3500.0;
+  const Case cases[] = {
+      {"vertical, fluid column", Well{}, 5000.0},
+      {"fluid load given", given, 5000.0},
+      {"no tubing", noTubing, 5000.0},
+      {"tubing and casing pressures, 1500 ft of submergence", pressures, 5000.0},
+      {"deviated with friction", slant(0.25), 5000.0 * cos30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine h;
+    describe(h, c.well);
+    ASSERT_TRUE(run(h));
+    const Cards k = read(h);
+    const double fo = fluidLoad(c.well, c.pumpTvd);
+    EXPECT_EQ(*std::min_element(k.pumpLoad.begin(), k.pumpLoad.end()), 0.0);
+    EXPECT_NEAR(*std::max_element(k.pumpLoad.begin(), k.pumpLoad.end()), fo, 1e-6 * fo);
+    // The plunger lifts the whole load while the standing valve is open.
+    int lifting = 0;
+    for (int i = 0; i < k.n; ++i) {
+      if (static_cast<unsigned>(k.colours[i]) != kLiftingColour) continue;
+      ++lifting;
+      ASSERT_NEAR(k.pumpLoad[i], fo, 1e-6 * fo) << i;
+    }
+    EXPECT_GT(lifting, k.n / 4);
+  }
+}
+
+TEST(ImplicitSolver, SlowPumpingMovesTheFluidLoadThroughTheRods) {
+  Well w;
+  w.spm = 0.5;
+  w.damping = 0.05;
+  Engine h;
+  describe(h, w);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  // Mean polished-rod load over the middle of the lifting and of the
+  // falling part of the pump card: at this speed the rods' inertia is gone
+  // and the difference is the fluid load.
+  std::vector<double> up, down;
+  for (int i = 0; i < k.n; ++i) {
+    const unsigned c = static_cast<unsigned>(k.colours[i]);
+    const double x = k.surfacePos[i] / range(k.surfacePos);
+    if (x < 0.25 || x > 0.75) continue;
+    if (c == kLiftingColour) up.push_back(k.surfaceLoad[i]);
+    if (c == kFallingColour) down.push_back(k.surfaceLoad[i]);
+  }
+  ASSERT_GT(up.size(), 10u);
+  ASSERT_GT(down.size(), 10u);
+  const auto mean = [](const std::vector<double>& v) {
+    double s = 0.0;
+    for (double x : v) s += x;
+    return s / v.size();
+  };
+  const double fo = fluidLoad(w, 5000.0);
+  EXPECT_NEAR(mean(up) - mean(down), fo, 0.01 * fo);
+  // The pump travels the surface stroke less the rods' stretch under Fo.
+  const double stretch = fo * 12.0 * (3000.0 / (area(0.875) * kE) + 2000.0 / (area(0.75) * kE));
+  const WaveResults_t r = GetWaveResults(h);
+  EXPECT_NEAR(r.pred.pumpStroke, range(k.surfacePos) - stretch, 0.005 * range(k.surfacePos));
+  EXPECT_NEAR(range(k.pumpPos), r.pred.pumpStroke, 1e-9);
+}
+
+TEST(ImplicitSolver, AgreesWithTheExplicitSolverInAVerticalWell) {
+  for (double spm : {4.0, 8.0}) {
+    SCOPED_TRACE(spm);
+    Well w;
+    w.spm = spm;
+    w.fo = fluidLoad(Well{}, 5000.0);  // the explicit solver takes the load as given
+    Cards k[2];
+    double pumpStroke[2];
+    for (int i = 0; i < 2; ++i) {
+      w.algorithm = i == 0 ? 0 : 2;
+      Engine h;
+      describe(h, w);
+      ASSERT_TRUE(run(h));
+      k[i] = read(h);
+      pumpStroke[i] = GetWaveResults(h).pred.pumpStroke;
+    }
+    const auto peak = [](const Cards& c) { return *std::max_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
+    const auto least = [](const Cards& c) { return *std::min_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
+    EXPECT_NEAR(peak(k[1]), peak(k[0]), 0.05 * peak(k[0]));
+    EXPECT_NEAR(least(k[1]), least(k[0]), 0.05 * least(k[0]));
+    EXPECT_NEAR(pumpStroke[1], pumpStroke[0], 0.03 * pumpStroke[0]);
+  }
+}
+
+TEST(ImplicitSolver, FrictionChangesNothingInAVerticalWell) {
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Well w;
+    w.friction = i == 0 ? 0.0 : 0.3;
+    Engine h;
+    describe(h, w);
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+    const int m = GetPredSideLoadCount(h);
+    ASSERT_GT(m, 2);
+    std::vector<double> depth(m), side(m), drag(m);
+    ASSERT_EQ(GetPredSideLoad(h, depth.data(), side.data(), drag.data()), 1);
+    for (int j = 0; j < m; ++j) {
+      EXPECT_EQ(side[j], 0.0) << j;
+      EXPECT_EQ(drag[j], 0.0) << j;
+    }
+  }
+  EXPECT_EQ(k[0].surfaceLoad, k[1].surfaceLoad);
+  EXPECT_EQ(k[0].pumpPos, k[1].pumpPos);
+}
+
+TEST(ImplicitSolver, SideLoadInAStraightSlantIsTheBuoyantWeightAcrossTheHole) {
+  Engine h;
+  describe(h, slant(0.2));
+  ASSERT_TRUE(run(h));
+  const int m = GetPredSideLoadCount(h);
+  ASSERT_GT(m, 10);
+  std::vector<double> depth(m), side(m), drag(m);
+  ASSERT_EQ(GetPredSideLoad(h, depth.data(), side.data(), drag.data()), 1);
+  // Each node carries its element: (weight in air - weight of the water it
+  // displaces) x element length x sin 30.
+  for (int j = 2; j < m - 1; ++j) {
+    const double dx = depth[j] - depth[j - 1];
+    const bool top = depth[j] <= 3000.0 + 1e-6;
+    const double inWater = top ? 2.224 - 62.4 * area(0.875) / 144.0 : 1.634 - 62.4 * area(0.75) / 144.0;
+    EXPECT_NEAR(side[j], inWater * dx * 0.5, 1e-6) << depth[j];
+    // Friction never exceeds the static capacity on that normal force.
+    EXPECT_LE(drag[j], 0.3 * side[j] * (1.0 + 1e-9)) << depth[j];
+  }
+}
+
+TEST(ImplicitSolver, GasAtTheFirstStepFailsTheRun) {
+  // The intake pressure (500 psi on the casing, fluid at the surface) is
+  // above the discharge pressure: the standing valve opens at once and the
+  // free tubing shortens under it, so the plunger falls against the barrel
+  // in the first step, with a part-filled pump and no earlier step to take
+  // the gas from.
+  Well w;
+  w.fillage = 0.5;
+  w.pressureCasing = 500.0;
+  w.fluidLevel = 0.0;
+  w.anchor = 0.0;
+  Engine h;
+  describe(h, w);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("CalcWavePredExperimental(): mxc solve failed (iostat=-8529)"));
+  EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0);
+
+  // Anchored at the pump the tubing cannot shorten: the same pump runs.
+  w.anchor = 5000.0;
+  Engine anchored;
+  describe(anchored, w);
+  EXPECT_TRUE(run(anchored));
+}
+
+TEST(ImplicitSolver, PartFilledPumpCompressesGasOnTheDownstroke) {
+  Well w;
+  w.fillage = 0.5;
+  Engine h;
+  describe(h, w);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  std::vector<double> chamber(k.n);
+  ASSERT_EQ(GetPredPumpChamberPressure(h, chamber.data()), 1);
+  const double pd = 5000.0 * kWaterGradient + kAtmosphere;
+  // The chamber pressure runs between intake and discharge, and it takes
+  // part of the downstroke to compress the gas up to the discharge pressure:
+  // the pump card's full load is left later than the full pump leaves it.
+  for (double p : chamber) {
+    EXPECT_GE(p, kAtmosphere - 1e-9);
+    EXPECT_LE(p, pd + 1e-9);
+  }
+  int between = 0;
+  for (double p : chamber) between += p > kAtmosphere + 1.0 && p < pd - 1.0;
+  EXPECT_GT(between, k.n / 20);
+}
+
+TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
+  const struct {
+    const char* what;
+    double plunger;
+    const char* line;
+  } cases[] = {
+      // No plunger: nothing to lift, no chamber to balance.
+      {"no plunger", 0.0, "CalcWavePredExperimental(): the pump has no plunger"},
+      // A plunger of 1e200 in: its fluid load overflows.
+      {"overflowing plunger", 1e200, "is not a finite number at"},
+  };
+  for (const auto& c : cases) {
+    Well w;
+    w.plunger = c.plunger;
+    Engine h;
+    describe(h, w);
+    LogCapture log;
+    ASSERT_EQ(RunDesign(h), 1);
+    EXPECT_TRUE(log.contains(c.line)) << c.what;
+    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << c.what;
+  }
+}
+
+TEST(ImplicitSolver, SpeedsNoCycleCanBeSteppedThroughFail) {
+  // 0.02 strokes/min: a cycle of 50 minutes, some 2e5 steps of the mesh's
+  // time step; 2000 strokes/min: a cycle shorter than the waves' travel.
+  for (double spm : {0.02, 2000.0}) {
+    Well w;
+    w.spm = spm;
+    Engine h;
+    describe(h, w);
+    LogCapture log;
+    ASSERT_EQ(RunDesign(h), 1);
+    EXPECT_TRUE(log.contains("CalcWavePredExperimental(): the pumping speed gives no cycle the solver can step "
+                             "through"))
+        << spm;
+    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << spm;
+  }
+}
+
+TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
+  // A belt unit with a 20-in sprocket and a 288-in stroke, and no pumping
+  // speed: the unit allows 60 / (288/12) = 2.5 strokes/min, and without a
+  // production target the solver takes 85 % of that, 2.125.
+  Engine h;
+  Well w;
+  w.spm = 0.0;
+  describe(h, w);
+  PuApi_t unit = GetPuInfo(h).api;
+  unit.type = 'X';
+  unit.R = 20.0;
+  unit.maxStroke = 288.0;
+  ASSERT_EQ(SetPuApi(h, unit), 1);
+  LogCapture log;
+  ASSERT_TRUE(run(h));
+  EXPECT_TRUE(log.contains("no pumping speed given; the solver chose 2.125 strokes/min"));
+  const Cards k = read(h);
+  EXPECT_NEAR(range(k.surfacePos), 288.0, 0.01);
+}
+
+TEST(ImplicitSolver, UnitWithoutGeometryCannotMoveThePolishedRod) {
+  // The hydraulic unit's motion has no track geometry for the solver; with
+  // no measured card to move the rod instead, the run fails and says so.
+  Engine h;
+  describe(h, Well{});
+  PuApi_t unit = GetPuInfo(h).api;
+  unit.type = 'H';
+  ASSERT_EQ(SetPuApi(h, unit), 1);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("the pumping unit's geometry gives no surface motion"));
+  EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0);
+}
+
+TEST(ImplicitSolver, SummaryEntriesAndColoursBelongToTheCard) {
+  Engine h;
+  describe(h, Well{});
+  WaveSettings_t s = GetWaveSettings(h);
+  s.normalizePumpPosition = true;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.strokesSimulated = 5;
+  p.strokesRecorded = 3;  // the explicit solver's setting: no shift for this card
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  EXPECT_EQ(*std::min_element(k.pumpPos.begin(), k.pumpPos.end()), 0.0);
+  const WaveResults_t r = GetWaveResults(h);
+  for (int e = 0; e < 4; ++e) {
+    EXPECT_GE(r.pumpStateSteps[e], 0) << e;
+    EXPECT_LT(r.pumpStateSteps[e], k.n) << e;
+  }
+  // Lifting (entry 1) starts on a blue point after a non-blue one; falling
+  // (entry 3) on a yellow one.
+  const auto colourAt = [&](int i) { return static_cast<unsigned>(k.colours[(i + k.n) % k.n]); };
+  EXPECT_EQ(colourAt(r.pumpStateSteps[1]), kLiftingColour);
+  EXPECT_NE(colourAt(r.pumpStateSteps[1] - 1), kLiftingColour);
+  EXPECT_EQ(colourAt(r.pumpStateSteps[3]), kFallingColour);
+  EXPECT_NE(colourAt(r.pumpStateSteps[3] - 1), kFallingColour);
+}
+
+TEST(ImplicitSolver, HydrostaticLoadsSubtractTheColumnOnTheRods) {
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Engine h;
+    describe(h, Well{});
+    WaveSettings_t s = GetWaveSettings(h);
+    s.hydrostaticLoads = i == 1;
+    ASSERT_EQ(SetWaveSettings(h, s), 1);
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+  }
+  // The water column on the rods' cross-sections: 0.433 psi/ft over each
+  // section's length and area.
+  const double column = 0.433 * (3000.0 * area(0.875) + 2000.0 * area(0.75));
+  for (int j = 0; j < k[0].n; j += 97) EXPECT_NEAR(k[0].pumpLoad[j] - k[1].pumpLoad[j], column, 1e-6 * column) << j;
+}
+
+TEST(ImplicitSolver, IntermediateCardsRunFromTheSurfaceCardToThePumpCard) {
+  Engine h;
+  describe(h, Well{});
+  ASSERT_EQ(SetSaveIntermediateCards(h, false, true), 1);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  const int rows = GetPredRodLoadingCount(h);
+  ASSERT_GT(rows, 2);
+  std::vector<double> pos(k.n), load(k.n);
+  ASSERT_EQ(GetIntermediateCard(h, 0, 3, pos.data(), load.data()), 1);
+  EXPECT_EQ(pos, k.surfacePos);
+  EXPECT_EQ(load, k.surfaceLoad);
+  ASSERT_EQ(GetIntermediateCard(h, rows - 1, 3, pos.data(), load.data()), 1);
+  EXPECT_EQ(pos, k.pumpPos);
+  EXPECT_EQ(load, k.pumpLoad);
+  // Halfway down, the card's travel lies between the two.
+  ASSERT_EQ(GetIntermediateCard(h, rows / 2, 3, pos.data(), load.data()), 1);
+  EXPECT_LT(range(pos), range(k.surfacePos));
+  EXPECT_GT(range(pos), range(k.pumpPos));
+}
+
+// Sets an environment variable for one scope.
+struct Env {
+  std::string name;
+  Env(const char* n, const char* value) : name(n) { setenv(n, value, 1); }
+  ~Env() { unsetenv(name.c_str()); }
+};
+
+TEST(ImplicitSolverEnvironment, TraceAndStatisticsGoToStandardError) {
+  Env trace("VORN_STICK_TRACE", "10");
+  Env debug("VORN_STICK_DEBUG", "1");
+  Engine h;
+  describe(h, slant(0.3));
+  testing::internal::CaptureStderr();
+  const bool ok = run(h);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok);
+  const int n = GetPredDynoPointCount(h);
+  size_t traces = 0, cycles = 0;
+  for (size_t at = err.find("STICKTRC: "); at != std::string::npos; at = err.find("STICKTRC: ", at + 1)) ++traces;
+  for (size_t at = err.find("STICKDBG: cycle="); at != std::string::npos; at = err.find("STICKDBG: cycle=", at + 1))
+    ++cycles;
+  // One trace line per step of each of the four cycles, one statistics line
+  // per cycle, and per-node lines for the nodes that stuck.
+  EXPECT_EQ(traces, 4u * n);
+  EXPECT_EQ(cycles, 4u);
+  EXPECT_NE(err.find(" e=10 "), std::string::npos);
+  EXPECT_NE(err.find("STICKDBG_EL: e="), std::string::npos);
+}
+
+// Captures of the last cycle from the statistics line.
+long lastCycleCaptures(const char* cooldown) {
+  Env debug("VORN_STICK_DEBUG", "1");
+  Env cool("VORN_STICK_COOLDOWN", cooldown);
+  Engine h;
+  describe(h, slant(0.3));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(run(h));
+  const std::string err = testing::internal::GetCapturedStderr();
+  const size_t line = err.find("STICKDBG: cycle=4");
+  if (line == std::string::npos) return -1;
+  return std::strtol(err.c_str() + err.find("caps=", line) + 5, nullptr, 10);
+}
+
+TEST(ImplicitSolverEnvironment, CooldownKeepsReleasedNodesSliding) {
+  const long none = lastCycleCaptures("0");
+  const long long_ = lastCycleCaptures("50");
+  ASSERT_GT(none, 0);
+  EXPECT_LT(long_, none);
+  EXPECT_EQ(lastCycleCaptures("-4"), lastCycleCaptures("3"));  // negative: the default
+}
+
+// Largest side load along a well with a build, by normal-force mode.
+double largestSideLoad(const char* mode) {
+  Env nf("VORN_NF_MODE", mode);
+  Engine h;
+  Well w;
+  w.friction = 0.2;
+  w.md = {0.0, 1000.0, 3000.0, 5000.0};
+  w.inc = {0.0, 0.0, 40.0, 40.0};
+  w.azi = {0.0, 0.0, 0.0, 0.0};
+  describe(h, w);
+  EXPECT_TRUE(run(h));
+  const int m = GetPredSideLoadCount(h);
+  std::vector<double> depth(m), side(m), drag(m);
+  EXPECT_EQ(GetPredSideLoad(h, depth.data(), side.data(), drag.data()), 1);
+  return *std::max_element(side.begin(), side.end());
+}
+
+TEST(ImplicitSolverEnvironment, NormalForceModeTwoUsesTheDynamicForcesInBends) {
+  // In the build the rods press on the tubing with the axial force turned
+  // through the node's angle: the static weight below it (mode 0) or the
+  // forces on both sides during the stroke (mode 2), which are larger when
+  // the plunger lifts the fluid.
+  EXPECT_GT(largestSideLoad("2"), largestSideLoad("0"));
+  EXPECT_EQ(largestSideLoad("x"), largestSideLoad("0"));
+}
+
+}  // namespace

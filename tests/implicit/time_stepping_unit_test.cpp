@@ -1,0 +1,118 @@
+// The time stepping's own rules on configurations from the set-up: a full
+// pump never meets gas, a chamber whose gas cannot balance stops with its
+// status, the pressure iteration's solve limit, and runs without cycles or
+// with one element.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "implicit/gas_pressure_iteration.h"
+#include "implicit/simulation_setup.h"
+#include "implicit/time_stepping.h"
+
+namespace {
+
+mxc::WellData well(double fillagePercent) {
+  mxc::WellData w;
+  w.sgFluid = 1.0;
+  w.pumpDepth = 4000.0;
+  w.fluidLevel = 4000.0;
+  w.fillageMode = fillagePercent < 100.0 ? 3 : 1;
+  w.fillagePercent = fillagePercent;
+  w.plungerDia = 1.5;
+  w.spm = 6.0;
+  w.anchorDepth = 4000.0;
+  w.tubingInnerDiameter = 2.441;
+  w.tubingOuterDiameter = 2.875;
+  mxc::RodTaper t;
+  t.gradeCode = 4099;
+  t.length = 4000.0;
+  t.diameter = 0.875;
+  t.area = M_PI / 4.0 * 0.875 * 0.875;
+  t.weight = 2.224;
+  t.modulus = 30.5e6;
+  t.density = 491.0;
+  t.bottomDepth = 4000.0;
+  w.tapers = {t};
+  w.taperCount = 1;
+  EXPECT_TRUE(mxc::lookup_pu_geometry("CL51", w.pumpingUnit));
+  return w;
+}
+
+TEST(TimeStepping, FullPumpNeverMeetsGas) {
+  mxc::WellData w = well(100.0);
+  const mxc::SimulationConfig cfg = mxc::build_simulation(w);
+  const mxc::SimulationResult r = mxc::simulate(cfg);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.iostat, 0);
+  for (int32_t s : r.pumpStates) EXPECT_NE(s, mxc::kGasCompression);
+  EXPECT_EQ(static_cast<int>(r.pumpStates.size()), r.pointCount);
+  EXPECT_EQ(r.depthLoadMax.size(), static_cast<size_t>(cfg.mesh.elementCount) + 1);
+}
+
+TEST(TimeStepping, GasThatCannotBalanceStopsTheRun) {
+  // A part-filled pump whose plunger has no area: the gas spring of the pump
+  // row is a force over zero area, and no chamber pressure balances it.
+  mxc::WellData w = well(50.0);
+  mxc::SimulationConfig cfg = mxc::build_simulation(w);
+  ASSERT_EQ(cfg.setupStatus, mxc::kSetupOk);
+  cfg.rodParams.plungerArea = 0.0;
+  const mxc::SimulationResult r = mxc::simulate(cfg);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.iostat, mxc::kStatusGasNotConverged);
+  EXPECT_EQ(static_cast<int>(r.surfacePosition.size()), r.pointCount);  // assembled from what was recorded
+}
+
+// A residual that meets the tolerance at the given solve and not before.
+struct ScriptedSolves {
+  int convergeAt;
+  int calls = 0;
+  double operator()(double) { return ++calls == convergeAt ? 100.0 : 100.0 + 50.0 * calls; }
+};
+
+TEST(GasPressureIteration, ConvergenceOnTheLastAllowedSolveIsConvergence) {
+  const mxc::GasIterationStart start{500.0, 500.0, 480.0, 2000.0, 20.0, 1e-5, false};
+  const auto balance = [](double) { return 100.0; };
+  ScriptedSolves last{mxc::kMaxGasSolves};
+  const mxc::GasIterationOutcome a = mxc::iterate_gas_pressure(start, last, balance);
+  EXPECT_TRUE(a.converged);
+  EXPECT_EQ(a.solves, mxc::kMaxGasSolves);
+  ScriptedSolves never{mxc::kMaxGasSolves + 1};
+  const mxc::GasIterationOutcome b = mxc::iterate_gas_pressure(start, never, balance);
+  EXPECT_FALSE(b.converged);
+  EXPECT_EQ(b.solves, mxc::kMaxGasSolves);
+}
+
+TEST(GasPressureIteration, LinearBalanceConvergesBySecant) {
+  // Rod force 3000 - 2 P against an implied force 5000 - 2.4 P: they meet
+  // at P = 5000 psi; the second solve's secant lands on it.
+  const mxc::GasIterationStart start{400.0, 400.0, 390.0, 0.0, 14.7, 1e-5, false};
+  const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(
+      start, [](double p) { return 3000.0 - 2.0 * p; }, [](double p) { return 5000.0 - 2.4 * p; });
+  EXPECT_TRUE(g.converged);
+  EXPECT_LE(g.solves, 3);
+  EXPECT_NEAR(g.pressure, 5000.0, 1e-6);
+}
+
+TEST(TimeStepping, RunWithoutCyclesKeepsItsStartValues) {
+  mxc::WellData w = well(100.0);
+  mxc::SimulationConfig cfg = mxc::build_simulation(w);
+  cfg.cycleCount = 0;
+  const mxc::SimulationResult r = mxc::simulate(cfg);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.depthLoadMax[0], -1e30);
+  EXPECT_EQ(r.depthLoadMin[0], 1e30);
+  for (int i = 0; i < r.pointCount; i += 50) EXPECT_EQ(r.pumpPosition[i], r.surfacePosition[i]);
+}
+
+TEST(TimeStepping, NothingToRunGivesAnEmptyResult) {
+  mxc::SimulationConfig none;
+  const mxc::SimulationResult r = mxc::simulate(none);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.iostat, 0);
+  EXPECT_EQ(r.pointCount, 0);
+}
+
+}  // namespace
