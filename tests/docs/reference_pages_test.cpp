@@ -152,6 +152,16 @@ TEST(DesignSchema, RefusesWhatTheReaderRefuses) {
       {"survey-row-of-two", R"({"mia":[[0,0]],"pred":{"sg_fluid":1},"diag":{"sg_fluid":1,"spm":5}})"},
       {"comment-not-text", R"({"comment":5,"pred":{"sg_fluid":1},"diag":{"sg_fluid":1,"spm":5}})"},
       {"document-not-object", R"([1,2,3])"},
+      {"negative-length", R"({"pred":{"taper":[{"id":"D","L":-5,"D":0.75}]}})"},
+      {"algorithm-as-text", R"({"pred":{"algorithmType":"0"}})"},
+      {"algorithm-out-of-range", R"({"pred":{"algorithmType":4}})"},
+      {"speed-below-zero", R"({"diag":{"spm":-8}})"},
+      {"card-point-not-finite", R"({"diag":{"spm":8,"dyn":[[0,1000],[1,null]]}})"},
+      {"too-many-sections", R"({"casing":[)" R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
+                            R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
+                            R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
+                            R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
+                            R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})"},
   };
   std::vector<std::string> args;
   for (const auto& c : cases) {
@@ -161,16 +171,13 @@ TEST(DesignSchema, RefusesWhatTheReaderRefuses) {
     std::ofstream(path) << c.doc;
     args.push_back("invalid:" + path);
   }
-  // Kinds and ranges the schema holds as well.
+  // A key the reader does not know is ignored, but a host validating its
+  // documents learns of the misspelling.
   const struct {
     const char* name;
     const char* doc;
   } schemaOnly[] = {
-      {"negative-length", R"({"pred":{"taper":[{"id":"D","L":-5,"D":0.75}]}})"},
-      {"algorithm-as-text", R"({"pred":{"algorithmType":"0"}})"},
-      {"algorithm-out-of-range", R"({"pred":{"algorithmType":4}})"},
       {"misspelt-key", R"({"pred":{"sg_fliud":1.0}})"},
-      {"speed-below-zero", R"({"diag":{"spm":-8}})"},
   };
   for (const auto& c : schemaOnly) {
     const std::string path = dir.file(std::string(c.name) + ".vorn");
@@ -206,6 +213,52 @@ TEST(ReferencePages, FullDesignExampleIsWhatTheWriterWrites) {
   EXPECT_EQ(nlohmann::json::parse(readFile(path)), shown);
   std::string report;
   EXPECT_TRUE(schemaAgrees({"valid:" + path}, &report)) << report;
+}
+
+// The smallest example changes nothing; the diagnostic one sets what it
+// names and leaves the prediction alone. Every example is inside the schema.
+TEST(ReferencePages, DesignExamplesAreReadAsThePageSays) {
+  LogCapture quiet;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const auto blocks = designExamples();
+  ASSERT_EQ(blocks.size(), 3u);
+  std::vector<std::string> args;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const std::string path = dir.file("example" + std::to_string(i) + ".vorn");
+    std::ofstream(path) << blocks[i];
+    args.push_back("valid:" + path);
+  }
+  std::string report;
+  EXPECT_TRUE(schemaAgrees(args, &report)) << report;
+
+  {
+    Engine h;
+    ASSERT_EQ(ParseDesignFile(h, (kSource + "/examples/sample_well.vorn").c_str()), 1);
+    const std::string before = readFile(writtenDesign(h, dir.file("before.vorn")));
+    ASSERT_EQ(ParseDesignFileContents(h, blocks[0].c_str(), 'V'), 1);
+    EXPECT_EQ(nlohmann::json::parse(readFile(writtenDesign(h, dir.file("after.vorn")))),
+              nlohmann::json::parse(before));
+  }
+  {
+    Engine h;
+    ASSERT_EQ(ParseDesignFileContents(h, blocks[1].c_str(), 'V'), 1);
+    EXPECT_STREQ(GetDesignTitle(h), "Well 7");
+    EXPECT_EQ(GetDiagTaperCount(h), 2);
+    EXPECT_EQ(GetDiagTubingCount(h), 1);
+    EXPECT_EQ(GetMeasuredDynoPointCount(h), 4);
+    const WaveParams_t p = GetWaveParams(h);
+    EXPECT_DOUBLE_EQ(p.diagSpm, 8.0);
+    EXPECT_DOUBLE_EQ(p.diagDampUp, 0.05);
+    EXPECT_DOUBLE_EQ(p.diagPlungerDia, 1.5);
+    EXPECT_DOUBLE_EQ(p.diagPumpDepth, 5000.0);
+    EXPECT_DOUBLE_EQ(p.diagAnchorDepth, 4900.0);
+    EXPECT_EQ(GetPredTaperCount(h), 0);
+    ASSERT_EQ(RunDesign(h), 1);
+    ValidationIssue_t issues[32];
+    const int n = ValidateDesign(h, issues, 32);
+    for (int i = 0; i < n; ++i) EXPECT_NE(issues[i].code, 8001) << "the example's card does not run";
+  }
 }
 
 // ---- The measured-card page
