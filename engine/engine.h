@@ -318,6 +318,11 @@ class vorn {
   // under the run lock (measured, upscaled, predicted, pump friction, in this
   // order) and records each one's failure. Always 1.
   int RunDesign();
+  // Node updates of one analysis (grid nodes x points per stroke x strokes),
+  // the measure of VORN_MAX_NODE_UPDATES.
+  static double NodeUpdates(int nodes, int points, int strokes);
+  // False, logged, for an analysis over that budget with its grid as built.
+  static bool WithinRunBudget(const WaveConfig& c, int strokes);
   // The run summary; values no run has computed read 0.
   WaveResults_t GetWaveResults();
   // Rod-string values of one side of the summary and nOverNo for a speed;

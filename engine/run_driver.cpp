@@ -72,6 +72,21 @@ void fillTubing(WaveResult_t& r, const WaveConfig& c) {
 
 }  // namespace
 
+double vorn::NodeUpdates(int nodes, int points, int strokes) {
+  return static_cast<double>(std::max(nodes, 0)) * std::max(points, 0) * std::max(strokes, 1);
+}
+
+// Its grid is built by then, within the grid's own limits, but nothing that
+// the march itself needs.
+bool vorn::WithinRunBudget(const WaveConfig& c, int strokes) {
+  const double updates = NodeUpdates(c.feaNodeCount, c.pointCount, strokes);
+  if (updates <= VORN_MAX_NODE_UPDATES) return true;
+  Logme("%s: %d grid nodes x %d points x %d strokes = %.3g node updates, more than the run budget of %.3g; "
+        "analysis refused",
+        c.name, c.feaNodeCount, c.pointCount, strokes, updates, VORN_MAX_NODE_UPDATES);
+  return false;
+}
+
 int vorn::RunDesign() {
   std::lock_guard lock(runMutex);
   const auto start = std::chrono::steady_clock::now();
@@ -93,7 +108,7 @@ int vorn::RunDesign() {
   if (measDirty && !s.skipMeas) {
     const bool ok = guardedAnalysis(measConfig.name, [this] {
       measConfig.UpdateCalcdConfig();
-      return CalcWaveDiag(&measConfig);
+      return WithinRunBudget(measConfig, 1) && CalcWaveDiag(&measConfig);
     });
     measFailed = !ok;
     if (ok) {
@@ -115,7 +130,7 @@ int vorn::RunDesign() {
         return false;
       }
       upscConfig.UpdateCalcdConfig();
-      return CalcWaveDiag(&upscConfig);
+      return WithinRunBudget(upscConfig, 1) && CalcWaveDiag(&upscConfig);
     });
     upscDirty = false;
     upscFailed = !ok;
@@ -125,6 +140,9 @@ int vorn::RunDesign() {
   if (predDirty && !s.skipPred) {
     const bool ok = guardedAnalysis(predConfig.name, [this] {
       predConfig.UpdateCalcdConfig();
+      // The implicit solver builds its own mesh; the two marches run on this grid.
+      if (predAlgorithm() != EXPERIMENTAL && !WithinRunBudget(predConfig, std::max(1, strokesSimulated)))
+        return false;
       switch (predAlgorithm()) {
         case OLD:
           return CalcWavePredOld(&predConfig, fourier.get());

@@ -79,6 +79,25 @@ enum {
   VORN_MAX_FOURIER_TERMS = 100      /* terms of each Fourier series */
 };
 
+/* Run budgets: what one analysis may cost in one RunDesign. Every realistic
+   well (down to 20,000 ft, cards of up to 30,000 points, at the speeds such a
+   well is pumped at) is far inside both; a design far outside them (a 1-ft
+   taper forcing a grid of 90,000 nodes, say) would otherwise hold the run
+   lock for hours or ask for tens of gigabytes. */
+/* Node updates of one analysis: grid nodes x time points per stroke x strokes
+   simulated (1 for a diagnostic analysis). An analysis over the budget is
+   refused before it marches: it fails (ValidateDesign lists it) with a log
+   line giving the three numbers. 1e11 updates take minutes on one core; a
+   20,000-ft string with a 25-ft section at 1 stroke/min over 50 strokes
+   needs 6.5e9. */
+#define VORN_MAX_NODE_UPDATES 1.0e11
+/* Bytes of intermediate cards (SetSaveIntermediateCards) that one analysis
+   may record: (grid nodes + 1) x recorded points x 16. Over the budget, that
+   run records none, with a log line, and the switch stays on; the analysis
+   itself runs. 8 GiB; a 20,000-ft string diagnosed from a 30,000-point card
+   at 8 strokes/min records 2.3 GB. */
+#define VORN_MAX_CARD_RECORDING_BYTES 8589934592.0
+
 /* ---- Engine object lifecycle ------------------------------------------ */
 
 /* Creates an engine object titled "New Design". NULL (with a log line) when

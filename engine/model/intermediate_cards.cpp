@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/logging.h"
+#include "vorn.h"
 
 int IntermediateCards::FreeCardArray(double** array) {
   if (!array) return 1;
@@ -23,11 +24,24 @@ int IntermediateCards::FreeIntermediateCards() {
   return 1;
 }
 
+double IntermediateCards::RecordingBytes(int nodes, int columns) {
+  return (static_cast<double>(nodes) + 1.0) * static_cast<double>(columns) * 2.0 * sizeof(double);
+}
+
 int IntermediateCards::ReallocIntermediateCards(int nodes, int columns) {
   if (!enabled) return 1;
   const long long rows = static_cast<long long>(nodes) + 1;
   if (loads && positions && rowCount == rows && columnCount == columns) return 1;
   FreeIntermediateCards();
+  // Checked before anything is allocated: on Linux an allocation far beyond
+  // memory is granted and the process killed later, when the rows are filled.
+  const double bytes = RecordingBytes(nodes, columns);
+  if (bytes > VORN_MAX_CARD_RECORDING_BYTES) {
+    Logme("Intermediate cards of %lld depths x %d points need %.0f MiB, more than the %.0f MiB budget; none recorded "
+          "in this run",
+          rows, columns, bytes / 1048576.0, VORN_MAX_CARD_RECORDING_BYTES / 1048576.0);
+    return 0;
+  }
   auto fail = [this] {
     Logme("Warning: IntermediateCards allocation failed");
     FreeIntermediateCards();

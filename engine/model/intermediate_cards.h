@@ -14,8 +14,11 @@ struct IntermediateCards {
   // Sizes the cards for `nodes` grid nodes (nodes + 1 rows) of `columns`
   // points each. Same sizes as held: kept, contents included. 1 on success
   // or when recording is off; 0 (recording switched off) when the rows
-  // cannot be allocated.
+  // cannot be allocated; 0 with nothing held, recording left on for the next
+  // run, when they would exceed VORN_MAX_CARD_RECORDING_BYTES.
   int ReallocIntermediateCards(int nodes, int columns);
+  // Bytes the cards of `nodes` grid nodes and `columns` points take.
+  static double RecordingBytes(int nodes, int columns);
   // Frees both card arrays; 1.
   int FreeIntermediateCards();
   // Frees the rowCount rows of one card array and the array itself; 1.

@@ -173,7 +173,8 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
 // The two kernels below run once per time step over the whole string; on
 // processors with AVX2 a second copy of each works on four doubles at a time.
 // The arithmetic is the same, multiply then add, so the numbers do not change.
-#if defined(__x86_64__) && defined(__GNUC__)
+// VORN_NO_CLONES (set by the ThreadSanitizer build) keeps the plain copy only.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(VORN_NO_CLONES)
 #define VORN_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define VORN_VECTOR_CLONES

@@ -230,3 +230,40 @@ TEST(RunDriver, AlgorithmTypeChoosesThePredictiveSolver) {
 }
 
 }  // namespace
+
+// The two run budgets at their edges. Work: nodes x points x strokes, so
+// 100000 x 200000 x 5 = 1e11 is the last allowed; one point more is over.
+// Cards: (nodes + 1) x points x 16 bytes; 8 GiB = 8589934592 bytes is
+// 1024 rows of 524288 points exactly.
+TEST(RunBudget, NodeUpdatesAtTheEdgeOfTheBudget) {
+  WaveConfig c("PRED", false);
+  c.feaNodeCount = 100000;
+  c.pointCount = 200000;
+  EXPECT_EQ(vorn::NodeUpdates(100000, 200000, 5), 1.0e11);
+  LogCapture log;
+  EXPECT_TRUE(vorn::WithinRunBudget(c, 5));
+  EXPECT_TRUE(log.take().empty());
+  c.pointCount = 200001;
+  EXPECT_FALSE(vorn::WithinRunBudget(c, 5));
+  EXPECT_TRUE(log.contains("PRED: 100000 grid nodes x 200001 points x 5 strokes = 1e+11 node updates"));
+  EXPECT_TRUE(vorn::WithinRunBudget(c, 4));
+  c.feaNodeCount = 0;  // no grid: the solver reports that itself
+  EXPECT_TRUE(vorn::WithinRunBudget(c, 50));
+}
+
+TEST(RunBudget, CardsOverTheMemoryBudgetAreNotRecordedAndRecordingStaysOn) {
+  EXPECT_EQ(IntermediateCards::RecordingBytes(1023, 524288), VORN_MAX_CARD_RECORDING_BYTES);
+  IntermediateCards cards;
+  cards.enabled = true;
+  LogCapture log;
+  EXPECT_EQ(cards.ReallocIntermediateCards(1023, 524289), 0);
+  EXPECT_TRUE(log.contains("Intermediate cards of 1024 depths x 524289 points need 8192 MiB"));
+  EXPECT_EQ(cards.loads, nullptr);
+  EXPECT_EQ(cards.positions, nullptr);
+  EXPECT_EQ(cards.rowCount, 0);
+  EXPECT_TRUE(cards.enabled);
+  // Within the budget the same object records again.
+  EXPECT_EQ(cards.ReallocIntermediateCards(9, 100), 1);
+  EXPECT_EQ(cards.rowCount, 10);
+  EXPECT_EQ(cards.columnCount, 100);
+}

@@ -17,7 +17,9 @@ namespace {
 thread_local long g_allocationsBeforeFailure = -1;  // -1: never fail
 }
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined next to gtest's own new/delete pairs, GCC would
+// take the free() below for a mismatch with the operator new it sees.
+__attribute__((noinline)) void* operator new(std::size_t size) {
   if (g_allocationsBeforeFailure == 0) {
     g_allocationsBeforeFailure = -1;
     throw std::bad_alloc();
@@ -26,8 +28,8 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -105,3 +105,60 @@ TEST(PredictionApi, AFailedPredictionLeavesNoPumpValues) {
 }
 
 }  // namespace
+
+// A 1-ft section forces a time step of half its travel time, 2.95e-5 s: the
+// 10,000-ft string then has 20,000 nodes of 0.5 ft and a stroke at 8 spm
+// 254,000 points, 5.1e9 node updates per stroke. Fifty strokes are 2.5e11,
+// over the budget: the prediction is refused before it marches, and says so.
+TEST(PredictionApi, APredictionOverTheRunBudgetIsRefused) {
+  Engine h;
+  TaperBase_t t[2] = {};
+  t[0].length = 1.0;
+  t[0].diameter = 0.875;
+  t[1].length = 9999.0;
+  t[1].diameter = 0.875;
+  ASSERT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = 8.0;
+  p.fo = kFo;
+  p.strokesSimulated = 50;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  ASSERT_EQ(SetSaveIntermediateCards(h, false, true), 1);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("more than the run budget of 1e+11; analysis refused")) << log.last();
+  ValidationIssue_t issues[32];
+  const int n = ValidateDesign(h, issues, 32);
+  EXPECT_TRUE(std::any_of(issues, issues + n, [](const ValidationIssue_t& i) { return i.code == 8003; }));
+  std::vector<double> a(1), b(1);
+  EXPECT_EQ(GetPredPump(h, a.data(), b.data()), 0);
+}
+
+// A deep well of ordinary make-up is far inside the budget: 20,000 ft with a
+// 100-ft sinker section at 4 strokes/min over 50 strokes, 400 nodes x 5,085
+// points x 50 = 1e8 node updates.
+TEST(PredictionApi, ADeepWellIsFarInsideTheRunBudget) {
+  Engine h;
+  TaperBase_t t[3] = {};
+  t[0].length = 9000.0;
+  t[0].diameter = 1.0;
+  t[1].length = 10900.0;
+  t[1].diameter = 0.875;
+  t[2].length = 100.0;
+  t[2].diameter = 1.5;
+  ASSERT_EQ(SetPredTapers(h, t, 3, 1.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = 4.0;
+  p.fo = kFo;
+  p.strokesSimulated = 50;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(log.contains("run budget"));
+  ValidationIssue_t issues[32];
+  const int n = ValidateDesign(h, issues, 32);
+  EXPECT_FALSE(std::any_of(issues, issues + n, [](const ValidationIssue_t& i) { return i.code == 8003; }));
+  EXPECT_GT(GetPredDynoPointCount(h), 1000);
+}
