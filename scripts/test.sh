@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the normal build (GCC), then the whole
 # suite again under AddressSanitizer and UndefinedBehaviorSanitizer (clang, so
-# that both compilers build the library and its tests warning-free), then each
-# fuzzer for a bounded time. Exits non-zero on the first failure.
+# that both compilers build the library and its tests warning-free), the
+# threaded tests under ThreadSanitizer, then each fuzzer for a bounded time.
+# Exits non-zero on the first failure.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -21,6 +22,13 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANIT
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer build (threaded tests: suites named *Threads)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF \
+  -DVORN_EXAMPLES=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Threads\.' --no-tests=error
 
 if [ -d fuzz ]; then
   echo "== fuzzers (libFuzzer, address sanitizer)"

@@ -10,9 +10,13 @@
 
 class LogCapture {
  public:
+  // The receiver is installed outside the capture's own lock: delivery takes
+  // the library's receiver lock first and this one inside it.
   LogCapture() {
-    std::lock_guard<std::mutex> lock(mu());
-    lines().clear();
+    {
+      std::lock_guard<std::mutex> lock(mu());
+      lines().clear();
+    }
     SetLoggingCallback(&LogCapture::receive);
   }
   ~LogCapture() { SetLoggingCallback(nullptr); }
