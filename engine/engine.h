@@ -241,9 +241,10 @@ class vorn {
   int ParseDesignFileVorn(const nlohmann::json& document);
 
   // Rodstar and Srod XML design files. The readers parse the caller's text in
-  // place (the text is changed), set what they find and mark every analysis
-  // out of date: true; false with the parser's description logged, and the
-  // object untouched, for a text that is not XML. The writers fill the given
+  // place (the text is changed), check all they find and only then set it
+  // through the setters and mark every analysis out of date: true; false,
+  // logged, and the object untouched, for a text that is not XML or holds a
+  // part the setters would refuse. The writers fill the given
   // template document with the design and save it to path: false, logged,
   // when the template lacks the format's input element or the file cannot
   // be written.
@@ -373,15 +374,17 @@ class vorn {
   void SyncPfricDiagConfig();
 
   // Qrod design text (files/qrod_text.cpp). The reader applies the keys it
-  // knows to MEAS, UPSC and PRED (a value that is not a finite number is
-  // skipped, logged), marks every analysis out of date and returns true. The
+  // knows to MEAS, UPSC and PRED through the parameter setter, marks every
+  // analysis out of date and returns true; a value that is not a finite
+  // number, or one the setter would refuse, refuses the text (false, logged,
+  // nothing changed). The
   // writer fills the known keys of a template's items with the PRED values
   // and writes every item to path; false, logged, when it cannot be saved.
   bool ParseDesignFileQrod(const char* text);
   bool WriteDesignFileQrod(const char* path, std::vector<QrodLineItem_t> items);
   // CSV table of the predicted and measured cards (files/csv_export.cpp);
-  // false, logged, when neither card has points (an empty file is left) or
-  // the file cannot be saved.
+  // false, logged, when neither card has points or the file cannot be saved
+  // (the file at path is then left as it was).
   bool WriteDesignFileCSV(const char* path);
 
   // ---- Design header
