@@ -76,13 +76,11 @@ std::optional<double> optionalNumber(const json& obj, const std::string& where, 
 std::optional<int> optionalInteger(const json& obj, const std::string& where, const char* key) {
   const json* m = find(obj, key);
   if (!m) return std::nullopt;
-  if (m->is_number_unsigned() && m->get<uint64_t>() <= static_cast<uint64_t>(INT_MAX))
-    return static_cast<int>(m->get<uint64_t>());
-  if (m->is_number_integer() && !m->is_number_unsigned()) {
-    const int64_t x = m->get<int64_t>();
-    if (x >= INT_MIN && x <= INT_MAX) return static_cast<int>(x);
-  }
-  refuse(member(where, key), "a whole number");
+  if (!m->is_number_integer()) refuse(member(where, key), "a whole number");
+  if (m->is_number_unsigned() ? m->get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                              : m->get<int64_t>() >= INT_MIN && m->get<int64_t>() <= INT_MAX)
+    return static_cast<int>(m->get<int64_t>());
+  refuse(member(where, key), "a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX));
 }
 
 std::optional<bool> optionalBool(const json& obj, const std::string& where, const char* key) {

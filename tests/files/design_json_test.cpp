@@ -261,6 +261,8 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
       {doc(title, taper, R"(,"fourier":{"p":101})"), "pred.fourier.p: a term count of 1 to 100, or 0 for none"},
       {doc(title, taper, R"(,"pu":"unit")"), "pred.pu: an object"},
       {doc(title, taper, R"(,"pu":{"crankHoleIndex":1.5})"), "pred.pu.crankHoleIndex: a whole number"},
+      {doc(title, taper, R"(,"pu":{"api":{"Rotate":-4294967296}})"),
+       "pred.pu.api.Rotate: a whole number from -2147483648 to 2147483647"},
       {doc(title, taper, R"(,"pu":{"api":{"Type":5}})"), "pred.pu.api.Type: a string"},
       {doc(title + R"(,"casing":["steel"])", taper), "casing[0]: an object"},
       {doc(title + R"(,"casing":{"a":{"L":1}})", taper), "casing: an array of casing items"},
