@@ -26,6 +26,12 @@ namespace {
 constexpr double kInPerFt = 12.0;
 // Point 2's load reads u[4]: the older scheme needs points 0..4 at least.
 constexpr int kMinOldGridPoints = 5;
+// Up to this N/No the older solver follows the explicit one within 5 % in
+// polished-rod loads and pump stroke. Past it its 22 elements and its simpler
+// pump boundary settle into no periodic stroke at light damping: peak loads,
+// minimum loads and pump stroke wander from stroke to stroke, 10 to 25 % off
+// by N/No 0.26. Not a tunable: the point where the method stops holding.
+constexpr double kOldSolverMaxNOverNo = 0.15;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
@@ -88,6 +94,12 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
     Logme("%s: no usable time step (%g s); prediction stopped", c.name, c.dt);
     return false;
   }
+
+  const double nOverNo = c.taperObj ? c.spm * c.taperObj->totalLength / 245000.0 : 0.0;
+  if (nOverNo > kOldSolverMaxNOverNo)
+    Logme("Warning: %s: N/No %.3f is past %.2f, up to which the older solver holds; its loads and pump stroke can be "
+          "far off, the standard solver (algorithm type 0) is not",
+          c.name, nOverNo, kOldSolverMaxNOverNo);
 
   c.ClearRodLoading();
   pumpChamber = PumpChamber::ForRun(fo, fillage, compression, predAlgorithm() == STANDARD_LOADING_MODEL);

@@ -499,6 +499,19 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
   const double z = base / 1.5;
   const double full = (eps * dx + base) / 1.5;
   auto positionFor = [&](double strain) { return (strain * dx + base) / 1.5; };
+  // The linear pick-up and release: the tubing's stretch is a spring of
+  // fo / e lb/ft between the pump and its position at the state's entry, and
+  // the pump sits where that spring and the bottom element carry the same
+  // force at the new time level. Solved for the new position together, so a
+  // stiff tubing over a long element cannot make the step overshoot.
+  const double rodStiffness = 1.5 * ea / dx;  // lb/ft of pump travel
+  const double tubingStiffness = e > 0.0 ? fo / e : 0.0;
+  auto pickUpPosition = [&](double base0, double entry) {
+    return (base0 * ea / dx + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
+  };
+  auto releasePosition = [&](double base0, double entry) {
+    return (base0 * ea / dx + fo + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
+  };
   auto force = [&](double u) { return (1.5 * u - base) * ea / dx; };
 
   const double k = compression;
@@ -540,7 +553,7 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
           candidate = term < 0.0 ? uc : positionFor(term);
         } else {
           if (e == 0.0) return noStretch();
-          candidate = positionFor((pumpStateEntryPosition[0] - uc) / e * eps);
+          candidate = pickUpPosition(base, pumpStateEntryPosition[0]);
         }
         candidate = std::min(candidate, uc);
       }
@@ -582,9 +595,9 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
           term = shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), sigmoid(xu, k, r, kUnclamped), 1000.0 + eps, eps);
         } else {
           if (e == 0.0) return noStretch();
-          term = (1.0 - (uc - pumpStateEntryPosition[2]) / e) * eps;
+          term = std::numeric_limits<double>::quiet_NaN();
         }
-        candidate = std::max(positionFor(term), uc);
+        candidate = std::max(shaped ? positionFor(term) : releasePosition(base, pumpStateEntryPosition[2]), uc);
       }
       oldStateValues[3] = uc;
       const double f = force(candidate);

@@ -366,3 +366,48 @@ TEST_F(OldPredictiveSolver, APartlyFilledPumpOverFreeTubingPoundsWhereTheLiquidS
 }
 
 }  // namespace
+
+// One step of the older boundary's linear pick-up and release, over 100 ft
+// of free tubing (kt = E A / 12 L = 3.05e7 x 1.8118 / 1200 = 46,050 lb/in)
+// below an element of 364 ft of 3/4-in rod (EA = 1.3475e7 lb). Taken from
+// the pump's position of the step before, the tubing's spring of
+// 12 kt = 552,600 lb/ft against the element's 1.5 EA / dx = 55,530 lb/ft
+// overshoots tenfold each step; solved at the new time level, the pump sits
+// where the rods and the tubing carry the same load.
+TEST_F(OldPredictiveSolver, PickUpAndReleaseBalanceTheRodsAgainstTheTubingStretch) {
+  const TubingBase_t tubing{4000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 3.05e7, 0.0};
+  ASSERT_EQ(v.SetPredTubings(&tubing, 1), 1);
+  c.SetAnchorDepth(3900.0);
+  c.tubingObj->finalizeTubings();
+  const double kt = c.tubingObj->ktFree;  // lb/in
+  ASSERT_NEAR(kt, 3.05e7 * M_PI / 4 * (2.875 * 2.875 - 2.441 * 2.441) / 1200.0, 1.0);
+  TaperBase_t rod75{};
+  rod75.length = 364.0;
+  rod75.diameter = 0.75;
+  const TaperItem bottom(rod75);
+  const double ea = bottom.axialStiffness;
+  const double dx = 364.0, fo = 6000.0;
+  const double springLbPerFt = 12.0 * kt;
+
+  struct Step {
+    int32_t state;
+    double entry;  // ft, pump position when the state began
+    double uCur;   // ft, pump position of the step before
+  } steps[] = {{Loading, 10.0, 9.999}, {Unloading, 9.0, 9.001}};
+  for (const Step& s : steps) {
+    PumpChamber chamber = PumpChamber::ForRun(fo, 1.0, 0.0, false);
+    chamber.oldPumpState = s.state;
+    chamber.pumpStateEntryPosition[0] = chamber.pumpStateEntryPosition[2] = s.entry;
+    // Rods above at rest 0.02 ft above the pump's entry: base = 2 a1 - a2/2.
+    double uPrev[4] = {0, 0, 0, s.uCur}, uCur[4] = {0, 0, 0, s.uCur};
+    double uNew[4] = {0, s.entry - 0.02, s.entry - 0.02, 0};
+    chamber.DeterminePumpStateChangeOld(c, 10, dx, uPrev, uCur, uNew, 4, &bottom);
+    const double u = uNew[3];
+    const double rodLoad = (1.5 * u - 1.5 * (s.entry - 0.02)) * ea / dx;
+    const double tubingLoad =
+        s.state == Loading ? springLbPerFt * (s.entry - u) : fo - springLbPerFt * (u - s.entry);
+    EXPECT_NEAR(rodLoad, tubingLoad, 1e-6 * fo) << s.state;
+    EXPECT_GT(rodLoad, 0.0) << s.state;
+    EXPECT_LT(rodLoad, fo) << s.state;
+  }
+}

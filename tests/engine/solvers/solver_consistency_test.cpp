@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/log_capture.h"
@@ -78,5 +79,68 @@ TEST(SolverConsistency, DiagnosisOfAPredictedSurfaceCardGivesBackItsPumpCard) {
     EXPECT_GT(stroke, 60.0);
     EXPECT_LT(posErr, c.posTolIn) << "damping " << c.dampUp << "/" << c.dampDn;
     EXPECT_LT(loadErr, 0.03 * 6122.0) << "damping " << c.dampUp << "/" << c.dampDn;
+  }
+}
+
+namespace {
+
+struct PolishedRod {
+  double peakLoad, minLoad, pumpStroke;
+};
+
+// The sample well driven by its own pumping unit at a speed, predicted by
+// one algorithm over 20 strokes.
+PolishedRod predictSample(int algorithm, double spm, std::vector<std::string>* lines) {
+  Engine h;
+  LogCapture log;
+  EXPECT_EQ(ParseDesignFile(h, (std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn").c_str()), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = spm;
+  p.usePumpingUnitForPosition = true;
+  p.strokesSimulated = 20;
+  p.strokesRecorded = 1;
+  EXPECT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = algorithm;
+  s.skipMeas = s.skipUpsc = true;
+  EXPECT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(RunDesign(h), 1);
+  const int n = GetPredDynoPointCount(h);
+  std::vector<double> sp(n), sl(n), pp(n), pl(n);
+  EXPECT_EQ(GetPredDyno(h, sp.data(), sl.data()), 1);
+  EXPECT_EQ(GetPredPump(h, pp.data(), pl.data()), 1);
+  if (lines) *lines = log.take();
+  const auto load = std::minmax_element(sl.begin(), sl.end());
+  const auto pump = std::minmax_element(pp.begin(), pp.end());
+  return {*load.second, *load.first, *pump.second - *pump.first};
+}
+
+bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+}  // namespace
+
+// The older solver against the explicit one on the sample well (8000 ft, so
+// N/No = spm x 8000 / 245000): within 5 % in peak and minimum polished-rod
+// load and pump stroke up to N/No 0.15, where it holds; past that a run says
+// so, naming its N/No.
+TEST(SolverConsistency, OlderSolverFollowsTheStandardOneUpToItsLimit) {
+  const struct {
+    double spm;
+    bool withinLimit;
+    const char* nOverNo;
+  } cases[] = {{2.0, true, "0.065"}, {3.0, true, "0.098"}, {4.0, true, "0.131"},
+               {4.5, true, "0.147"}, {5.0, false, "0.163"}, {8.0, false, "0.261"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines;
+    const PolishedRod standard = predictSample(0, c.spm, nullptr);
+    const PolishedRod older = predictSample(1, c.spm, &lines);
+    const std::string warning = std::string("N/No ") + c.nOverNo + " is past 0.15";
+    EXPECT_EQ(mentions(lines, warning), !c.withinLimit) << c.spm;
+    if (!c.withinLimit) continue;
+    EXPECT_NEAR(older.peakLoad, standard.peakLoad, 0.05 * standard.peakLoad) << c.spm;
+    EXPECT_NEAR(older.minLoad, standard.minLoad, 0.05 * standard.minLoad) << c.spm;
+    EXPECT_NEAR(older.pumpStroke, standard.pumpStroke, 0.05 * standard.pumpStroke) << c.spm;
   }
 }
