@@ -177,7 +177,11 @@ SimulationConfig build_simulation(WellData& well) {
   }
   cfg.inertiaDisabled = well.fluidInertiaFlag == 0 ? -1 : 0;
 
-  if (!(cfg.spm > 0.0) || !std::isfinite(cfg.spm)) cfg.spm = 10.0;
+  if (std::isnan(cfg.spm) || std::isinf(cfg.spm)) {
+    cfg.setupStatus = kSetupBadSpeed;
+    return cfg;
+  }
+  if (!(cfg.spm > 0.0)) cfg.spm = 10.0;
   const KinematicState ks = compute_kinematic_constants(unit, cfg.spm);
   if (!(unit.strokeLength > 0.0)) unit.strokeLength = compute_kinematic_stroke(unit, ks);
   cfg.motionPeriod = is_track_unit(unit.type) ? ks.cycleLength : kTwoPi;

@@ -407,6 +407,31 @@ TEST(ImplicitSolver, UnitWithoutGeometryCannotMoveThePolishedRod) {
   EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0);
 }
 
+TEST(ImplicitSolver, MeasuredCardMovesThePolishedRod) {
+  // A measured card of 100 in whose position is 50 - 50 cos(2 pi t): its
+  // Fourier series is exact, and the prediction's polished rod follows it
+  // point by point over the cycle (point i at t = (i + 1) / n).
+  Engine h;
+  describe(h, Well{});
+  const int m = 360;
+  std::vector<double> pos(m), load(m);
+  for (int i = 0; i < m; ++i) {
+    pos[i] = 50.0 - 50.0 * std::cos(2.0 * M_PI * i / m);
+    load[i] = 9000.0 + 5000.0 * std::sin(2.0 * M_PI * i / m);
+  }
+  SetFourierCoeffCountPos(h, 5);
+  SetFourierCoeffCountLoad(h, 5);
+  ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), m, 4.0), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.usePumpingUnitForPosition = false;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  for (int i = 0; i < k.n; i += 37) {
+    EXPECT_NEAR(k.surfacePos[i], 50.0 - 50.0 * std::cos(2.0 * M_PI * (i + 1) / k.n), 1e-6) << i;
+  }
+}
+
 TEST(ImplicitSolver, SummaryEntriesAndColoursBelongToTheCard) {
   Engine h;
   describe(h, Well{});

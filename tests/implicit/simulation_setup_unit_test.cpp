@@ -165,6 +165,8 @@ TEST(SimulationSetup, RunsThatCannotBeSetUp) {
   crawl.spm = 0.01;  // a 100-minute cycle
   mxc::WellData race = well(5000.0);
   race.spm = 5000.0;  // a cycle far shorter than the rods' travel time
+  mxc::WellData endless = well(5000.0);
+  endless.spm = INFINITY;
   mxc::WellData track = well(5000.0);
   track.pumpingUnit = mxc::PumpingUnitData{};
   track.pumpingUnit.type = mxc::kUnitTrackH;  // no sprockets given
@@ -174,6 +176,7 @@ TEST(SimulationSetup, RunsThatCannotBeSetUp) {
       {"no plunger", noPlunger, mxc::kSetupNoPlunger},
       {"too slow", crawl, mxc::kSetupBadSpeed},
       {"too fast", race, mxc::kSetupBadSpeed},
+      {"infinitely fast", endless, mxc::kSetupBadSpeed},
       {"track without sprockets", track, mxc::kSetupNoUnitGeometry},
   };
   for (Case c : cases) {

@@ -96,6 +96,39 @@ TEST(GasPressureIteration, LinearBalanceConvergesBySecant) {
   EXPECT_NEAR(g.pressure, 5000.0, 1e-6);
 }
 
+TEST(TimeStepping, FluidInertiaLoadsOnlyTheAcceleratingUpstroke) {
+  mxc::WellData w = well(100.0);
+  w.fluidCompressibility = 3e-6;
+  mxc::SimulationConfig cfg = mxc::build_simulation(w);
+  const mxc::SimulationResult still = mxc::simulate(cfg);
+  cfg.inertiaDisabled = 0;
+  const mxc::SimulationResult moving = mxc::simulate(cfg);
+  ASSERT_TRUE(still.ok && moving.ok);
+  const double Ap = cfg.rodParams.plungerArea, Ar = w.tapers.back().area;
+  int raised = 0;
+  for (int i = 0; i < still.pointCount; ++i) {
+    const double extra = moving.surfaceLoad[i] - still.surfaceLoad[i];
+    EXPECT_NEAR(moving.pumpLoad[i] - still.pumpLoad[i], extra, 1e-8 * (1.0 + std::fabs(extra))) << i;
+    if (i >= still.topIndex) {
+      EXPECT_EQ(extra, 0.0) << i;  // downstroke: never
+    } else {
+      EXPECT_GE(extra, 0.0) << i;
+      raised += extra > 0.0;
+    }
+  }
+  EXPECT_GT(raised, 0);
+  // Where it acts: (A_p - A_r) x 4 rho/g L a / (1 + 1e5 c) / 144 for the
+  // column of the pump depth, a from the surface motion's second difference.
+  const int i = still.topIndex / 8;  // early in the upstroke, speeding up
+  const int k = i + 1;
+  const double dt = cfg.rodParams.timeStep;
+  const auto y = [&](int step) { return still.surfacePosition[(step - 1 + still.pointCount) % still.pointCount]; };
+  const double a = (y(k) - 2.0 * y(k - 1) + y(k - 2)) / (dt * dt) / 12.0;
+  ASSERT_GT(a, 0.0);
+  const double p = a * 4.0 * (62.4 / 32.17405) * 4000.0 / (1.0 + 1e5 * 3e-6) / 144.0;
+  EXPECT_NEAR(moving.surfaceLoad[i] - still.surfaceLoad[i], (Ap - Ar) * p, 1e-6 * (Ap - Ar) * p);
+}
+
 TEST(TimeStepping, RunWithoutCyclesKeepsItsStartValues) {
   mxc::WellData w = well(100.0);
   mxc::SimulationConfig cfg = mxc::build_simulation(w);
