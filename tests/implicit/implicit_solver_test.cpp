@@ -459,6 +459,35 @@ TEST(ImplicitSolver, SummaryEntriesAndColoursBelongToTheCard) {
   EXPECT_NE(colourAt(r.pumpStateSteps[3] - 1), kFallingColour);
 }
 
+TEST(ImplicitSolver, ColoursShadedByTheDirectionOfTravel) {
+  Engine h;
+  describe(h, Well{});
+  WaveSettings_t s = GetWaveSettings(h);
+  s.extraParams = 1;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  ASSERT_TRUE(run(h));
+  const Cards k = read(h);
+  // Lifting while the plunger rises stays blue, falling while it sinks turns
+  // orange; a plunger that moved less than 0.01 in since the point before is
+  // grey whatever its state.
+  int up = 0, down = 0;
+  for (int i = 0; i < k.n; ++i) {
+    const double d = k.pumpPos[i] - k.pumpPos[(i + k.n - 1) % k.n];
+    const unsigned c = static_cast<unsigned>(k.colours[i]);
+    if (std::fabs(d) < 0.01) {
+      EXPECT_EQ(c, 0xFF808080u) << i;
+    } else if (c == kLiftingColour) {
+      EXPECT_GE(d, 0.0) << i;
+      ++up;
+    } else if (c == 0xFFFF8000u) {
+      EXPECT_LT(d, 0.0) << i;
+      ++down;
+    }
+  }
+  EXPECT_GT(up, k.n / 4);
+  EXPECT_GT(down, k.n / 4);
+}
+
 TEST(ImplicitSolver, HydrostaticLoadsSubtractTheColumnOnTheRods) {
   Cards k[2];
   for (int i = 0; i < 2; ++i) {
