@@ -198,8 +198,10 @@ WaveResults_t vorn::GetWaveResults() {
   WaveResult_t& d = r.diag;
   WaveResult_t& p = r.pred;
 
-  GetWaveResultFromTaper(&d, measConfig.GetTaperObj(), measConfig.spm);
-  GetWaveResultFromTaper(&p, predConfig.GetTaperObj(), predConfig.spm);
+  // A side without a rod string reads 0 here, quietly: a host that only
+  // diagnoses has no predictive string, and the summary is no error.
+  GetWaveResultFromTaper(&d, measConfig.taperObj.get(), measConfig.spm);
+  GetWaveResultFromTaper(&p, predConfig.taperObj.get(), predConfig.spm);
   fillTubing(d, measConfig);
   fillTubing(p, predConfig);
 

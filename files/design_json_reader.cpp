@@ -620,6 +620,10 @@ void applyDesign(vorn& v, const Plan& plan) {
   applyTubings(v, plan.diag.tubing, false);
   applyTubings(v, plan.pred.tubing, true);
 
+  // The term counts first: the card's fit then uses the document's counts
+  // instead of reporting that none are set.
+  if (plan.fourierPos && *plan.fourierPos > 0) v.SetFourierCoeffCountPos(*plan.fourierPos);
+  if (plan.fourierLoad && *plan.fourierLoad > 0) v.SetFourierCoeffCountLoad(*plan.fourierLoad);
   switch (plan.card.action) {
     case Card::Load:
       v.LoadDyn(plan.card.spm, plan.card.position.data(), plan.card.load.data(),
@@ -632,8 +636,6 @@ void applyDesign(vorn& v, const Plan& plan) {
       break;
   }
   if (plan.upscCount && *plan.upscCount > 0) v.SetUpscaledDynoPointCount(*plan.upscCount);
-  if (plan.fourierPos && *plan.fourierPos > 0) v.SetFourierCoeffCountPos(*plan.fourierPos);
-  if (plan.fourierLoad && *plan.fourierLoad > 0) v.SetFourierCoeffCountLoad(*plan.fourierLoad);
 
   if (plan.hasPu) {
     // The catalogue reference has no setter of its own; the unit's

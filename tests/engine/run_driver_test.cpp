@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -306,5 +307,30 @@ TEST(RunDesignApi, UpscaledRunWithoutFourierTermsFails) {
   for (int i = 0; i < 200; i += 10) {
     EXPECT_NEAR(l[i], ml[i], 1e-6 * 20000.0) << i;
     EXPECT_NEAR(p[i], mp[i], 1e-6) << i;
+  }
+}
+
+// The shipped sample, loaded and run as the example host does, with and
+// without its card file on top: a normal run, so no line reads as an error
+// or a warning, and every analysis succeeds.
+TEST(RunDesignApi, TheSampleLoadsAndRunsQuietly) {
+  const std::string examples = std::string(VORN_SOURCE_DIR) + "/examples/";
+  for (bool cardFile : {false, true}) {
+    Engine h;
+    LogCapture log;
+    ASSERT_EQ(ParseDesignFile(h, (examples + "sample_well.vorn").c_str()), 1);
+    if (cardFile) {
+      ASSERT_EQ(LoadDynFromFile(h, (examples + "sample_card.txt").c_str()), 1);
+    }
+    ASSERT_EQ(RunDesign(h), 1);
+    const WaveResults_t r = GetWaveResults(h);
+    ValidationIssue_t issues[64];
+    const int n = ValidateDesign(h, issues, 64);
+    for (int i = 0; i < n; ++i) EXPECT_NE(issues[i].severity, RunFailed) << issues[i].code;
+    EXPECT_GT(r.diag.pumpStroke, 50.0);
+    EXPECT_GT(r.pred.pumpStroke, 50.0);
+    for (const std::string& line : log.take())
+      for (const char* word : {"rror", "RROR", "arning", "ARNING", "nvalid", "ail", "efused", "annot", "not run"})
+        EXPECT_EQ(line.find(word), std::string::npos) << cardFile << ": " << line;
   }
 }
