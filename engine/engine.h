@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/model/pumping_unit.h"
 #include "engine/catalogues/pumping_unit_catalogue.h"
 #include "engine/catalogues/rod_catalogue.h"
+#include "cloud/awslink.h"
 #include "vorn.h"
 #include "engine/model/wave_config.h"
 
@@ -387,6 +389,17 @@ class vorn {
   // (the file at path is then left as it was).
   bool WriteDesignFileCSV(const char* path);
 
+  // Cloud link (cloud/cloud_operations.cpp): login and the login's strings,
+  // forwarded to cloudLink.
+  int Login(const char* user, const char* password);
+  int Logout();
+  int LoginWithApiKey(const char* key);
+  std::string GetCurrentUsernameStr();
+  std::string GetCurrentCognitoSubStr();
+  std::string GetCurrentAccessTokenStr();
+  std::string GetCurrentIdTokenStr();
+  void Test();
+
   // ---- Design header
   char clientName[16];
   int32_t clientVersion[4];
@@ -453,6 +466,9 @@ class vorn {
 
   // ---- Pumping unit
   PuObj pu;
+
+  // ---- Cloud link
+  awslink cloudLink;
 
   // ---- Threads
   std::unique_ptr<std::thread> submitThread;

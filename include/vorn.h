@@ -837,6 +837,59 @@ VORN_API extern char* DesignFileTemplateRodstar;
 VORN_API extern char* DesignFileTemplateSrod;
 VORN_API extern char* DesignFileTemplateQrod;
 
+/* ---- Cloud link ------------------------------------------------------- */
+
+/* Each engine object holds its own login to the cloud service. Progress and
+   outcome reach the host as numbered status messages (SetStatusCallback):
+     51 a password login starts; 53 logged in; 54 login failed (also an API
+        key refused or empty); 55 login failed, no answer from the service
+        (the previous login stays as it was);
+     12 a stored login was restored, or a renewal will be tried again later;
+     61 a renewal of the login starts; 63 renewed; 64 renewal failed; 65
+        renewal got no answer; 10 the service refused the renewal: the login
+        ends;
+     50 logged out (by Logout, or because the service refused the login).
+   A password login is renewed in the background every 45 minutes and stored
+   in $HOME/.vorn/auth.json (private to the user; nothing is stored without
+   HOME), so that Login with an empty password restores it in a later
+   process for up to 30 days. No password, key or token is ever logged. */
+
+/* Logs in by user name and password; with an empty password, restores the
+   stored login, whose tokens arrive with its first renewal a moment later.
+   A successful login replaces the previous one. 1 logged in (or restore
+   started), else 0. */
+VORN_API int Login(vorn_opaque* h, const char* user, const char* password);
+/* Ends the login: stops its renewal, deletes the stored login, forgets every
+   credential. Always 0. */
+VORN_API int Logout(vorn_opaque* h);
+/* Logs in with an API key (no control characters), checked with the account
+   service; replaces the previous login. 1 on success, else 0. */
+VORN_API int LoginWithApiKey(vorn_opaque* h, const char* key);
+/* Copy the current login's user name, subject id, access token or id token
+   with its terminator into dst[len]: 1 when it fits; when it does not, dst
+   becomes an empty text and 0; for len <= 0 nothing is written and 0. */
+VORN_API int GetCurrentUsername(vorn_opaque* h, char* dst, int len);
+VORN_API int GetCurrentCognitoSub(vorn_opaque* h, char* dst, int len);
+VORN_API int GetCurrentAccessToken(vorn_opaque* h, char* dst, int len);
+VORN_API int GetCurrentIdToken(vorn_opaque* h, char* dst, int len);
+/* Does nothing; a hook for hosts that check the interface is reachable. */
+VORN_API void Test(vorn_opaque* h);
+
+/* Where the cloud link sends its requests. Built-in values are placeholders
+   that reach no service: a host points them at its deployment by assigning
+   its own NUL-terminated texts before the first login, and keeps those
+   texts alive while any engine object exists. Base URLs have no trailing
+   slash. */
+VORN_API extern char* COGNITO_ENDPOINT;        /* identity service: login, renewal */
+VORN_API extern char* AWS_CLIENT_ID;           /* its app client id */
+VORN_API extern char* AWS_USERNAME;            /* key names inside its messages */
+VORN_API extern char* AWS_PASSWORD;
+VORN_API extern char* AWS_REFRESH_TOKEN;
+VORN_API extern char* AWS_USER_POOL_REGION_ID; /* for the host; unused inside */
+VORN_API extern char* accountServiceBaseUrl;   /* API-key check */
+VORN_API extern char* loginServiceBaseUrl;     /* renewal and access log */
+VORN_API extern char* designServiceBaseUrl;    /* design storage and submission */
+
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -1,0 +1,57 @@
+// Exports of the cloud link: login and logout, the strings of the current
+// login and the test hook. Each is one call through the frame.
+#include <cstring>
+#include <string>
+
+#include "capi/export_frame.h"
+#include "engine/engine.h"
+
+namespace {
+// Copies text and its terminator into dst[len]: 1 when it fits; an empty
+// text and 0 when it does not; nothing written and 0 for len <= 0.
+int copyOut(const std::string& text, char* dst, int len) {
+  if (len <= 0) return 0;
+  if (static_cast<size_t>(len) > text.size()) {
+    std::memcpy(dst, text.c_str(), text.size() + 1);
+    return 1;
+  }
+  dst[0] = '\0';
+  return 0;
+}
+}  // namespace
+
+extern "C" {
+
+int Login(vorn_opaque* h, const char* user, const char* password) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(user, password) ? v.Login(user, password) : 0; });
+}
+
+int Logout(vorn_opaque* h) {
+  return exported(h, 0, [](vorn& v) { return v.Logout(); });
+}
+
+int LoginWithApiKey(vorn_opaque* h, const char* key) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(key) ? v.LoginWithApiKey(key) : 0; });
+}
+
+int GetCurrentUsername(vorn_opaque* h, char* dst, int len) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(dst) ? copyOut(v.GetCurrentUsernameStr(), dst, len) : 0; });
+}
+
+int GetCurrentCognitoSub(vorn_opaque* h, char* dst, int len) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(dst) ? copyOut(v.GetCurrentCognitoSubStr(), dst, len) : 0; });
+}
+
+int GetCurrentAccessToken(vorn_opaque* h, char* dst, int len) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(dst) ? copyOut(v.GetCurrentAccessTokenStr(), dst, len) : 0; });
+}
+
+int GetCurrentIdToken(vorn_opaque* h, char* dst, int len) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(dst) ? copyOut(v.GetCurrentIdTokenStr(), dst, len) : 0; });
+}
+
+void Test(vorn_opaque* h) {
+  exportedVoid(h, [](vorn& v) { v.Test(); });
+}
+
+}  // extern "C"

@@ -1,0 +1,43 @@
+// The access record: after each password login the service is told which
+// device logged in, on a thread of its own so that the login does not wait
+// for the answer. The thread works on copies of the credentials and the
+// record; a logout or renewal meanwhile does not change the post under way.
+// At most one such thread per cloud-link object: each post first waits for
+// the one before, and the object's end cuts a post in flight short.
+#include <nlohmann/json.hpp>
+
+#include "cloud/awslink.h"
+#include "cloud/endpoints.h"
+#include "cloud/http_transport.h"
+#include "engine/logging.h"
+
+void awslink::LogAccess() {
+  Credentials credentials = CopyCredentials();
+  if (credentials.apiKey.empty() && credentials.idToken.empty()) return;
+  std::string user = GetUsernameCopy();
+
+  nlohmann::json record = {{"deviceId", GetDeviceId()}, {"platform", "linux"}, {"username", user}};
+  std::string body = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/access-log";
+
+  {
+    std::lock_guard<std::mutex> lock(accessLogMutex);
+    if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
+    accessLogThread.reset();
+  }
+  const std::atomic<bool>* abort = &closing;
+  auto post = [credentials, url, body, abort]() {
+    HttpHeaders headers{{"Content-Type", "application/json"}};
+    if (!credentials.apiKey.empty()) {
+      headers["X-API-Key"] = credentials.apiKey;
+    } else {
+      headers["Authorization"] = "Bearer " + credentials.accessToken;
+      headers["X-Id-Token"] = credentials.idToken;
+    }
+    HttpResponse r = CurlHttpRequest("POST", url, headers, body, abort);
+    if (!r.ok) Logme("LogAccess: the access record was not sent - %s", r.error.c_str());
+  };
+  auto thread = std::make_unique<std::thread>(post);
+  std::lock_guard<std::mutex> lock(accessLogMutex);
+  accessLogThread = std::move(thread);
+}

@@ -1,0 +1,132 @@
+// The cloud-link object: one per engine object. It holds the current login
+// (user name, subject id, access and id token, or an API key) and runs the
+// token-refresh thread and the access-log thread. Two objects log in
+// independently; they share only the user's stored login file. The engine
+// object includes this header and nothing else of cloud/.
+//
+// Locks: tokenMutex guards the five login strings and is never held across
+// an HTTP exchange; refreshMutex guards the refresh thread and its session;
+// accessLogMutex the access-log thread. None is held while another is taken.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+struct HttpResponse;
+
+class awslink {
+ public:
+  awslink();
+  ~awslink();
+  awslink(const awslink&) = delete;
+  awslink& operator=(const awslink&) = delete;
+
+  // ---- Login and logout (login.cpp)
+  // Password login; with an empty password, restores the stored login and
+  // renews it at once on the refresh thread. true when logged in (or the
+  // restore was started).
+  bool Login(const char* user, const char* password);
+  bool DoLogin(const std::string& user, const std::string& password);
+  // Login with an API key, checked against the account service.
+  bool LoginWithApiKey(const std::string& key);
+  // Ends the login: stops the refresh thread, deletes the stored login,
+  // forgets every credential. Always 0.
+  int Logout();
+
+  // Copies taken under tokenMutex.
+  std::string GetUsernameCopy();
+  std::string GetCognitoSubCopy();
+  std::string GetAccessTokenCopy();
+  std::string GetIdTokenCopy();
+  // An API key, or both tokens.
+  bool HasValidTokens();
+  void RunTest() {}
+
+  // ---- Token refresh (token_refresh.cpp)
+  enum class RefreshOutcome { Renewed, NetworkError, Rejected, Failed };
+  RefreshOutcome RefreshViaLambda(const std::string& user, const std::string& refreshToken, std::string& accessOut,
+                                  std::string& idOut, const std::atomic<bool>* abort);
+  RefreshOutcome RefreshViaCognito(const std::string& user, const std::string& refreshToken, std::string& accessOut,
+                                   std::string& idOut, const std::atomic<bool>* abort);
+  // One renewal: service route, then (unless it rejected the token) the
+  // identity route; stores the new tokens and rewrites the stored login
+  // while `generation` is still the current login.
+  RefreshOutcome RefreshLogin(const std::string& user, const std::string& refreshToken, uint64_t generation,
+                              const std::atomic<bool>* abort);
+  // Body of the refresh thread.
+  void BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst, uint64_t generation);
+  // After an answer of a design request: for 401, renews this session's
+  // tokens once. true when the request should be sent again.
+  bool HandleTokenRefreshIfNeeded(int httpStatus);
+
+  // ---- Transport (http_requests.cpp): a request to the design service
+  // (or `base` when not empty) with this login's credentials.
+  HttpResponse DoHttpRequest(const std::string& method, const std::string& path, const std::string& body,
+                             const std::string& base);
+
+  // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
+  static std::string GetDeviceId();
+  // Posts the access record of the current login on a thread of its own.
+  void LogAccess();
+
+ private:
+  struct Credentials {
+    std::string apiKey, accessToken, idToken;
+  };
+  // The whole login state, replaced at once by a successful login.
+  struct LoginState {
+    std::string username, cognitoSub, accessToken, idToken, apiKey;
+  };
+  // What the refresh thread renews: its user name and refresh token.
+  struct RefreshSession {
+    std::string user, refreshToken;
+    uint64_t generation = 0;  // the login it belongs to
+    bool live = false;        // a thread was renewing it
+  };
+
+  // Credentials of the current login: the API key, or both tokens (empty
+  // when either is missing).
+  Credentials CopyCredentials();
+  // One exchange with the given credentials, with readable texts for 401,
+  // 403 and 404.
+  static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,
+                                          const std::string& body, const Credentials& credentials);
+  void ReplaceLogin(const LoginState& state);
+  // Stops and joins the refresh thread; returns the session it was renewing
+  // (live false when none was running, or it had given up or been replaced).
+  RefreshSession StopAndJoinRefreshThread();
+  void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst);
+  // Restarts the session a failed login attempt had stopped.
+  void ResumeRefresh(const RefreshSession& session);
+  // Waits n seconds in one-second steps; false when a stop was asked for.
+  bool WaitSeconds(int seconds);
+  // Clears the login and deletes the stored file (status 50). Does not
+  // touch the refresh thread, so the thread itself can call it.
+  void EndLogin();
+  // A renewal for `generation` may still store or end the login: no stop
+  // was asked for (through `abort`) and no other login came since.
+  bool StillWanted(uint64_t generation, const std::atomic<bool>* abort) const;
+
+ public:
+  // ---- State, in declaration order
+  std::string username;
+  std::string cognitoSub;
+  std::unique_ptr<std::thread> refreshThread;
+  std::atomic<bool> stopRefresh;
+  std::mutex refreshMutex;
+  std::string accessToken;
+  std::string idToken;
+  std::string apiKey;
+  std::mutex tokenMutex;
+  std::unique_ptr<std::thread> accessLogThread;
+  std::mutex accessLogMutex;
+
+ private:
+  RefreshSession refreshSession;          // under refreshMutex
+  std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
+  std::atomic<bool> closing;              // the object is being destroyed
+};

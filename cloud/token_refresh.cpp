@@ -1,0 +1,267 @@
+// Keeps a password login alive. A thread per cloud-link object renews the
+// access and id token every 45 minutes (at once after a restore) and
+// rewrites the stored login with a new expiration; a design request answered
+// with 401 may ask for one renewal too. A renewal asks the login service's
+// "/refresh-token" first and, unless that refused the refresh token, the
+// identity service's REFRESH_TOKEN_AUTH. Only an explicit refusal ends the
+// login; no answer, a server error or an unusable answer is tried again five
+// minutes later. A renewal stores nothing once its login has been stopped
+// or replaced, so it can never overwrite a newer login.
+#include <cerrno>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud/awslink.h"
+#include "cloud/endpoints.h"
+#include "cloud/http_transport.h"
+#include "cloud/id_token.h"
+#include "cloud/stored_login.h"
+#include "engine/logging.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kRenewIntervalS = 2700;  // 45 minutes
+constexpr int kRetryDelayS = 300;
+
+bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+// The service may be back in a moment: no answer, overload or a server fault.
+bool transient(int httpStatus) { return httpStatus == 0 || httpStatus == 429 || httpStatus >= 500; }
+
+std::string usableToken(const json& object, const char* key) {
+  std::string token = object.at(key).get<std::string>();
+  if (token.empty() || hasControlCharacters(token))
+    throw std::runtime_error(std::string(key) + " is empty or holds control characters");
+  return token;
+}
+
+}  // namespace
+
+awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const std::string& refreshToken,
+                                                  std::string& accessOut, std::string& idOut,
+                                                  const std::atomic<bool>* abort) {
+  Logme("RefreshViaLambda: renewing through the login service");
+  json request = {{"refreshToken", refreshToken}, {"username", user}, {"deviceId", GetDeviceId()}, {"platform", "linux"}};
+  std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/refresh-token";
+  HttpResponse r = CurlHttpRequest("POST", url, {{"Content-Type", "application/json"}},
+                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+  if (r.ok) {
+    try {
+      json answer = json::parse(r.body);
+      if (answer.is_object() && answer.contains("accessToken") && answer.contains("idToken")) {
+        accessOut = usableToken(answer, "accessToken");
+        idOut = usableToken(answer, "idToken");
+        Logme("RefreshViaLambda: renewed");
+        return RefreshOutcome::Renewed;
+      }
+      Logme("RefreshViaLambda: the answer holds no tokens");
+    } catch (const std::exception& e) {
+      Logme("RefreshViaLambda: the answer cannot be used - %s", e.what());
+    }
+    return RefreshOutcome::Failed;
+  }
+  Logme("RefreshViaLambda: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
+  if (r.httpStatus == 401) {
+    json answer = json::parse(r.body, nullptr, false);
+    if (answer.is_object()) {
+      auto message = answer.find("message");
+      if (message != answer.end() && message->is_string() &&
+          contains(message->get_ref<const std::string&>(), "NotAuthorizedException")) {
+        Logme("RefreshViaLambda: the refresh token was refused");
+        return RefreshOutcome::Rejected;
+      }
+    }
+  }
+  return transient(r.httpStatus) ? RefreshOutcome::NetworkError : RefreshOutcome::Failed;
+}
+
+awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, const std::string& refreshToken,
+                                                   std::string& accessOut, std::string& idOut,
+                                                   const std::atomic<bool>* abort) {
+  Logme("RefreshViaCognito: renewing through the identity service");
+  json request = {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
+                  {"ClientId", cloud::endpointText(AWS_CLIENT_ID)},
+                  {"AuthParameters",
+                   {{cloud::endpointText(AWS_USERNAME), user}, {cloud::endpointText(AWS_REFRESH_TOKEN), refreshToken}}}};
+  HttpHeaders headers{{"Content-Type", "application/x-amz-json-1.1"},
+                      {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
+  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), headers,
+                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+  if (r.ok) {
+    try {
+      json answer = json::parse(r.body);
+      if (answer.is_object() && answer.contains("AuthenticationResult")) {
+        const json& result = answer["AuthenticationResult"];
+        accessOut = usableToken(result, "AccessToken");
+        idOut = usableToken(result, "IdToken");
+        Logme("RefreshViaCognito: renewed");
+        return RefreshOutcome::Renewed;
+      }
+      Logme("RefreshViaCognito: the answer holds no AuthenticationResult");
+    } catch (const std::exception& e) {
+      Logme("RefreshViaCognito: the answer cannot be used - %s", e.what());
+    }
+    LogStatus(64, "Login Refresh Failed");
+    return RefreshOutcome::Failed;
+  }
+  Logme("RefreshViaCognito: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
+  json answer = json::parse(r.body, nullptr, false);
+  if (answer.is_object()) {
+    auto type = answer.find("__type");
+    if (type != answer.end() && type->is_string() &&
+        contains(type->get_ref<const std::string&>(), "NotAuthorizedException")) {
+      Logme("RefreshViaCognito: the refresh token was refused");
+      return RefreshOutcome::Rejected;
+    }
+  }
+  if (r.httpStatus == 0) {
+    Logme("RefreshViaCognito: no answer from the identity service");
+    LogStatus(65, "Login Refresh Failed - Network Error");
+  }
+  return transient(r.httpStatus) ? RefreshOutcome::NetworkError : RefreshOutcome::Failed;
+}
+
+awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std::string& refreshToken,
+                                              uint64_t generation, const std::atomic<bool>* abort) {
+  LogStatus(61, "Login Refresh Started");
+  Logme("RefreshLogin: renewing the login of %s", user.c_str());
+  std::string access, id;
+  RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, abort);
+  if (outcome == RefreshOutcome::Rejected) return outcome;
+  if (outcome != RefreshOutcome::Renewed) {
+    Logme("RefreshLogin: falling back to the identity service");
+    outcome = RefreshViaCognito(user, refreshToken, access, id, abort);
+    if (outcome != RefreshOutcome::Renewed) return outcome;
+  }
+  IdTokenUser who;
+  try {
+    who = ParseJWTAndExtractUserInfo(id, user, "RefreshLogin()");
+  } catch (const std::exception& e) {
+    Logme("RefreshLogin: the renewed id token cannot be read - %s", e.what());
+    LogStatus(64, "Login Refresh Failed");
+    return RefreshOutcome::Failed;
+  }
+  {
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    if (!StillWanted(generation, abort)) {
+      Logme("RefreshLogin: the login changed meanwhile; the renewal is dropped");
+      return RefreshOutcome::Failed;
+    }
+    username = who.username;
+    cognitoSub = who.cognitoSub;
+    accessToken = access;
+    idToken = id;
+  }
+  std::string deviceId = GetDeviceId();
+  long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+  Logme("RefreshLogin: renewed the login of %s", who.username.c_str());
+  WriteAuthData(refreshToken, deviceId, who.username, expiration);
+  LogStatus(63, "Login Refresh Success");
+  return RefreshOutcome::Renewed;
+}
+
+bool awslink::StillWanted(uint64_t generation, const std::atomic<bool>* abort) const {
+  return !(abort && abort->load()) && loginGeneration.load() == generation;
+}
+
+bool awslink::WaitSeconds(int seconds) {
+  for (int i = 0; i < seconds; ++i) {
+    if (stopRefresh) return false;
+    timespec step{1, 0};
+    timespec left{};
+    while (nanosleep(&step, &left) == -1 && errno == EINTR) step = left;
+  }
+  return !stopRefresh;
+}
+
+void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst,
+                                     uint64_t generation) {
+  if (waitFirst) {
+    Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+    if (!WaitSeconds(kRenewIntervalS)) {
+      Logme("Token refresh for %s: stopped", user.c_str());
+      return;
+    }
+  } else {
+    Logme("Token refresh for %s: renewing now", user.c_str());
+  }
+  while (!stopRefresh) {
+    Logme("Token refresh for %s: renewing", user.c_str());
+    RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, &stopRefresh);
+    if (!StillWanted(generation, &stopRefresh)) break;
+    if (outcome == RefreshOutcome::Renewed) {
+      Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+      if (!WaitSeconds(kRenewIntervalS)) break;
+      continue;
+    }
+    if (outcome != RefreshOutcome::Rejected) {
+      Logme("Token refresh for %s: trying again in %d seconds", user.c_str(), kRetryDelayS);
+      LogStatus(12, "Login Refresh - Retrying");
+      if (!WaitSeconds(kRetryDelayS)) break;
+      continue;
+    }
+    Logme("Token refresh for %s: the login was refused; logging out", user.c_str());
+    LogStatus(10, "Login Expired");
+    EndLogin();
+    break;
+  }
+  Logme("Token refresh for %s: ended", user.c_str());
+}
+
+void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst) {
+  std::lock_guard<std::mutex> lock(refreshMutex);
+  stopRefresh = false;
+  uint64_t generation = loginGeneration.load();
+  refreshSession = RefreshSession{user, refreshToken, generation, true};
+  refreshThread = std::make_unique<std::thread>(&awslink::BackgroundRefreshLogin, this, user, refreshToken, waitFirst,
+                                                generation);
+}
+
+awslink::RefreshSession awslink::StopAndJoinRefreshThread() {
+  std::unique_ptr<std::thread> thread;
+  RefreshSession session;
+  {
+    std::lock_guard<std::mutex> lock(refreshMutex);
+    stopRefresh.exchange(true);
+    thread = std::move(refreshThread);
+    session = refreshSession;
+    refreshSession = RefreshSession{};
+  }
+  if (thread && thread->joinable()) thread->join();
+  // A thread that gave up ended its login; that session is over.
+  session.live = session.live && thread && loginGeneration.load() == session.generation;
+  return session;
+}
+
+void awslink::ResumeRefresh(const RefreshSession& session) {
+  if (!session.live || loginGeneration.load() != session.generation) return;
+  // A restore still waiting for its first renewal renews at once.
+  StartRefreshThread(session.user, session.refreshToken, HasValidTokens());
+}
+
+bool awslink::HandleTokenRefreshIfNeeded(int httpStatus) {
+  if (httpStatus != 401) return false;
+  {
+    std::lock_guard<std::mutex> lock(tokenMutex);
+    if (!apiKey.empty()) {
+      Logme("HandleTokenRefreshIfNeeded: an API-key login has nothing to renew");
+      return false;
+    }
+  }
+  Logme("HandleTokenRefreshIfNeeded: renewing after HTTP 401");
+  RefreshSession session;
+  {
+    std::lock_guard<std::mutex> lock(refreshMutex);
+    session = refreshSession;
+  }
+  // Only this login's own refresh token: the stored file may meanwhile hold
+  // another account's.
+  if (!session.live || session.refreshToken.empty() || session.generation != loginGeneration.load()) {
+    Logme("HandleTokenRefreshIfNeeded: this login has no refresh token");
+    return false;
+  }
+  return RefreshLogin(session.user, session.refreshToken, session.generation, nullptr) == RefreshOutcome::Renewed;
+}
