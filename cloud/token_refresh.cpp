@@ -167,10 +167,13 @@ bool awslink::StillWanted(uint64_t generation, const std::atomic<bool>* abort) c
   return !(abort && abort->load()) && loginGeneration.load() == generation;
 }
 
+// Sleeps in short steps and looks at the stop flag before each, so a new
+// login, a logout or the end of the engine object is served within a step.
 bool awslink::WaitSeconds(int seconds) {
-  for (int i = 0; i < seconds; ++i) {
+  constexpr int kStepsPerSecond = 4;
+  for (long i = 0; i < static_cast<long>(seconds) * kStepsPerSecond; ++i) {
     if (stopRefresh) return false;
-    timespec step{1, 0};
+    timespec step{0, 1000000000L / kStepsPerSecond};
     timespec left{};
     while (nanosleep(&step, &left) == -1 && errno == EINTR) step = left;
   }

@@ -1,0 +1,83 @@
+// The fixture of the cloud tests through the library: a fake service on
+// 127.0.0.1 with the library's endpoints pointed at it, a private HOME, and
+// the log and status lines captured. Routes: the identity service answers
+// POST /cognito, the account service /account/..., the login service
+// /login/..., the design service /design/....
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/cloud/fake_service.h"
+#include "tests/cloud/status_capture.h"
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace cloudtest {
+
+// Credentials the tests hand out; distinctive, so a test can look for any
+// piece of them in the log.
+inline const std::string kPassword = "pw-Wt6Ys1Nq4CjR";
+inline const std::string kAccess = "acc-7f3Q9zLmVw2RkT";
+inline const std::string kRefresh = "ref-Hq8Kd2Lx9PzTbN";
+inline const std::string kApiKey = "key-Zx81QmPe5Ud3";
+
+inline nlohmann::json aliceClaims() { return {{"sub", "sub-1234"}, {"username", "alice"}}; }
+
+// The identity service's answer to a successful login.
+inline nlohmann::json authResult(const std::string& access, const std::string& id, const std::string& refresh) {
+  return {{"AuthenticationResult",
+           {{"AccessToken", access}, {"IdToken", id}, {"RefreshToken", refresh}, {"ExpiresIn", 3600},
+            {"TokenType", "Bearer"}}}};
+}
+
+// The text of one of the login strings, read through its export.
+inline std::string current(int (*getter)(vorn_opaque*, char*, int), vorn_opaque* h) {
+  std::vector<char> buf(8192, '\x7f');
+  if (!getter(h, buf.data(), static_cast<int>(buf.size()))) return "<none>";
+  return buf.data();
+}
+
+class CloudFixture : public ::testing::Test {
+ protected:
+  CloudFixture()
+      : cognito(service.url() + "/cognito"),
+        account(service.url() + "/account"),
+        loginBase(service.url() + "/login"),
+        design(service.url() + "/design") {}
+
+  void SetUp() override {
+    saved = {COGNITO_ENDPOINT, accountServiceBaseUrl, loginServiceBaseUrl, designServiceBaseUrl};
+    COGNITO_ENDPOINT = &cognito[0];
+    accountServiceBaseUrl = &account[0];
+    loginServiceBaseUrl = &loginBase[0];
+    designServiceBaseUrl = &design[0];
+  }
+  void TearDown() override {
+    COGNITO_ENDPOINT = saved[0];
+    accountServiceBaseUrl = saved[1];
+    loginServiceBaseUrl = saved[2];
+    designServiceBaseUrl = saved[3];
+  }
+
+  // Every log and status line so far.
+  std::vector<std::string> allLines() {
+    std::vector<std::string> out = log.take();
+    for (const auto& s : status.all()) out.push_back(s.second);
+    return out;
+  }
+
+  FakeService service;
+  TempHome home;
+  LogCapture log;
+  StatusCapture status;
+  std::string cognito, account, loginBase, design;
+  std::array<char*, 4> saved{};
+};
+
+}  // namespace cloudtest

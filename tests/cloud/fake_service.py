@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""A stand-in for the identity service and the cloud services, for tests only.
+
+It listens on 127.0.0.1 (a port the system picks) over plain HTTP and, with
+--tls, also over HTTPS with a throw-away self-signed certificate made at start.
+Every route answers what the test scripted for it and every request is
+recorded. The test drives it through standard input and reads its replies on
+standard output, one JSON object per line:
+
+  {"op": "route", "method": M, "path": P, "answers": [A, ...]}
+      answers for M P, used in order; the last one repeats. An answer A holds
+      "status" (200), "body" (text, sent as it is) or "json" (a value, sent as
+      JSON), "headers" ({}), "delay" (seconds before answering, 0) and "drop"
+      (close the connection without any answer).
+  {"op": "requests"}            every request so far
+  {"op": "wait", "path": P, "count": N, "timeout": S}
+                                the requests to P once there are N of them
+  {"op": "clear"}               forget routes and requests
+  {"op": "quit"}
+
+The first line printed is {"http": port, "https": port or null}. The service
+ends when its standard input closes, so a test that dies takes it along.
+"""
+
+import http.server
+import json
+import os
+import shutil
+import socketserver
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+lock = threading.Condition()
+routes = {}
+requests = []
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def handle_any(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        path = self.path.split("?", 1)[0]
+        record = {
+            "method": self.command,
+            "path": self.path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": body.decode("utf-8", errors="replace"),
+            "tls": isinstance(self.connection, ssl.SSLSocket),
+        }
+        with lock:
+            requests.append(record)
+            lock.notify_all()
+            queue = routes.get((self.command, path))
+            if queue:
+                answer = queue[0] if len(queue) == 1 else queue.pop(0)
+            else:
+                answer = {"status": 404, "json": {"message": "no route for " + self.command + " " + path}}
+        if answer.get("delay"):
+            time.sleep(float(answer["delay"]))
+        if answer.get("drop"):
+            self.close_connection = True
+            return
+        if "json" in answer:
+            payload = json.dumps(answer["json"]).encode()
+        else:
+            payload = answer.get("body", "").encode()
+        self.send_response(int(answer.get("status", 200)))
+        headers = dict(answer.get("headers", {}))
+        if "json" in answer:
+            headers.setdefault("Content-Type", "application/json")
+        for k, v in headers.items():
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        try:
+            self.wfile.write(payload)
+        except OSError:
+            pass
+
+    do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def start(server):
+    t = threading.Thread(target=server.serve_forever, daemon=True)
+    t.start()
+
+
+def tls_server(workdir):
+    cert = os.path.join(workdir, "cert.pem")
+    key = os.path.join(workdir, "key.pem")
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj", "/CN=127.0.0.1",
+         "-addext", "subjectAltName=IP:127.0.0.1"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = Server(("127.0.0.1", 0), Handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    return server
+
+
+def reply(obj):
+    try:
+        sys.stdout.write(json.dumps(obj) + "\n")
+        sys.stdout.flush()
+    except BrokenPipeError:
+        pass
+
+
+def main():
+    workdir = tempfile.mkdtemp(prefix="vorn-fake-service-")
+    try:
+        plain = Server(("127.0.0.1", 0), Handler)
+        start(plain)
+        secure = None
+        if "--tls" in sys.argv:
+            secure = tls_server(workdir)
+            start(secure)
+        reply({"http": plain.server_address[1], "https": secure.server_address[1] if secure else None})
+        for line in sys.stdin:
+            line = line.strip()
+            if not line:
+                continue
+            cmd = json.loads(line)
+            op = cmd.get("op")
+            if op == "route":
+                with lock:
+                    routes[(cmd["method"], cmd["path"])] = list(cmd["answers"])
+                reply({"ok": True})
+            elif op == "requests":
+                with lock:
+                    reply({"requests": list(requests)})
+            elif op == "wait":
+                deadline = time.monotonic() + float(cmd.get("timeout", 10))
+                with lock:
+                    while True:
+                        found = [r for r in requests if r["path"].split("?", 1)[0] == cmd["path"]]
+                        left = deadline - time.monotonic()
+                        if len(found) >= int(cmd["count"]) or left <= 0:
+                            break
+                        lock.wait(left)
+                reply({"requests": found})
+            elif op == "clear":
+                with lock:
+                    routes.clear()
+                    requests.clear()
+                reply({"ok": True})
+            elif op == "quit":
+                break
+            else:
+                reply({"error": "unknown op"})
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
