@@ -67,10 +67,11 @@ bool awslink::Login(const char* user, const char* password) {
 
   StopAndJoinRefreshThread();
   ++loginGeneration;
-  // The first renewal, at once on the refresh thread, fills the login.
+  // The first renewal, at once on the refresh thread, fills the login; the
+  // host hears of the restore before it hears of that renewal.
   ReplaceLogin(LoginState{});
-  StartRefreshThread(name, refreshToken, false);
   LogStatus(12, "Login Restored - Renewing");
+  StartRefreshThread(name, refreshToken, false);
   return true;
 }
 
@@ -125,8 +126,8 @@ bool awslink::DoLogin(const std::string& user, const std::string& password) {
     Logme("DoLogin: logged in as %s", who.username.c_str());
     WriteAuthData(refresh, deviceId, who.username, expiration);
     LogAccess();
-    StartRefreshThread(who.username, refresh, true);
     LogStatus(53, "Login Success");
+    StartRefreshThread(who.username, refresh, true);
     return true;
   }
 

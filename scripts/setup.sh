@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-jsonschema
   ca-certificates
-  python3 openssl
+  openssl
 )
 # npm fetches the SQLite amalgamation; a Node.js from another source may already
 # bring its own npm, and Debian's npm package conflicts with it.

@@ -46,7 +46,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // ---- Transport -----------------------------------------------------------
 
-TEST(CurlHttpRequest, OutcomesOfOneExchange) {
+TEST(CloudTransport, OutcomesOfOneExchange) {
   FakeService service;
   struct Case {
     const char* name;
@@ -89,7 +89,7 @@ TEST(CurlHttpRequest, OutcomesOfOneExchange) {
 
 // A POST without a body sends an empty one; it never reads the host's
 // standard input, whatever waits there.
-TEST(CurlHttpRequest, EmptyPostBodyNeverReadsStandardInput) {
+TEST(CloudTransport, EmptyPostBodyNeverReadsStandardInput) {
   FakeService service;
   service.route("POST", "/x", Answer::Text(200, "ok"));
   int fds[2];
@@ -109,7 +109,7 @@ TEST(CurlHttpRequest, EmptyPostBodyNeverReadsStandardInput) {
   EXPECT_EQ(sent[0].header("Content-Length"), "0");
 }
 
-TEST(CurlHttpRequest, NoAnswerGivesStatusZero) {
+TEST(CloudTransport, NoAnswerGivesStatusZero) {
   FakeService service;
   service.route("GET", "/dropped", Answer::Dropped());
   service.route("GET", "/slow", Answer::Text(200, "late").after(20));
@@ -146,7 +146,7 @@ TEST(CurlHttpRequest, NoAnswerGivesStatusZero) {
 }
 
 // The credentials a request of the link carries, by what the login holds.
-TEST(DoHttpRequest, CredentialsByLoginKind) {
+TEST(CloudRequest, CredentialsByLoginKind) {
   FakeService service;
   service.route("GET", "/base/designs", Answer::Json(200, json::array()));
   struct Case {
@@ -194,7 +194,7 @@ TEST(DoHttpRequest, CredentialsByLoginKind) {
   }
 }
 
-TEST(DoHttpRequest, ReadableTextsAndTheDesignServiceBase) {
+TEST(CloudRequest, ReadableTextsAndTheDesignServiceBase) {
   FakeService service;
   std::string base = service.url() + "/design";
   char* savedBase = designServiceBaseUrl;
@@ -218,7 +218,7 @@ TEST(DoHttpRequest, ReadableTextsAndTheDesignServiceBase) {
 
 // ---- Text helpers ----------------------------------------------------------
 
-TEST(UrlEncode, EscapesEverythingButUnreservedCharacters) {
+TEST(CloudText, UrlEncodeEscapesEverythingButUnreservedCharacters) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"", ""},
       {"a b", "a%20b"},
@@ -231,7 +231,7 @@ TEST(UrlEncode, EscapesEverythingButUnreservedCharacters) {
   for (const auto& c : cases) EXPECT_EQ(UrlEncode(c.first), c.second) << c.first;
 }
 
-TEST(Truncate, ShortensOnACharacterBoundary) {
+TEST(CloudText, TruncateShortensOnACharacterBoundary) {
   const std::string e = "\xC3\xA9";  // two bytes
   const std::vector<std::tuple<std::string, unsigned long, std::string>> cases = {
       {std::string(127, 'a'), 127, std::string(127, 'a')},
@@ -247,13 +247,13 @@ TEST(Truncate, ShortensOnACharacterBoundary) {
 
 // ---- Stored login file -----------------------------------------------------
 
-class StoredLogin : public ::testing::Test {
+class CloudStoredLogin : public ::testing::Test {
  protected:
   cloudtest::TempHome home;
   LogCapture log;
 };
 
-TEST_F(StoredLogin, NameFitsIn512BytesOrIsRefused) {
+TEST_F(CloudStoredLogin, NameFitsIn512BytesOrIsRefused) {
   // Build a HOME of exactly 494 characters that exists, so the directory can
   // be made; one more character makes the name too long.
   std::string dir = home.path();
@@ -279,7 +279,7 @@ TEST_F(StoredLogin, NameFitsIn512BytesOrIsRefused) {
   EXPECT_NE(stat(home495.c_str(), &st), 0);
 }
 
-TEST_F(StoredLogin, WhatCountsAsStillValid) {
+TEST_F(CloudStoredLogin, WhatCountsAsStillValid) {
   const long long now = static_cast<long long>(std::time(nullptr));
   const std::vector<std::pair<json, bool>> cases = {
       {json(), false},
@@ -300,7 +300,7 @@ TEST_F(StoredLogin, WhatCountsAsStillValid) {
   for (const auto& c : cases) EXPECT_EQ(IsAuthStillValid(c.first), c.second) << c.first.dump();
 }
 
-TEST_F(StoredLogin, ReadingTakesTheFirstJsonValue) {
+TEST_F(CloudStoredLogin, ReadingTakesTheFirstJsonValue) {
   struct Case {
     const char* name;
     std::string text;
@@ -327,14 +327,14 @@ TEST_F(StoredLogin, ReadingTakesTheFirstJsonValue) {
   EXPECT_TRUE(ReadAuthData().is_null());
 }
 
-TEST_F(StoredLogin, RefreshTokenOnlyFromAStringMember) {
+TEST_F(CloudStoredLogin, RefreshTokenOnlyFromAStringMember) {
   EXPECT_EQ(ReadRefreshToken(json({{"refreshtoken", "r-1"}})), "r-1");
   EXPECT_EQ(ReadRefreshToken(json({{"refreshtoken", 7}})), "");
   EXPECT_EQ(ReadRefreshToken(json::array({"r-1"})), "");
   EXPECT_EQ(ReadRefreshToken(json()), "");
 }
 
-TEST_F(StoredLogin, DeletingWithoutAFileLogsOneLine) {
+TEST_F(CloudStoredLogin, DeletingWithoutAFileLogsOneLine) {
   log.take();
   DeleteAuthDataFile();
   auto lines = log.take();
@@ -344,13 +344,13 @@ TEST_F(StoredLogin, DeletingWithoutAFileLogsOneLine) {
 
 // ---- Device identifier -----------------------------------------------------
 
-TEST(DeviceId, KeyedHashIsHmacSha256) {
+TEST(CloudDeviceId, KeyedHashIsHmacSha256) {
   // RFC 4231, test case 2: key "Jefe".
   EXPECT_EQ(KeyedHashHex("4a656665", "what do ya want for nothing?"),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
 }
 
-TEST(DeviceId, MachineIdentifierSourcesInOrder) {
+TEST(CloudDeviceId, MachineIdentifierSourcesInOrder) {
   const std::string dir = tempDir();
   const std::string uuid = dir + "/product_uuid", machine = dir + "/machine-id", dbus = dir + "/dbus-machine-id";
   const std::string missing = dir + "/missing";
@@ -382,7 +382,7 @@ TEST(DeviceId, MachineIdentifierSourcesInOrder) {
   EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
-TEST(DeviceId, SentIdentifierHidesTheMachineIdentifier) {
+TEST(CloudDeviceId, SentIdentifierHidesTheMachineIdentifier) {
   EXPECT_EQ(DeviceIdFromMachineIdentifier(""), "UNKNOWN_LINUX");
   const std::string hashed = DeviceIdFromMachineIdentifier("ab12");
   EXPECT_EQ(hashed, KeyedHashHex(kDeviceIdKeyHex, "ab12"));
@@ -395,7 +395,7 @@ TEST(DeviceId, SentIdentifierHidesTheMachineIdentifier) {
 
 // ---- Id token ----------------------------------------------------------------
 
-TEST(IdToken, UserFromTheClaims) {
+TEST(CloudIdToken, UserFromTheClaims) {
   struct Case {
     const char* name;
     json claims;
@@ -417,7 +417,7 @@ TEST(IdToken, UserFromTheClaims) {
   }
 }
 
-TEST(IdToken, MalformedTokensAreRefused) {
+TEST(CloudIdToken, MalformedTokensAreRefused) {
   const std::string claims = cloudtest::base64Url(R"({"sub":"s"})");
   const std::string header = cloudtest::base64Url(R"({"alg":"RS256"})");
   const std::vector<std::pair<const char*, std::string>> cases = {

@@ -52,7 +52,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-class Login : public cloudtest::CloudFixture {
+class CloudLogin : public cloudtest::CloudFixture {
  protected:
   // Logs alice in with her password against an identity service that
   // accepts her.
@@ -66,7 +66,7 @@ class Login : public cloudtest::CloudFixture {
 // Every answer the identity service can give to a password login, with the
 // status lines the host sees in order and what happens to a login stored
 // before: only an explicit refusal of the user ends it.
-TEST_F(Login, PasswordLoginStatusMatrix) {
+TEST_F(CloudLogin, PasswordLoginStatusMatrix) {
   struct Case {
     const char* name;
     Answer answer;
@@ -121,7 +121,7 @@ TEST_F(Login, PasswordLoginStatusMatrix) {
   }
 }
 
-TEST_F(Login, AcceptedLoginHoldsTheUserStoresTheLoginAndPostsTheAccessRecord) {
+TEST_F(CloudLogin, AcceptedLoginHoldsTheUserStoresTheLoginAndPostsTheAccessRecord) {
   Engine e;
   long before = static_cast<long>(std::time(nullptr));
   loginAlice(e);
@@ -167,7 +167,7 @@ TEST_F(Login, AcceptedLoginHoldsTheUserStoresTheLoginAndPostsTheAccessRecord) {
 }
 
 // No line the library gives the host carries a credential, whole or in part.
-TEST_F(Login, NoCredentialReachesALogLine) {
+TEST_F(CloudLogin, NoCredentialReachesALogLine) {
   {
     Engine e;
     loginAlice(e);
@@ -198,7 +198,7 @@ TEST_F(Login, NoCredentialReachesALogLine) {
 
 // An attempt that gets no answer changes nothing: the login before it keeps
 // its tokens, its stored file and its renewal.
-TEST_F(Login, AttemptWithoutAnswerKeepsTheWorkingLogin) {
+TEST_F(CloudLogin, AttemptWithoutAnswerKeepsTheWorkingLogin) {
   Engine e;
   loginAlice(e);
   const std::string storedBefore = home.readAuthFile();
@@ -222,7 +222,7 @@ TEST_F(Login, AttemptWithoutAnswerKeepsTheWorkingLogin) {
 }
 
 // A later login replaces the whole earlier one.
-TEST_F(Login, EachLoginReplacesThePreviousOne) {
+TEST_F(CloudLogin, EachLoginReplacesThePreviousOne) {
   Engine e;
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-77"}, {"username", "keyuser"}}));
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
@@ -249,7 +249,7 @@ TEST_F(Login, EachLoginReplacesThePreviousOne) {
   EXPECT_TRUE(service.waitFor("/login/refresh-token", 1, 1.5).empty());
 }
 
-TEST_F(Login, ApiKeyLogin) {
+TEST_F(CloudLogin, ApiKeyLogin) {
   Engine e;
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-77"}, {"username", "keyuser"}}));
   EXPECT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
@@ -271,7 +271,7 @@ TEST_F(Login, ApiKeyLogin) {
   EXPECT_TRUE(service.requestsTo("/login/access-log").empty());
 }
 
-TEST_F(Login, ApiKeyRefusals) {
+TEST_F(CloudLogin, ApiKeyRefusals) {
   struct Case {
     const char* name;
     std::string key;
@@ -299,7 +299,7 @@ TEST_F(Login, ApiKeyRefusals) {
   }
 }
 
-TEST_F(Login, RestoresAStoredLoginAndRenewsItAtOnce) {
+TEST_F(CloudLogin, RestoresAStoredLoginAndRenewsItAtOnce) {
   const long now = static_cast<long>(std::time(nullptr));
   home.writeAuthFile(R"({"expiration": )" + std::to_string(now + 3600) +
                      R"(, "refreshtoken": "ref-stored", "systemid": "old", "username": "alice"})");
@@ -330,7 +330,7 @@ TEST_F(Login, RestoresAStoredLoginAndRenewsItAtOnce) {
 }
 
 // A stored login that cannot be restored gives 0 and no status line.
-TEST_F(Login, StoredLoginsThatCannotBeRestored) {
+TEST_F(CloudLogin, StoredLoginsThatCannotBeRestored) {
   const long now = static_cast<long>(std::time(nullptr));
   struct Case {
     const char* name;
@@ -362,7 +362,7 @@ TEST_F(Login, StoredLoginsThatCannotBeRestored) {
 
 // Logout stops the renewal for good, also one waiting for its answer: the
 // answer that arrives a moment later logs nobody back in.
-TEST_F(Login, LogoutEndsARenewalInFlight) {
+TEST_F(CloudLogin, LogoutEndsARenewalInFlight) {
   home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "ref-stored", "username": "alice"})");
   service.route("POST", "/login/refresh-token",
                 Answer::Json(200, {{"accessToken", "acc-late"}, {"idToken", aliceToken}}).after(1));
@@ -379,7 +379,7 @@ TEST_F(Login, LogoutEndsARenewalInFlight) {
   EXPECT_EQ(codes.back(), 50);
 }
 
-TEST_F(Login, LogoutWithNobodyLoggedIn) {
+TEST_F(CloudLogin, LogoutWithNobodyLoggedIn) {
   Engine e;
   EXPECT_EQ(Logout(e), 0);
   EXPECT_EQ(status.codes(), (std::vector<int>{50}));
@@ -389,7 +389,7 @@ TEST_F(Login, LogoutWithNobodyLoggedIn) {
 // The end of an engine object does not wait for the link's threads: neither
 // for a renewal waiting out its 45 minutes nor for an access record that the
 // service is slow to take.
-TEST_F(Login, EngineEndsPromptlyWhileTheLinkWorks) {
+TEST_F(CloudLogin, EngineEndsPromptlyWhileTheLinkWorks) {
   for (bool reset : {false, true}) {
     for (bool slowAccessRecord : {false, true}) {
       SCOPED_TRACE(std::string(reset ? "Reset" : "DeleteVornObj") +
@@ -413,7 +413,7 @@ TEST_F(Login, EngineEndsPromptlyWhileTheLinkWorks) {
   }
 }
 
-TEST_F(Login, StoredLoginStaysPrivate) {
+TEST_F(CloudLogin, StoredLoginStaysPrivate) {
   // A directory made wider by someone else is narrowed again.
   ASSERT_EQ(mkdir((home.path() + "/.vorn").c_str(), 0755), 0);
   chmod((home.path() + "/.vorn").c_str(), 0755);
@@ -436,7 +436,7 @@ TEST_F(Login, StoredLoginStaysPrivate) {
   EXPECT_EQ(text, "keep me");
 }
 
-TEST_F(Login, WithoutHomeNothingIsStored) {
+TEST_F(CloudLogin, WithoutHomeNothingIsStored) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   ASSERT_EQ(chdir(home.path().c_str()), 0);
@@ -455,7 +455,7 @@ TEST_F(Login, WithoutHomeNothingIsStored) {
 
 // TLS verification stays on: a server whose certificate nobody vouches for
 // gets no request, and the login reports that no answer came.
-TEST_F(Login, SelfSignedServerIsRefused) {
+TEST_F(CloudLogin, SelfSignedServerIsRefused) {
   cloudtest::FakeService tls(true);
   std::string endpoint = tls.tlsUrl() + "/cognito";
   COGNITO_ENDPOINT = &endpoint[0];
@@ -469,7 +469,7 @@ TEST_F(Login, SelfSignedServerIsRefused) {
   EXPECT_TRUE(tls.requests().empty());
 }
 
-TEST_F(Login, LoginStringBufferRule) {
+TEST_F(CloudLogin, LoginStringBufferRule) {
   Engine e;
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "kevin"}}));
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
