@@ -50,7 +50,8 @@ vorn::vorn()
       runTimeMs(0),
       foCalculated(0.0),
       pip(0.0),
-      pdp(0.0) {
+      pdp(0.0),
+      cloudLink(std::make_unique<awslink>()) {
   for (int i = 0; i < 8; i += 2) {
     measDynoMaxMin[i] = kNoMax;
     measDynoMaxMin[i + 1] = kNoMin;

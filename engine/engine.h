@@ -468,7 +468,9 @@ class vorn {
   PuObj pu;
 
   // ---- Cloud link
-  awslink cloudLink;
+  // Behind a pointer, so that Reset hands the whole link, with its threads
+  // still bound to it, to the old state that it releases.
+  std::unique_ptr<awslink> cloudLink;
 
   // ---- Threads
   std::unique_ptr<std::thread> submitThread;

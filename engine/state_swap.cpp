@@ -127,6 +127,7 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(pip, o.pip);
   swap(pdp, o.pdp);
   swap(pu, o.pu);
+  swap(cloudLink, o.cloudLink);
   // The submission thread goes with the state it works for: the object that
   // ends up holding the old state joins it when it is released.
   {
@@ -135,7 +136,7 @@ void vorn::SwapState(vorn& o) noexcept {
   }
 }
 
-static_assert(sizeof(vorn) == 12120, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12128, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;
