@@ -36,10 +36,12 @@ fi
 if ! diff <(declared cxx) <(echo "$mangled" | sed '/^$/d'); then
   echo "decorated exports differ from the header (< header only, > library only)"; fail=1
 fi
-if echo "$dyn" | grep -qx sqlite3_csv_init; then
+# Here-strings, not pipes: grep -q stops reading at its first match, and under
+# pipefail the writer it cuts off would turn a match into a failure.
+if grep -qx sqlite3_csv_init <<<"$dyn"; then
   echo "sqlite3_csv_init must not be exported"; fail=1
 fi
 for s in sqlite3_open_v2 sqlite3_exec sqlite3_libversion; do
-  echo "$dyn" | grep -qx "$s" || { echo "SQLite symbol $s is not exported"; fail=1; }
+  grep -qx "$s" <<<"$dyn" || { echo "SQLite symbol $s is not exported"; fail=1; }
 done
 exit $fail

@@ -55,8 +55,9 @@ run_host() {  # $1: host binary, $2: name of the leg
   local out svg="$tmp/$2.svg"
   out=$("$1" "$source/examples/sample_well.vorn" "$source/examples/sample_card.txt" "$svg") ||
     fail "$2: the host failed"
-  echo "$out" | grep -qx "libvorn ${version}\.[0-9]*" || fail "$2: the library reports another version: $(echo "$out" | head -1)"
-  echo "$out" | grep -q "^cards drawn in" || fail "$2: no plot"
+  # Here-strings: under pipefail, grep -q stopping early could fail a pipe.
+  grep -qx "libvorn ${version}\.[0-9]*" <<<"$out" || fail "$2: the library reports another version: $(echo "$out" | head -1)"
+  grep -q "^cards drawn in" <<<"$out" || fail "$2: no plot"
   grep -q "</svg>" "$svg" || fail "$2: the plot is not complete"
   echo "$2: ok"
 }
