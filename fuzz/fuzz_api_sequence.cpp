@@ -209,6 +209,14 @@ void requireFinite(const Guarded<double>& g, int n, const char* what) {
 }
 
 using CountFn = int (*)(vorn_opaque*);
+
+// A list getter handed an array of exactly the count its count getter gives.
+template <typename T>
+void readList(vorn_opaque* h, CountFn count, int (*get)(vorn_opaque*, T*)) {
+  Guarded<T> out(count(h), marked<T>());
+  get(h, out.data());
+  out.check();
+}
 using PairFn = int (*)(vorn_opaque*, double*, double*);
 using OneFn = int (*)(vorn_opaque*, double*);
 using ColorFn = int (*)(vorn_opaque*, int32_t*);
@@ -326,26 +334,12 @@ void readEverything(vorn_opaque* h, Bytes& b) {
     sc.check();
   }
   {
-    const int n = GetDiagTaperCount(h);
-    Guarded<TaperBase_t> t(n, marked<TaperBase_t>());
-    GetDiagTapers(h, t.data());
-    t.check();
-    const int m = GetPredTaperCount(h);
-    Guarded<TaperBase_t> u(m, marked<TaperBase_t>());
-    GetPredTapers(h, u.data());
-    u.check();
-    Guarded<TubingBase_t> tb(GetDiagTubingCount(h), marked<TubingBase_t>());
-    GetDiagTubings(h, tb.data());
-    tb.check();
-    Guarded<TubingBase_t> tp(GetPredTubingCount(h), marked<TubingBase_t>());
-    GetPredTubings(h, tp.data());
-    tp.check();
-    Guarded<CasingBase_t> cs(GetCasingCount(h), marked<CasingBase_t>());
-    GetCasings(h, cs.data());
-    cs.check();
-    Guarded<DeviationSurveyPoint_t> sv(GetDeviationSurveyCount(h), marked<DeviationSurveyPoint_t>());
-    GetDeviationSurvey(h, sv.data());
-    sv.check();
+    readList(h, GetDiagTaperCount, GetDiagTapers);
+    readList(h, GetPredTaperCount, GetPredTapers);
+    readList(h, GetDiagTubingCount, GetDiagTubings);
+    readList(h, GetPredTubingCount, GetPredTubings);
+    readList(h, GetCasingCount, GetCasings);
+    readList(h, GetDeviationSurveyCount, GetDeviationSurvey);
     const int count = b.smallInt(0, 100);
     Guarded<double> pp(count, kMark), pl(count, kMark);
     GetPermissibleLoads(h, pp.data(), pl.data(), count, b.any(0, 1e4), b.any(0, 1e5));

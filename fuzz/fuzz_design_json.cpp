@@ -8,33 +8,19 @@
 #include <cstdlib>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/engine.h"
-#include "vorn.h"
-
-namespace {
-
-void quiet(const char*) {}
-
-std::string written(vorn& v) {
-  return v.BuildDesignJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
+#include "fuzz/design_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool once = (SetLoggingCallback(&quiet), true);
-  (void)once;
+  silenceLog();
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   vorn v;
-  const std::string before = written(v);
+  const std::string before = writtenDesign(v);
   if (!v.ParseDesignFileVorn(text.c_str())) {
-    if (written(v) != before) std::abort();
+    if (writtenDesign(v) != before) std::abort();
     return 0;
   }
-  const std::string document = written(v);
+  const std::string document = writtenDesign(v);
   // The writer rounds speeds to four decimals: a card loaded at a speed
   // below 0.00005 strokes/min comes back without one, which the card
   // needs, and is rightly refused.

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the Qrod reader: cutting must keep every item
 // within its line and its value text within 127 bytes, reading into an engine
 // object that has a rod string and tubing must never store a value that is
-// not a finite number and must leave the object untouched when it refuses, and the same bytes used as a writer's template must be
-// written out without fault.
-#include <cmath>
+// not a finite number and must leave the object untouched when it refuses,
+// and the same bytes used as a writer's template must be written out without
+// fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,35 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "engine/engine.h"
-#include "fuzz/scratch_file.h"
 #include "files/qrod_text.h"
-#include "vorn.h"
-
-namespace {
-
-void quiet(const char*) {}
-
-std::string written(vorn& v) {
-  return v.BuildDesignJson().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool finiteInputs(const WaveConfig& c) {
-  const double values[] = {c.spm,        c.dampUp,     c.dampDn,         c.sgFluid,        c.viscFluid,
-                           c.plungerDia, c.plungerLen, c.plungerFit,     c.pressureTubing, c.pressureCasing,
-                           c.fluidLevel, c.GetPumpDepth(), c.GetAnchorDepth()};
-  for (double v : values)
-    if (!std::isfinite(v)) return false;
-  return true;
-}
-
-}  // namespace
+#include "fuzz/design_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool once = (SetLoggingCallback(&quiet), true);
-  (void)once;
+  silenceLog();
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   const std::vector<QrodLineItem_t> items = splitQrodLines(text);
@@ -66,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The reader sees the text up to its first NUL byte, as a C string. A
   // refused text changes nothing at all.
-  v.measDirty = v.upscDirty = v.predDirty = v.pfricDirty = false;
-  const std::string before = written(v);
+  clearRunFlags(v);
+  const std::string before = writtenDesign(v);
   if (!v.ParseDesignFileQrod(text.c_str())) {
-    if (v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty || written(v) != before) std::abort();
+    if (anyOutOfDate(v) || writtenDesign(v) != before) std::abort();
     return 0;
   }
-  if (!finiteInputs(v.measConfig) || !finiteInputs(v.upscConfig) || !finiteInputs(v.predConfig)) std::abort();
+  if (!allFiniteInputs(v)) std::abort();
   if (std::strlen(v.designTitle) >= sizeof v.designTitle) std::abort();
 
   static const std::string target = fuzzScratchPath("design.qrd");
