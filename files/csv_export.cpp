@@ -26,6 +26,18 @@ constexpr int kLoadDecimals = 2;
 
 int rowsOf(const WaveConfig& c) { return std::max(c.pointCount, 0); }
 
+// Surface position and load, pump position and load of point i, without a
+// separator after the last.
+void appendCardPoint(std::string& line, const WaveConfig& c, int i) {
+  appendFixed(line, c.surfacePosition[i], kPositionDecimals);
+  line += ',';
+  appendFixed(line, c.surfaceLoad[i], kLoadDecimals);
+  line += ',';
+  appendFixed(line, c.pumpPosition[i], kPositionDecimals);
+  line += ',';
+  appendFixed(line, c.pumpLoad[i], kLoadDecimals);
+}
+
 }  // namespace
 
 bool vorn::WriteDesignFileCSV(const char* path) {
@@ -53,30 +65,17 @@ bool vorn::WriteDesignFileCSV(const char* path) {
   for (int i = 0; file.ok() && i < rows; ++i) {
     line.clear();
     if (i < predRows) {
-      appendFixed(line, pred.surfacePosition[i], kPositionDecimals);
-      line += ',';
-      appendFixed(line, pred.surfaceLoad[i], kLoadDecimals);
-      line += ',';
-      appendFixed(line, pred.pumpPosition[i], kPositionDecimals);
-      line += ',';
-      appendFixed(line, pred.pumpLoad[i], kLoadDecimals);
+      appendCardPoint(line, pred, i);
       line += ',';
       appendFixed(line, pred.pumpChamberPressure[i], kLoadDecimals);
       line += ',';
     } else {
       line += ",,,,,";
     }
-    if (i < measRows) {
-      appendFixed(line, meas.surfacePosition[i], kPositionDecimals);
-      line += ',';
-      appendFixed(line, meas.surfaceLoad[i], kLoadDecimals);
-      line += ',';
-      appendFixed(line, meas.pumpPosition[i], kPositionDecimals);
-      line += ',';
-      appendFixed(line, meas.pumpLoad[i], kLoadDecimals);
-    } else {
+    if (i < measRows)
+      appendCardPoint(line, meas, i);
+    else
       line += ",,,";
-    }
     line += '\n';
     file.write(line);
   }

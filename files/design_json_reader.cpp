@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "engine/engine.h"
 #include "engine/logging.h"
 #include "files/design_files.h"
+#include "files/design_json_keys.h"
 
 using nlohmann::json;
 
@@ -209,30 +211,34 @@ struct Plan {
   Section<CasingBase_t> casing;
 };
 
-// The items of a list with where each lies: an array's elements, or an
-// object's member values in key order. Anything else is no list.
-template <class Record>
-std::vector<std::pair<std::string, const json*>> sectionItems(const json& v, const std::string& where,
-                                                              const char* expected, bool objectForm,
-                                                              Section<Record>& section) {
-  std::vector<std::pair<std::string, const json*>> items;
+// The items of list `key` of `obj`, each read into its record by
+// item(json, where, record): an array's elements, or (objectForm) an object's
+// member values in key order. Anything else is no list; a list left out
+// keeps the section, one given empty clears it.
+template <class Record, class Item>
+void readSection(const json& obj, const char* key, const std::string& where, const char* expected, bool objectForm,
+                 Section<Record>& section, Item item) {
+  const json* list = find(obj, key);
+  if (!list) return;
+  const json& v = *list;
   if (!(v.is_array() || (objectForm && v.is_object()))) refuse(where, expected);
   if (v.empty()) {
     section.action = Section<Record>::Clear;
-    return items;
+    return;
   }
   if (v.size() > static_cast<size_t>(VORN_MAX_SECTIONS))
     refuse(where, "at most " + std::to_string(VORN_MAX_SECTIONS) + " sections");
+  std::vector<std::pair<std::string, const json*>> items;
   if (v.is_array()) {
     for (size_t i = 0; i < v.size(); ++i) items.emplace_back(element(where, i), &v[i]);
   } else {
     for (auto it = v.begin(); it != v.end(); ++it) items.emplace_back(where + "." + it.key(), &it.value());
   }
-  for (const auto& [itemWhere, item] : items)
-    if (!item->is_object()) refuse(itemWhere, "an object");
+  for (const auto& [itemWhere, itemJson] : items)
+    if (!itemJson->is_object()) refuse(itemWhere, "an object");
   section.records.assign(items.size(), Record{});
+  for (size_t i = 0; i < items.size(); ++i) item(*items[i].second, items[i].first, section.records[i]);
   section.action = Section<Record>::Replace;
-  return items;
 }
 
 double itemNumber(const json& item, const std::string& where, const char* key, double fallback) {
@@ -247,62 +253,47 @@ double itemSize(const json& item, const std::string& where, const char* key, con
 }
 
 void readTapers(const json& side, const std::string& sideWhere, Section<TaperBase_t>& section) {
-  const json* v = find(side, "taper");
-  if (!v) return;
-  const auto items = sectionItems(*v, member(sideWhere, "taper"), "an array of taper items", true, section);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string& where = items[i].first;
-    const json& item = *items[i].second;
-    TaperBase_t& t = section.records[i];
-    const std::optional<std::string> id = optionalString(item, where, "id");
-    if (!id) refuse(member(where, "id"), "a string");
-    copyText(t.name, sizeof t.name, id->c_str());
-    t.length = itemSize(item, where, "L", "a length of at least 0");
-    t.diameter = itemSize(item, where, "D", "a diameter of at least 0");
-    t.modulus = itemNumber(item, where, "E", 0.0);
-    t.density = itemNumber(item, where, "R", 0.0);
-    t.tensileStrength = itemNumber(item, where, "T", 0.0);
-    t.weight = itemNumber(item, where, "W", 0.0);
-    t.rodLength = itemNumber(item, where, "RL", 25.0);
-    t.kFactor = itemNumber(item, where, "K", 2.8);
-    t.mFactor = itemNumber(item, where, "M", 0.375);
-  }
+  readSection(side, "taper", member(sideWhere, "taper"), "an array of taper items", true, section,
+              [](const json& item, const std::string& where, TaperBase_t& t) {
+                const std::optional<std::string> id = optionalString(item, where, "id");
+                if (!id) refuse(member(where, "id"), "a string");
+                copyText(t.name, sizeof t.name, id->c_str());
+                t.length = itemSize(item, where, "L", "a length of at least 0");
+                t.diameter = itemSize(item, where, "D", "a diameter of at least 0");
+                t.modulus = itemNumber(item, where, "E", 0.0);
+                t.density = itemNumber(item, where, "R", 0.0);
+                t.tensileStrength = itemNumber(item, where, "T", 0.0);
+                t.weight = itemNumber(item, where, "W", 0.0);
+                t.rodLength = itemNumber(item, where, "RL", 25.0);
+                t.kFactor = itemNumber(item, where, "K", 2.8);
+                t.mFactor = itemNumber(item, where, "M", 0.375);
+              });
 }
 
 void readTubings(const json& side, const std::string& sideWhere, Section<TubingBase_t>& section) {
-  const json* v = find(side, "tubing");
-  if (!v) return;
-  const auto items = sectionItems(*v, member(sideWhere, "tubing"), "an array of tubing items", true, section);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string& where = items[i].first;
-    const json& item = *items[i].second;
-    TubingBase_t& t = section.records[i];
-    t.length = itemSize(item, where, "L", "a length of at least 0");
-    t.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
-    t.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
-    t.density = itemNumber(item, where, "R", 0.0);
-    t.tensileStrength = itemNumber(item, where, "T", 0.0);
-    t.weightW = itemNumber(item, where, "W", 0.0);
-    t.weight = itemNumber(item, where, "weight", 0.0);
-    t.modulus = itemNumber(item, where, "E", 3.05e7);
-  }
+  readSection(side, "tubing", member(sideWhere, "tubing"), "an array of tubing items", true, section,
+              [](const json& item, const std::string& where, TubingBase_t& t) {
+                t.length = itemSize(item, where, "L", "a length of at least 0");
+                t.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
+                t.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
+                t.density = itemNumber(item, where, "R", 0.0);
+                t.tensileStrength = itemNumber(item, where, "T", 0.0);
+                t.weightW = itemNumber(item, where, "W", 0.0);
+                t.weight = itemNumber(item, where, "weight", 0.0);
+                t.modulus = itemNumber(item, where, "E", 3.05e7);
+              });
 }
 
 void readCasings(const json& d, Section<CasingBase_t>& section) {
-  const json* v = find(d, "casing");
-  if (!v) return;
-  const auto items = sectionItems(*v, "casing", "an array of casing items", false, section);
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string& where = items[i].first;
-    const json& item = *items[i].second;
-    CasingBase_t& c = section.records[i];
-    c.length = itemSize(item, where, "L", "a length of at least 0");
-    c.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
-    c.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
-    c.weight = itemNumber(item, where, "weight", 0.0);
-    if (auto s = optionalString(item, where, "type")) copyText(c.casingType, sizeof c.casingType, s->c_str());
-    if (auto s = optionalString(item, where, "grade")) copyText(c.grade, sizeof c.grade, s->c_str());
-  }
+  readSection(d, "casing", "casing", "an array of casing items", false, section,
+              [](const json& item, const std::string& where, CasingBase_t& c) {
+                c.length = itemSize(item, where, "L", "a length of at least 0");
+                c.innerDiameter = itemSize(item, where, "ID", "a diameter of at least 0");
+                c.outerDiameter = itemSize(item, where, "OD", "a diameter of at least 0");
+                c.weight = itemNumber(item, where, "weight", 0.0);
+                if (auto s = optionalString(item, where, "type")) copyText(c.casingType, sizeof c.casingType, s->c_str());
+                if (auto s = optionalString(item, where, "grade")) copyText(c.grade, sizeof c.grade, s->c_str());
+              });
 }
 
 void readVersion(const json& d, const int32_t (&libVersion)[4]) {
@@ -441,18 +432,7 @@ void readPumpingUnit(const json& P, const PuObj& held, Plan& plan) {
   const std::string where = "pred.pu.api";
   PuApi_t& api = plan.puApi;
   if (auto i = optionalInteger(*a, where, "Rotate")) api.rotate = *i;
-  const struct {
-    const char* key;
-    double PuApi_t::*field;
-  } numbers[] = {{"A", &PuApi_t::A},           {"P", &PuApi_t::P},
-                 {"C", &PuApi_t::C},           {"I", &PuApi_t::I},
-                 {"K", &PuApi_t::K},           {"R", &PuApi_t::R},
-                 {"Torque", &PuApi_t::torque}, {"Structure", &PuApi_t::structure},
-                 {"MaxStroke", &PuApi_t::maxStroke}, {"CBE", &PuApi_t::cbe},
-                 {"B", &PuApi_t::B},           {"Tau", &PuApi_t::tau},
-                 {"Cyl", &PuApi_t::cyl},       {"CylFactor", &PuApi_t::cylFactor},
-                 {"S", &PuApi_t::S}};
-  for (const auto& n : numbers)
+  for (const designjson::PuNumber& n : designjson::kPuNumbers)
     if (auto x = optionalNumber(*a, where, n.key)) api.*(n.field) = *x;
   if (auto s = optionalString(*a, where, "Type")) api.type = s->empty() ? 'C' : (*s)[0];
   if (auto b = optionalBool(*a, where, "isDoubleReducer")) api.isDoubleReducer = *b;
@@ -514,6 +494,17 @@ std::array<WaveConfig*, 2> sideConfigs(vorn& v, bool pred) {
   return {&v.measConfig, &v.upscConfig};
 }
 
+// Empties the rod string or the tubing of a side. No setter does: a host
+// always sets one.
+template <class List>
+void clearList(vorn& v, bool pred, std::unique_ptr<List> WaveConfig::*list) {
+  for (WaveConfig* x : sideConfigs(v, pred)) {
+    if (!x) continue;
+    (x->*list).reset();
+    x->markModelChanged();
+  }
+}
+
 void applyTapers(vorn& v, const Section<TaperBase_t>& s, const std::optional<double>& sg, bool pred) {
   WaveConfig& c = pred ? v.predConfig : v.measConfig;
   if (s.action == Section<TaperBase_t>::Replace) {
@@ -526,12 +517,7 @@ void applyTapers(vorn& v, const Section<TaperBase_t>& s, const std::optional<dou
       v.SetDiagTapers(s.records.data(), n, fluid);
     if (const TaperObj* t = c.taperObj.get()) t->DumpTaperInfo();
   } else if (s.action == Section<TaperBase_t>::Clear) {
-    // No setter empties a rod string: a host always sets one.
-    for (WaveConfig* x : sideConfigs(v, pred)) {
-      if (!x) continue;
-      x->taperObj.reset();
-      x->markModelChanged();
-    }
+    clearList(v, pred, &WaveConfig::taperObj);
   }
 }
 
@@ -544,11 +530,7 @@ void applyTubings(vorn& v, const Section<TubingBase_t>& s, bool pred) {
     else
       v.SetDiagTubings(s.records.data(), n);
   } else if (s.action == Section<TubingBase_t>::Clear) {
-    for (WaveConfig* x : sideConfigs(v, pred)) {
-      if (!x) continue;
-      x->tubingObj.reset();
-      x->markModelChanged();
-    }
+    clearList(v, pred, &WaveConfig::tubingObj);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/design_json_keys.h"
 #include "files/whole_file.h"
 
 using nlohmann::json;
@@ -33,8 +34,10 @@ std::string fieldText(const char (&field)[N]) {
 
 json versionArray(const int32_t (&v)[4]) { return json::array({v[0], v[1], v[2], v[3]}); }
 
-// The members both sides share, from one configuration.
-void addSideValues(json& side, const WaveConfig& c) {
+// The members both sides share: the values of one configuration, its rod
+// string and its tubing.
+void addSide(json& side, vorn& v, bool pred) {
+  const WaveConfig& c = pred ? v.predConfig : v.measConfig;
   side["damp_up"] = rounded(c.dampUp);
   side["damp_dn"] = rounded(c.dampDn);
   side["spm"] = rounded(c.spm);
@@ -46,6 +49,20 @@ void addSideValues(json& side, const WaveConfig& c) {
   side["pump_depth"] = rounded(c.GetPumpDepth());
   side["anchor_depth"] = rounded(c.GetAnchorDepth());
   side["fluid_level"] = rounded(c.fluidLevel);
+  json taper = json::array();
+  v.BuildDesignVornTaperSection(taper, pred);
+  side["taper"] = std::move(taper);
+  json tubing = json::array();
+  v.BuildDesignVornTubingSection(tubing, pred);
+  side["tubing"] = std::move(tubing);
+}
+
+// One object per item of a rod string or tubing; nothing for a list never
+// set.
+template <class List, class Item>
+void appendItems(json& out, const List* list, Item item) {
+  if (!list) return;
+  for (int i = 0; i < list->count; ++i) out.push_back(item(list->items[i]));
 }
 
 json pumpingUnit(const PuObj& pu) {
@@ -57,23 +74,9 @@ json pumpingUnit(const PuObj& pu) {
   }
   json api = json::object();
   api["Rotate"] = pu.rotate;
-  api["A"] = pu.A;
-  api["P"] = pu.P;
-  api["C"] = pu.C;
-  api["I"] = pu.I;
-  api["K"] = pu.K;
-  api["R"] = pu.R;
-  api["Torque"] = pu.torque;
-  api["Structure"] = pu.structure;
-  api["MaxStroke"] = pu.maxStroke;
+  for (const designjson::PuNumber& n : designjson::kPuNumbers) api[n.key] = pu.*(n.field);
   api["Type"] = std::string(1, pu.type);
   api["isDoubleReducer"] = pu.isDoubleReducer;
-  api["CBE"] = pu.cbe;
-  api["B"] = pu.B;
-  api["Tau"] = pu.tau;
-  api["Cyl"] = pu.cyl;
-  api["CylFactor"] = pu.cylFactor;
-  api["S"] = pu.S;
   out["api"] = std::move(api);
   return out;
 }
@@ -83,38 +86,20 @@ json pumpingUnit(const PuObj& pu) {
 int vorn::BuildDesignVornTaperSection(json& out, bool pred) {
   // The members directly: the getter would warn about a string never set,
   // which is an ordinary state for a design being written.
-  const TaperObj* taper = (pred ? predConfig : measConfig).taperObj.get();
-  if (!taper || taper->count <= 0) return 1;
-  for (int i = 0; i < taper->count; ++i) {
-    const TaperItem& t = taper->items[i];
-    out.push_back({{"id", fieldText(t.name)},
-                   {"L", t.length},
-                   {"D", t.diameter},
-                   {"W", t.weight},
-                   {"E", t.modulus},
-                   {"R", t.density},
-                   {"T", t.tensileStrength},
-                   {"RL", t.rodLength},
-                   {"K", t.kFactor},
-                   {"M", t.mFactor}});
-  }
+  appendItems(out, (pred ? predConfig : measConfig).taperObj.get(), [](const TaperItem& t) {
+    return json{{"id", fieldText(t.name)}, {"L", t.length},         {"D", t.diameter},
+                {"W", t.weight},           {"E", t.modulus},        {"R", t.density},
+                {"T", t.tensileStrength},  {"RL", t.rodLength},     {"K", t.kFactor},
+                {"M", t.mFactor}};
+  });
   return 1;
 }
 
 int vorn::BuildDesignVornTubingSection(json& out, bool pred) {
-  const TubingObj* tubing = (pred ? predConfig : measConfig).tubingObj.get();
-  if (!tubing || tubing->count <= 0) return 1;
-  for (int i = 0; i < tubing->count; ++i) {
-    const TubingItem& t = tubing->items[i];
-    out.push_back({{"L", t.length},
-                   {"ID", t.innerDiameter},
-                   {"OD", t.outerDiameter},
-                   {"weight", t.weight},
-                   {"W", t.weightW},
-                   {"E", t.modulus},
-                   {"R", t.density},
-                   {"T", t.tensileStrength}});
-  }
+  appendItems(out, (pred ? predConfig : measConfig).tubingObj.get(), [](const TubingItem& t) {
+    return json{{"L", t.length}, {"ID", t.innerDiameter}, {"OD", t.outerDiameter}, {"weight", t.weight},
+                {"W", t.weightW}, {"E", t.modulus},       {"R", t.density},        {"T", t.tensileStrength}};
+  });
   return 1;
 }
 
@@ -148,13 +133,7 @@ json vorn::BuildDesignJson() {
   doc["mia"] = std::move(mia);
 
   json pred = json::object();
-  addSideValues(pred, predConfig);
-  json predTaper = json::array();
-  BuildDesignVornTaperSection(predTaper, true);
-  pred["taper"] = std::move(predTaper);
-  json predTubing = json::array();
-  BuildDesignVornTubingSection(predTubing, true);
-  pred["tubing"] = std::move(predTubing);
+  addSide(pred, *this, true);
   pred["fo"] = rounded(fo);
   pred["fillage"] = rounded(fillage);
   pred["compression"] = rounded(compression);
@@ -172,16 +151,10 @@ json vorn::BuildDesignJson() {
   doc["pred"] = std::move(pred);
 
   json diag = json::object();
-  addSideValues(diag, measConfig);
+  addSide(diag, *this, false);
   json dyn = json::array();
   for (const auto& [position, load] : GetDynoVec()) dyn.push_back({position, load});
   diag["dyn"] = std::move(dyn);
-  json diagTaper = json::array();
-  BuildDesignVornTaperSection(diagTaper, false);
-  diag["taper"] = std::move(diagTaper);
-  json diagTubing = json::array();
-  BuildDesignVornTubingSection(diagTubing, false);
-  diag["tubing"] = std::move(diagTubing);
   doc["diag"] = std::move(diag);
 
   json casingList = json::array();

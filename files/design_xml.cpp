@@ -95,6 +95,10 @@ void setChildNumber(pugi::xml_node& parent, const char* name, double value) {
 }
 
 bool parseInPlace(pugi::xml_document& document, char* text, const char* format) {
+  if (!text) {
+    Logme("%s design text missing", format);
+    return false;
+  }
   const pugi::xml_parse_result result =
       document.load_buffer_inplace(text, std::strlen(text), pugi::parse_default, pugi::encoding_auto);
   if (result) return true;
@@ -147,6 +151,44 @@ bool nestingWithin(const pugi::xml_document& document, int levels) {
   return true;
 }
 
-void markAllOutOfDate(vorn& v) { v.markAllOutOfDate(); }
+void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+               const std::vector<TaperBase_t>& tapers, double sg) {
+  v.SetDesignTitle(title);
+  v.SetComment(comment);
+  v.SetDeviationSurveyWithVec(survey);
+  if (tapers.empty()) return;
+  v.SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg);
+  if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
+}
+
+void applyTubing(vorn& v, double lengthFt, double innerIn, double outerIn) {
+  const TubingBase_t tubing{lengthFt, innerIn, outerIn, 1.0, 1.0, 1.0, 30.5e6, 1.0};
+  v.SetPredTubings(&tubing, 1);
+  v.SetDiagTubings(&tubing, 1);
+}
+
+void applyRunValues(vorn& v, const RunValues& r) {
+  WaveParams_t p = v.GetWaveParams();
+  if (r.spm > 0.0) p.predSpm = r.spm;
+  p.predDampUp = r.dampUp;
+  p.predDampDn = r.dampDn;
+  p.diagFluidLevel = p.predFluidLevel = r.fluidLevel;
+  if (r.sgFluid) p.diagSgFluid = p.predSgFluid = *r.sgFluid;
+  p.diagPlungerDia = p.predPlungerDia = r.plungerDia;
+  p.diagPlungerLen = p.predPlungerLen = r.plungerLen;
+  p.diagPlungerFit = p.predPlungerFit = r.plungerFit;
+  p.diagPressureTubing = p.predPressureTubing = r.pressureTubing;
+  p.diagPressureCasing = p.predPressureCasing = r.pressureCasing;
+  if (r.hasDepths && v.measConfig.HasValidTubing()) {
+    p.diagPumpDepth = r.pumpDepth;
+    p.diagAnchorDepth = r.anchorDepth;
+  }
+  if (r.hasDepths && v.predConfig.HasValidTubing()) {
+    p.predPumpDepth = r.pumpDepth;
+    p.predAnchorDepth = r.anchorDepth;
+  }
+  v.SetWaveParams(p);
+  v.markAllOutOfDate();
+}
 
 }  // namespace designxml

@@ -1,12 +1,19 @@
 // What the two XML design formats (Rodstar and Srod) share: numbers read from
 // and written to element texts independently of the process locale, the
 // replacement of an element's text in a template, parsing a caller's text
-// and saving a filled template with their failures logged. The formats' own
-// element lists live in rodstar_xml.cpp and srod_xml.cpp.
+// and saving a filled template with their failures logged, and laying the
+// values both formats hold over an engine object once a file was read and
+// checked. The formats' own element lists, units and checks live in
+// rodstar_xml.cpp and srod_xml.cpp.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
+
+#include "vorn.h"
 
 class vorn;
 
@@ -37,7 +44,8 @@ void setChildText(pugi::xml_node& parent, const char* name, const char* text);
 void setChildNumber(pugi::xml_node& parent, const char* name, double value);
 
 // Parses text in place (default options, encoding detected). false with the
-// parser's description in one log line when the text is not XML.
+// parser's description in one log line when the text is not XML, or with
+// "<format> design text missing" when there is none.
 bool parseInPlace(pugi::xml_document& document, char* text, const char* format);
 // Saves with one tab per level, whole or not at all (an existing file stays
 // as it was when the save fails); false, logged, when the file cannot be
@@ -48,7 +56,34 @@ bool save(const pugi::xml_document& document, const char* path, const char* form
 // parent (the document element itself is level 1).
 bool nestingWithin(const pugi::xml_document& document, int levels);
 
-// Every analysis needs to run again after a design was read.
-void markAllOutOfDate(vorn& v);
+// The well of a file: title, comment and survey replace the held ones; the
+// predictive rod string, hanging in fluid of specific gravity `sg`, replaces
+// the held one only when the file lists sections.
+void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+               const std::vector<TaperBase_t>& tapers, double sg);
+
+// One steel tubing section of this length and bore for the measured and the
+// predictive side alike. Neither format gives its weights, strength or
+// density: they are placeholders of 1.
+void applyTubing(vorn& v, double lengthFt, double innerIn, double outerIn);
+
+// The run values both formats hold. Speed and damping belong to the
+// prediction, the fluid, pump and pressure values to every analysis.
+struct RunValues {
+  double spm = 0.0;  // 0 is no speed: the held one stays
+  double dampUp = 0.0, dampDn = 0.0;
+  double fluidLevel = 0.0;
+  std::optional<double> sgFluid;  // none: each side keeps its own
+  double plungerDia = 0.0, plungerLen = 0.0, plungerFit = 0.0;
+  double pressureTubing = 0.0, pressureCasing = 0.0;
+  // The depths go with tubing: a side without it has none to move, and a
+  // file without depths leaves them all.
+  bool hasDepths = false;
+  double pumpDepth = 0.0, anchorDepth = 0.0;
+};
+
+// Lays the run values over the three configurations and marks every analysis
+// out of date: the last step of reading a design.
+void applyRunValues(vorn& v, const RunValues& values);
 
 }  // namespace designxml

@@ -144,77 +144,49 @@ void appendNumber(pugi::xml_node& parent, const char* name, double value) {
 
 bool vorn::ParseDesignFileRodstar(char* text) {
   Logme("Reading a Rodstar design");
-  if (!text) {
-    Logme("Rodstar design text missing");
-    return false;
-  }
   pugi::xml_document document;
   if (!designxml::parseInPlace(document, text, "Rodstar")) return false;
   const pugi::xml_node input = document.document_element().child("r:input");
 
   // Everything is read and checked before the engine object changes: a file
   // that the setters would refuse in part is refused whole.
-  const double spm = childDouble(input, "r:pumping-speed");
-  if (spm < 0.0) {
-    Logme("Rodstar design refused: pumping speed %f is below 0", spm);
+  designxml::RunValues run;
+  run.spm = childDouble(input, "r:pumping-speed");
+  if (run.spm < 0.0) {
+    Logme("Rodstar design refused: pumping speed %f is below 0", run.spm);
     return false;
   }
-  const double damping = childDouble(input, "r:fluid-damping");
-  const double fluidLevel = childDouble(input, "r:fluid-level");
+  // One damping factor for both strokes, no plunger length or fit.
+  run.dampUp = run.dampDn = childDouble(input, "r:fluid-damping");
+  run.fluidLevel = childDouble(input, "r:fluid-level");
   const double sg = childDouble(input, "r:fluid-spgr");
-  const double plungerDia = childDouble(input, "r:plunger-size");
-  const double pressureTubing = childDouble(input, "r:tubing-pressure");
-  const double pressureCasing = childDouble(input, "r:casing-pressure");
+  run.sgFluid = sg;
+  run.plungerDia = childDouble(input, "r:plunger-size");
+  run.pressureTubing = childDouble(input, "r:tubing-pressure");
+  run.pressureCasing = childDouble(input, "r:casing-pressure");
   const std::vector<std::array<double, 3>> survey = readSurvey(input);
   if (!surveyAcceptable(survey)) return false;
   std::vector<TaperBase_t> tapers;
   if (!readTapers(rodData, input, tapers)) return false;
-  const double pumpDepth = childDouble(input, "r:pump-depth");
-  if (pumpDepth < 0.0) {
-    Logme("Rodstar design refused: pump depth %f is below 0", pumpDepth);
+  run.pumpDepth = childDouble(input, "r:pump-depth");
+  if (run.pumpDepth < 0.0) {
+    Logme("Rodstar design refused: pump depth %f is below 0", run.pumpDepth);
     return false;
   }
-  const double anchorDepth = childDouble(input, "r:tubing-anchor-depth");
+  run.anchorDepth = childDouble(input, "r:tubing-anchor-depth");
+  run.hasDepths = true;
   const TubingSize size = chooseTubing(childDouble(input, "r:tubing-od"), childDouble(input, "r:tubing-id"));
 
-  SetDesignTitle(input.child("r:well-name").text().get());
-  SetComment(input.child("r:comment").text().get());
-  SetDeviationSurveyWithVec(survey);
-  if (!tapers.empty()) {
-    SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg);
-    if (predConfig.HasValidTaper()) predConfig.GetTaperObj()->DumpTaperInfo();
-  }
+  designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(), survey,
+                       tapers, sg);
+  // The tubing follows the rod string held, also one the file left as it
+  // was.
   if (predConfig.HasValidTaper()) {
-    const double length = pumpDepth > 0.0 ? pumpDepth : predConfig.GetTaperObj()->totalLength;
-    const TubingBase_t tubing{length, size.inner, size.outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
-    SetPredTubings(&tubing, 1);
-    SetDiagTubings(&tubing, 1);
+    const double length = run.pumpDepth > 0.0 ? run.pumpDepth : predConfig.GetTaperObj()->totalLength;
+    designxml::applyTubing(*this, length, size.inner, size.outer);
     Logme("Rodstar tubing set: OD %f ID %f, %f ft", size.outer, size.inner, length);
   }
-
-  // The fluid, pump and pressure values hold for every analysis; speed and
-  // damping for the prediction. A speed of 0 is no speed: the held one stays.
-  WaveParams_t p = GetWaveParams();
-  if (spm > 0.0) p.predSpm = spm;
-  p.predDampUp = p.predDampDn = damping;
-  p.diagFluidLevel = p.predFluidLevel = fluidLevel;
-  p.diagSgFluid = p.predSgFluid = sg;
-  p.diagPlungerDia = p.predPlungerDia = plungerDia;
-  p.diagPlungerLen = p.predPlungerLen = 0.0;
-  p.diagPlungerFit = p.predPlungerFit = 0.0;
-  p.diagPressureTubing = p.predPressureTubing = pressureTubing;
-  p.diagPressureCasing = p.predPressureCasing = pressureCasing;
-  if (measConfig.HasValidTubing()) {
-    p.diagPumpDepth = pumpDepth;
-    p.diagAnchorDepth = anchorDepth;
-  }
-  if (predConfig.HasValidTubing()) {
-    p.predPumpDepth = pumpDepth;
-    p.predAnchorDepth = anchorDepth;
-  }
-  SetWaveParams(p);
-
-  designxml::markAllOutOfDate(*this);
+  designxml::applyRunValues(*this, run);
   return true;
 }
 

@@ -148,7 +148,7 @@ bool readTapers(const RodData& catalogue, const pugi::xml_node& c, bool metric, 
 }
 
 // One tubing section of the file's size down the predictive rod string.
-TubingBase_t tubingFor(const vorn& v, const pugi::xml_node& c) {
+void setTubing(vorn& v, const pugi::xml_node& c) {
   double outer = childDouble(c, "TubingSize");
   Logme("Srod tubing size %f", outer);
   double inner = outer - kTubingWallTwice;
@@ -157,7 +157,7 @@ TubingBase_t tubingFor(const vorn& v, const pugi::xml_node& c) {
     outer = kDefaultTubingOuter;
     inner = kDefaultTubingInner;
   }
-  return TubingBase_t{v.predConfig.taperObj->totalLength, inner, outer, 1.0, 1.0, 1.0, 30.5e6, 1.0};
+  designxml::applyTubing(v, v.predConfig.taperObj->totalLength, inner, outer);
 }
 
 template <class T, class Get>
@@ -187,10 +187,6 @@ std::vector<double> splitSrodTaperStringToDoubles(const std::string& text, char 
 
 bool vorn::ParseDesignFileSrod(char* text) {
   Logme("Reading an Srod design");
-  if (!text) {
-    Logme("Srod design text missing");
-    return false;
-  }
   pugi::xml_document document;
   if (!designxml::parseInPlace(document, text, "Srod")) return false;
   const pugi::xml_node c = document.document_element().child("Case");
@@ -198,64 +194,44 @@ bool vorn::ParseDesignFileSrod(char* text) {
 
   // Everything is read and checked before the engine object changes: a file
   // that the setters would refuse in part is refused whole.
-  const double spm = childDouble(c, "PumpingSpeed");
-  if (spm < 0.0) {
-    Logme("Srod design refused: pumping speed %f is below 0", spm);
+  designxml::RunValues run;
+  run.spm = childDouble(c, "PumpingSpeed");
+  if (run.spm < 0.0) {
+    Logme("Srod design refused: pumping speed %f is below 0", run.spm);
     return false;
   }
   const bool metric = childInt(c, "UnitsSelection") == 2;
   const double pumpDepthRead = childDouble(c, "PumpDepth");
   const double fluidDepthRead = childDouble(c, "TrueFluidDepth");
-  const double pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
-  const double fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
+  run.pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
+  run.fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
   std::vector<std::array<double, 3>> survey;
   if (!readSurvey(c, survey)) return false;
   std::vector<TaperBase_t> tapers;
   if (!readTapers(rodData, c, metric, tapers)) return false;
   // The depths go with the rod string and its tubing.
-  if (!tapers.empty() && pumpDepth < 0.0) {
-    Logme("Srod design refused: pump depth %f is below 0", pumpDepth);
-    return false;
-  }
-
-  SetDesignTitle(c.child("WellName").text().get());
-  SetComment(c.child("Comments").text().get());
-  SetDeviationSurveyWithVec(survey);
-  if (!tapers.empty()) {
-    // The format has no specific gravity: the string hangs in the fluid held.
-    SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), predConfig.sgFluid);
-    if (predConfig.HasValidTaper()) {
-      predConfig.GetTaperObj()->DumpTaperInfo();
-      const TubingBase_t tubing = tubingFor(*this, c);
-      SetPredTubings(&tubing, 1);
-      SetDiagTubings(&tubing, 1);
+  run.hasDepths = !tapers.empty();
+  if (run.hasDepths) {
+    if (run.pumpDepth < 0.0) {
+      Logme("Srod design refused: pump depth %f is below 0", run.pumpDepth);
+      return false;
     }
+    run.anchorDepth = childDouble(c, "TubingAnchorLocation");
   }
+  run.dampUp = childDouble(c, "UpStrokeDampingFactor");
+  run.dampDn = childDouble(c, "DownStrokeDampingFactor");
+  run.plungerDia = childDouble(c, "PumpDiameter");
+  run.plungerLen = childDouble(c, "PumpCPumpPlungerLength");
+  run.plungerFit = childDouble(c, "PumpCPumpPlungerClearance");
+  run.pressureTubing = childDouble(c, "FlowlinePressure");
+  run.pressureCasing = childDouble(c, "CasingHeadPressure");
 
-  WaveParams_t p = GetWaveParams();
-  if (spm > 0.0) p.predSpm = spm;
-  p.predDampUp = childDouble(c, "UpStrokeDampingFactor");
-  p.predDampDn = childDouble(c, "DownStrokeDampingFactor");
-  p.diagFluidLevel = p.predFluidLevel = fluidLevel;
-  p.diagPlungerDia = p.predPlungerDia = childDouble(c, "PumpDiameter");
-  p.diagPlungerLen = p.predPlungerLen = childDouble(c, "PumpCPumpPlungerLength");
-  p.diagPlungerFit = p.predPlungerFit = childDouble(c, "PumpCPumpPlungerClearance");
-  p.diagPressureTubing = p.predPressureTubing = childDouble(c, "FlowlinePressure");
-  p.diagPressureCasing = p.predPressureCasing = childDouble(c, "CasingHeadPressure");
-  if (!tapers.empty()) {
-    const double anchorDepth = childDouble(c, "TubingAnchorLocation");
-    if (measConfig.HasValidTubing()) {
-      p.diagPumpDepth = pumpDepth;
-      p.diagAnchorDepth = anchorDepth;
-    }
-    if (predConfig.HasValidTubing()) {
-      p.predPumpDepth = pumpDepth;
-      p.predAnchorDepth = anchorDepth;
-    }
-  }
-  SetWaveParams(p);
-
-  designxml::markAllOutOfDate(*this);
+  // The format has no specific gravity: the string hangs in the fluid held,
+  // and each side keeps its own.
+  designxml::applyWell(*this, c.child("WellName").text().get(), c.child("Comments").text().get(), survey, tapers,
+                       predConfig.sgFluid);
+  if (!tapers.empty() && predConfig.HasValidTaper()) setTubing(*this, c);
+  designxml::applyRunValues(*this, run);
   return true;
 }
 
