@@ -106,7 +106,8 @@ VORN_API vorn_opaque* CreateVornObj(void);
 /* Destroys the object; the handle is invalid afterwards. */
 VORN_API void DeleteVornObj(vorn_opaque* h);
 /* Returns every member to its default, title "New Design"; the handle stays.
-   If rebuilding fails (logged), the handle is dead and must not be used. */
+   The new design is built beside the old one and then exchanged: if building
+   it fails (logged), the old design stays as it was and usable. */
 VORN_API void Reset(vorn_opaque* h);
 /* Logs the design summary, one line at a time. */
 VORN_API void PrintVornObj(vorn_opaque* h);
