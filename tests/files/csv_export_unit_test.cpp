@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 
 namespace {
@@ -23,18 +24,8 @@ const char kHeader[] =
     "Predicted Chamber Pressure,Measured Surface Position,Measured Surface Load,Measured Pump Position,"
     "Measured Pump Load";
 
-struct TempFile {
-  std::string path;
-  explicit TempFile(const char* name) : path(testing::TempDir() + "csv_" + std::to_string(getpid()) + "_" + name) {}
-  ~TempFile() { std::remove(path.c_str()); }
-  const char* c_str() const { return path.c_str(); }
-};
-
 std::vector<std::string> lines(const std::string& path, bool* endsWithLf = nullptr) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  const std::string text = s.str();
+  const std::string text = readFile(path);
   if (endsWithLf) *endsWithLf = !text.empty() && text.back() == '\n';
   std::vector<std::string> out;
   std::istringstream is(text);
@@ -75,7 +66,7 @@ void predictedCard(vorn& v, int n) {
 TEST(CsvExport, MeasuredCardAloneLeavesThePredictedCellsEmpty) {
   vorn v;
   measuredCard(v, 400);
-  TempFile out("meas.csv");
+  ScratchFile out("meas.csv");
   LogCapture log;
   ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
   EXPECT_TRUE(log.contains("WriteDesignFileCSV " + out.path));
@@ -93,7 +84,7 @@ TEST(CsvExport, LongerPredictedCardEndsInEmptyMeasuredCells) {
   vorn v;
   measuredCard(v, 400);
   predictedCard(v, 1000);  // after the card: loading it empties the prediction
-  TempFile out("both.csv");
+  ScratchFile out("both.csv");
   ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
   const std::vector<std::string> l = lines(out.path);
   ASSERT_EQ(l.size(), 1001u);
@@ -111,7 +102,7 @@ TEST(CsvExport, PointCountWithoutArraysGivesEmptyCellsForItsRows) {
   vorn v;
   measuredCard(v, 3);
   v.predConfig.SetPointCount(5);  // no arrays behind it
-  TempFile out("noarrays.csv");
+  ScratchFile out("noarrays.csv");
   ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
   const std::vector<std::string> l = lines(out.path);
   ASSERT_EQ(l.size(), 6u);
@@ -125,7 +116,7 @@ TEST(CsvExport, PointCountWithoutArraysGivesEmptyCellsForItsRows) {
 // export at the path stays as it was.
 TEST(CsvExport, NoPointsFailAndLeaveTheTargetAlone) {
   vorn v;
-  TempFile out("empty.csv");
+  ScratchFile out("empty.csv");
   {
     std::ofstream before(out.path);
     before << "old contents\n";

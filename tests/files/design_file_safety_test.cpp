@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,42 +16,20 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {
 
-std::string samplePath() { return std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn"; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-class SafeFiles : public ::testing::Test {
+class SafeFiles : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorn_safe_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   std::set<std::string> names() const {
     std::set<std::string> out;
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) out.insert(entry.path().filename());
@@ -67,8 +44,6 @@ class SafeFiles : public ::testing::Test {
     std::filesystem::remove(p);
     return text;
   }
-
-  std::string dir_;
 };
 
 // Files may grow to `bytes` only, and writing past that fails with EFBIG
@@ -146,7 +121,7 @@ const char* const kFormats[] = {"design.vorn", "design.rsdx", "design.inp", "des
 // before is still there byte for byte and no temporary file is left.
 TEST_F(SafeFiles, FailedSaveLeavesThePreviousFileInEveryFormat) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   std::vector<std::string> before;
   for (const char* name : kFormats) {
     ASSERT_EQ(WriteDesignFile(e, path(name).c_str()), 1) << name;
@@ -180,7 +155,7 @@ TEST_F(SafeFiles, FailedSaveLeavesThePreviousFileInEveryFormat) {
 // opened: a FIFO would wait for a reader, a directory or device is no file.
 TEST_F(SafeFiles, SaveOntoWhatIsNotARegularFileIsRefused) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   LogCapture log;
   for (const char* name : kFormats) {
     const std::string fifo = path(std::string("pipe_") + name);
@@ -263,7 +238,7 @@ TEST_F(SafeFiles, FifoAsCardOrDesignFileIsRefused) {
 // is refused whole, and nothing of it reaches the design.
 TEST_F(SafeFiles, FilesWithANulByteAreRefused) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   const std::string before = design(e);
   LogCapture log;
 
@@ -352,7 +327,7 @@ std::string srodDoc(const std::string& values) {
 // and the design held stays byte for byte.
 TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   const std::string before = design(e);
   const std::string rods = R"({"id":"D","L":10,"D":0.75})";
   const struct {
@@ -415,7 +390,7 @@ std::string nested(const std::string& inner, int levels) {
 // gives output in proportion to its size.
 TEST_F(SafeFiles, UserTemplatesAreBoundedInNestingAndOutput) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   LogCapture log;
   const std::string rodstarInput =
       "<r:input><r:well-name>x</r:well-name><r:rod-tapers/><r:deviation-survey/></r:input>";

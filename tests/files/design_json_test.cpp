@@ -4,49 +4,23 @@
 // documents with their log lines (and the engine left as it was), the version
 // messages, the reader's defaults and limits, and the file handling around it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {
 
-std::string samplePath() { return std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn"; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-// A scratch directory of its own for each test.
-class DesignFiles : public ::testing::Test {
+class DesignFiles : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorn_design_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
   // The document the engine writes now.
   std::string document(vorn_opaque* h) {
     const std::string p = path("written.vorn");
@@ -55,8 +29,6 @@ class DesignFiles : public ::testing::Test {
   }
 
   int load(vorn_opaque* h, const std::string& text) { return ParseDesignFileContents(h, text.c_str(), 'V'); }
-
-  std::string dir_;
 };
 
 // The smallest document the reader takes, with members added to either side
@@ -173,10 +145,10 @@ TEST_F(DesignFiles, DesignValuesAreRoundedToFourDecimals) {
 // written with its keys sorted and its values at the writer's precision), and
 // read into a new engine and written again: the same bytes once more.
 TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
-  const std::string sample = readFile(samplePath());
+  const std::string sample = readFile(sampleWellPath());
   ASSERT_FALSE(sample.empty());
   Engine a;
-  ASSERT_EQ(ParseDesignFile(a, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(a, sampleWellPath().c_str()), 1);
   ASSERT_EQ(SetClientVersion(a, "vorn-example", 1, 0, 0, 0), 1);
   const std::string first = document(a);
   EXPECT_EQ(first, sample);
@@ -214,7 +186,7 @@ TEST_F(DesignFiles, ReadThenWriteGivesTheSameBytes) {
 // string before the point where it fails.
 TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   const std::string before = document(e);
   const std::string title = R"(,"designtitle":"Changed")";
   const std::string taper = R"(,"taper":[{"id":"New","L":1000.0,"D":0.75}])";
@@ -286,7 +258,7 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
 // speed or damping.
 TEST_F(DesignFiles, KeysLeftOutKeepTheirValues) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   WaveParams_t p = GetWaveParams(e);
   p.predDampUp = 0.35;
   p.predDampDn = 0.15;
@@ -420,7 +392,7 @@ TEST_F(DesignFiles, UpscaledPointCountWithinItsLimits) {
 // A list given empty clears what the engine held; a list left out keeps it.
 TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   ASSERT_EQ(load(e, doc(R"(,"designtitle":"Kept lists")")), 1);
   EXPECT_EQ(GetDiagTaperCount(e), 3);
   EXPECT_EQ(GetPredTubingCount(e), 1);
@@ -518,7 +490,7 @@ TEST_F(DesignFiles, TextThatIsNotUtf8IsWrittenReplaced) {
 TEST_F(DesignFiles, WritingReplacesAndReportsFailures) {
   Engine fresh;
   Engine sample;
-  ASSERT_EQ(ParseDesignFile(sample, samplePath().c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(sample, sampleWellPath().c_str()), 1);
   const std::string target = path("out.vorn");
   ASSERT_EQ(WriteDesignFile(sample, target.c_str()), 1);
   ASSERT_EQ(WriteDesignFile(fresh, target.c_str()), 1);
@@ -602,7 +574,7 @@ TEST_F(DesignFiles, TypeDispatch) {
 // The reader never writes into the caller's text, whatever its type.
 TEST_F(DesignFiles, ContentsAreOnlyRead) {
   Engine e;
-  const std::string sample = readFile(samplePath());
+  const std::string sample = readFile(sampleWellPath());
   for (char type : {'V', 'R', 'S', 'Q', 'C'}) {
     std::vector<char> text(sample.begin(), sample.end());
     text.push_back('\0');

@@ -3,30 +3,23 @@
 // read back, a user's Qrod template, a Qrod text handed over directly, and
 // the sample well's cards after a run written as CSV.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {
 
-std::string examplePath(const char* name) { return std::string(VORN_SOURCE_DIR) + "/examples/" + name; }
-std::string fixturePath(const char* name) { return std::string(VORN_TEST_DATA) + "/designs/qrod/" + name; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string fixturePath(const char* name) { return designFixture(std::string("qrod/") + name); }
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -41,24 +34,13 @@ std::string fixed(double v, int decimals) {
   return buffer;
 }
 
-class QrodCsvFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorn_qrodcsv_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-  std::string dir_;
-};
+using QrodCsvFiles = ScratchDirTest;
 
 }  // namespace
 
 TEST_F(QrodCsvFiles, SampleWellRoundTripsThroughQrod) {
   Engine a;
-  ASSERT_EQ(ParseDesignFile(a, examplePath("sample_well.vorn").c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(a, sampleWellPath().c_str()), 1);
   const std::string first = path("first.qrd"), second = path("second.qrd");
   ASSERT_EQ(WriteDesignFile(a, first.c_str()), 1);
 
@@ -84,7 +66,7 @@ TEST_F(QrodCsvFiles, SampleWellRoundTripsThroughQrod) {
   // A Qrod file holds no tubing: the fresh engine starts from the same well
   // with other values, and the file brings the design's back.
   Engine b;
-  ASSERT_EQ(ParseDesignFile(b, examplePath("sample_well.vorn").c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(b, sampleWellPath().c_str()), 1);
   WaveParams_t other = GetWaveParams(b);
   other.predSpm = 3.0;
   other.predPlungerDia = 3.25;
@@ -166,7 +148,7 @@ TEST_F(QrodCsvFiles, QrodFileThatCannotBeSaved) {
 
 TEST_F(QrodCsvFiles, SampleWellCardsAfterARunAsCsv) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, examplePath("sample_well.vorn").c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
   ASSERT_EQ(LoadDynFromFile(e, examplePath("sample_card.txt").c_str()), 1);
   ASSERT_EQ(RunDesign(e), 1);
   const int n = GetMeasuredDynoPointCount(e);

@@ -3,19 +3,17 @@
 // the round trip through a fresh engine object, and failures to save.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "files/qrod_text.h"
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 
 namespace {
@@ -23,23 +21,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-std::string fixturePath(const char* name) { return std::string(VORN_TEST_DATA) + "/designs/qrod/" + name; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A file name in the test's temporary directory, removed afterwards.
-struct TempFile {
-  std::string path;
-  explicit TempFile(const char* name)
-      : path(testing::TempDir() + "qrod_" + std::to_string(getpid()) + "_" + name) {}
-  ~TempFile() { std::remove(path.c_str()); }
-  const char* c_str() const { return path.c_str(); }
-};
+std::string fixturePath(const char* name) { return designFixture(std::string("qrod/") + name); }
 
 // 6000 ft of 2 7/8 in tubing (2.441 in bore) and 5000 ft of 7/8 in steel rods.
 const TubingBase_t kTubing = {6000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 3.0e7, 490.0};
@@ -308,7 +290,7 @@ TEST(QrodWrite, BuiltInTemplateGetsEveryPredictiveValue) {
   vorn v;
   setDesign(v);
   v.predConfig.SetDampingFactors(0.05, 0.2);  // only the up-stroke value is written
-  TempFile out("builtin.qrd");
+  ScratchFile out("builtin.qrd");
   LogCapture log;
   ASSERT_TRUE(v.WriteDesignFileQrod(out.c_str(), splitQrodLines(DesignFileTemplateQrod)));
   EXPECT_EQ(readFile(out.path),
@@ -330,7 +312,7 @@ TEST(QrodWrite, BuiltInTemplateGetsEveryPredictiveValue) {
 TEST(QrodWrite, UserTemplatePassesOtherLinesThroughTrimmed) {
   vorn v;
   setDesign(v);
-  TempFile out("user.qrd");
+  ScratchFile out("user.qrd");
   ASSERT_TRUE(v.WriteDesignFileQrod(out.c_str(), splitQrodLines(readFile(fixturePath("user_template.qrd")))));
   // The line without ':' and the empty line are gone, a key held twice is
   // written twice, and the last line gains its line end.
@@ -346,7 +328,7 @@ TEST(QrodWrite, UserTemplatePassesOtherLinesThroughTrimmed) {
 TEST(QrodWrite, TitleWithLineBreaksIsWrittenOnOneLine) {
   vorn v;
   v.SetDesignTitle("North\r\nfield\nwell");
-  TempFile out("title.qrd");
+  ScratchFile out("title.qrd");
   ASSERT_TRUE(v.WriteDesignFileQrod(out.c_str(), splitQrodLines("Title:x\nStrokeRate:0\n")));
   EXPECT_EQ(readFile(out.path), "Title:North  field well\nStrokeRate:0.000000\n");
   vorn back;
@@ -358,7 +340,7 @@ TEST(QrodWrite, WithoutTubingThePumpSitsAtTheRodBottomAndNoAnchorIsMinusOne) {
   vorn v;
   const TaperBase_t t = rods();
   v.SetPredTapers(&t, 1, 1.0);
-  TempFile out("notubing.qrd");
+  ScratchFile out("notubing.qrd");
   ASSERT_TRUE(v.WriteDesignFileQrod(out.c_str(), splitQrodLines("PumpDepth:0\nAnchorDepth:0\n")));
   EXPECT_EQ(readFile(out.path), "PumpDepth:5000.000000\nAnchorDepth:-1.000000\n");
 }
@@ -383,7 +365,7 @@ TEST(QrodWrite, FileThatCannotBeSavedFailsWithALogLine) {
 TEST(QrodRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
   vorn a;
   setDesign(a);
-  TempFile first("first.qrd"), second("second.qrd");
+  ScratchFile first("first.qrd"), second("second.qrd");
   ASSERT_TRUE(a.WriteDesignFileQrod(first.c_str(), splitQrodLines(DesignFileTemplateQrod)));
 
   // A Qrod file carries no tubing: the fresh object gets the same well.

@@ -1,6 +1,7 @@
 // Rodstar XML design files: what the reader sets from hand-written files, how
-// lenient it is inside a document, that it refuses a text that is not XML,
-// and what the writer puts into a template.
+// lenient it is inside a document, and what the writer puts into a template.
+// What it shares with Srod (refusing a text that is not XML, the writer's
+// failures) is tested for both formats in xml_formats_unit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,29 +17,11 @@ namespace {
 
 bool readRodstar(vorn& v, const std::string& text) { return readText(v, &vorn::ParseDesignFileRodstar, text); }
 bool readRodstarFixture(vorn& v, const char* name) {
-  return readRodstar(v, readWhole(designFixture(std::string("rodstar/") + name)));
-}
-
-std::vector<TaperBase_t> predTapers(vorn& v) {
-  std::vector<TaperBase_t> t(v.GetPredTaperCount());
-  v.GetPredTapers(t.data());
-  return t;
-}
-
-std::vector<TubingBase_t> tubings(vorn& v, bool pred) {
-  std::vector<TubingBase_t> t(pred ? v.GetPredTubingCount() : v.GetDiagTubingCount());
-  pred ? v.GetPredTubings(t.data()) : v.GetDiagTubings(t.data());
-  return t;
+  return readRodstar(v, readFile(designFixture(std::string("rodstar/") + name)));
 }
 
 // The steel wall area of 2-7/8 in tubing: pi/4 (2.875^2 - 2.441^2) in2.
 const double kArea2875 = M_PI / 4 * (2.875 * 2.875 - 2.441 * 2.441);
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 // A text with n tapers of 100 ft of 3/4 in steel and further elements.
 std::string taperText(int n, const std::string& more = "") {
@@ -269,22 +252,6 @@ TEST(RodstarRead, ADocumentWithoutValuesSetsZerosAndKeepsTheRodString) {
   EXPECT_EQ(v.GetPredTaperCount(), 2);
 }
 
-TEST(RodstarRead, TextThatIsNotXmlIsRefusedAndChangesNothing) {
-  vorn v;
-  ASSERT_TRUE(readRodstarFixture(v, "well.rsdx"));
-  clearRunFlags(v);
-  LogCapture log;
-  EXPECT_FALSE(readRodstarFixture(v, "broken.rsdx"));
-  EXPECT_TRUE(log.contains("Rodstar design text is not readable XML: Start-end tags mismatch"));
-  EXPECT_FALSE(readRodstar(v, ""));
-  EXPECT_TRUE(log.contains("Rodstar design text is not readable XML: No document element found"));
-  EXPECT_STREQ(v.GetDesignTitle(), "Smith 4-12");
-  EXPECT_EQ(v.predConfig.fluidLevel, 4200.0);
-  EXPECT_EQ(v.GetDeviationSurveyCount(), 3);
-  EXPECT_EQ(v.GetPredTaperCount(), 3);
-  EXPECT_FALSE(v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty);
-}
-
 TEST(RodstarWrite, WritesTheTemplateFilledWithThePredictiveDesign) {
   vorn v;
   ASSERT_TRUE(readRodstarFixture(v, "well.rsdx"));
@@ -336,21 +303,4 @@ TEST(RodstarWrite, WithoutTubingTheTemplatesTubingSizeStays) {
   EXPECT_FALSE(in.child("r:deviation-survey").first_child());
   EXPECT_FALSE(in.child("r:rod-tapers").first_child());
   EXPECT_STREQ(in.child_value("kept"), "yes");
-}
-
-TEST(RodstarWrite, FailuresAreReported) {
-  vorn v;
-  LogCapture log;
-  ScratchFile out("never.rsdx");
-  pugi::xml_document noInput = parsedTemplate("<x><input/></x>");
-  EXPECT_FALSE(v.WriteDesignFileRodstar(out.path.c_str(), noInput));
-  EXPECT_EQ(log.last(), "The Rodstar template has no r:input element; nothing written");
-  pugi::xml_document empty;
-  EXPECT_FALSE(v.WriteDesignFileRodstar(out.path.c_str(), empty));
-  EXPECT_TRUE(out.text().empty());
-
-  pugi::xml_document doc = parsedTemplate(DesignFileTemplateRodstar);
-  const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.rsdx";
-  EXPECT_FALSE(v.WriteDesignFileRodstar(unwritable.c_str(), doc));
-  EXPECT_EQ(log.last(), "Could not save the Rodstar design file " + unwritable + " errno:2");
 }

@@ -1,6 +1,8 @@
 // Srod XML design files: what the reader sets from hand-written files in
-// field and metric units, how lenient it is with short and odd lists, that it
-// refuses a text that is not XML, and what the writer puts into a template.
+// field and metric units, how lenient it is with short and odd lists, and
+// what the writer puts into a template. What it shares with Rodstar
+// (refusing a text that is not XML, the writer's failures) is tested for
+// both formats in xml_formats_unit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,25 +17,7 @@ namespace {
 
 bool readSrod(vorn& v, const std::string& text) { return readText(v, &vorn::ParseDesignFileSrod, text); }
 bool readSrodFixture(vorn& v, const char* name) {
-  return readSrod(v, readWhole(designFixture(std::string("srod/") + name)));
-}
-
-std::vector<TaperBase_t> predTapers(vorn& v) {
-  std::vector<TaperBase_t> t(v.GetPredTaperCount());
-  v.GetPredTapers(t.data());
-  return t;
-}
-
-std::vector<TubingBase_t> tubings(vorn& v, bool pred) {
-  std::vector<TubingBase_t> t(pred ? v.GetPredTubingCount() : v.GetDiagTubingCount());
-  pred ? v.GetPredTubings(t.data()) : v.GetDiagTubings(t.data());
-  return t;
-}
-
-bool hasLine(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
+  return readSrod(v, readFile(designFixture(std::string("srod/") + name)));
 }
 
 double wallArea(double outer, double inner) { return M_PI / 4 * (outer * outer - inner * inner); }
@@ -268,20 +252,6 @@ TEST(SrodRead, ASurveyLongerThanTheLimitIsRefused) {
   EXPECT_EQ(log.last(), "Srod design refused: 20001 survey stations, at most 20000");
 }
 
-TEST(SrodRead, TextThatIsNotXmlIsRefusedAndChangesNothing) {
-  vorn v;
-  ASSERT_TRUE(readSrodFixture(v, "well.inp"));
-  clearRunFlags(v);
-  LogCapture log;
-  EXPECT_FALSE(readSrodFixture(v, "broken.inp"));
-  EXPECT_TRUE(log.contains("Srod design text is not readable XML: Start-end tags mismatch"));
-  EXPECT_STREQ(v.GetDesignTitle(), "Brown 2");
-  EXPECT_EQ(v.predConfig.plungerLen, 48.0);
-  EXPECT_EQ(v.GetDeviationSurveyCount(), 3);
-  EXPECT_EQ(v.GetPredTaperCount(), 3);
-  EXPECT_FALSE(v.measDirty || v.upscDirty || v.predDirty || v.pfricDirty);
-}
-
 TEST(SrodWrite, WritesTheTemplateFilledInFieldUnits) {
   vorn v;
   ASSERT_TRUE(readSrodFixture(v, "metric.inp6e"));
@@ -333,18 +303,4 @@ TEST(SrodWrite, WithoutSurveyRodsOrTubingTheTemplatesListsStay) {
   EXPECT_STREQ(c.child_value("TaperLengthArray"), "9:9");
   EXPECT_STREQ(c.child_value("TubingSize"), "3.5");
   EXPECT_STREQ(c.child_value("Other"), "kept");
-}
-
-TEST(SrodWrite, FailuresAreReported) {
-  vorn v;
-  LogCapture log;
-  ScratchFile out("never.inp");
-  pugi::xml_document noCase = parsedTemplate("<x><case/></x>");
-  EXPECT_FALSE(v.WriteDesignFileSrod(out.path.c_str(), noCase));
-  EXPECT_EQ(log.last(), "The Srod template has no Case element; nothing written");
-  EXPECT_TRUE(out.text().empty());
-  pugi::xml_document doc = parsedTemplate(DesignFileTemplateSrod);
-  const std::string unwritable = ::testing::TempDir() + "no_such_dir_vorn/x.inp";
-  EXPECT_FALSE(v.WriteDesignFileSrod(unwritable.c_str(), doc));
-  EXPECT_EQ(log.last(), "Could not save the Srod design file " + unwritable + " errno:2");
 }

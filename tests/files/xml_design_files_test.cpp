@@ -3,32 +3,18 @@
 // designs written and read back under every extension of the two formats,
 // writing through a user's template, and the built-in templates.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
 namespace {
-
-std::string fixture(const std::string& name) { return std::string(VORN_TEST_DATA) + "/designs/" + name; }
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
 
 int rowNamed(const char* name) {
   for (int i = 0; i < RodData_GetSpecCount(); ++i)
@@ -106,17 +92,7 @@ void buildDesign(vorn_opaque* h, bool rodstar) {
   ASSERT_EQ(SetWaveParams(h, p), 1);
 }
 
-class XmlDesignFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorn_xml_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
-};
+using XmlDesignFiles = ScratchDirTest;
 
 }  // namespace
 
@@ -136,7 +112,7 @@ TEST_F(XmlDesignFiles, ReadByExtension) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     Engine e;
-    ASSERT_EQ(ParseDesignFile(e, fixture(c.file).c_str()), 1);
+    ASSERT_EQ(ParseDesignFile(e, designFixture(c.file).c_str()), 1);
     EXPECT_STREQ(GetDesignTitle(e), c.title);
     const WaveParams_t p = GetWaveParams(e);
     EXPECT_EQ(p.predPumpDepth, c.pumpDepth);
@@ -150,12 +126,12 @@ TEST_F(XmlDesignFiles, ReadByExtension) {
 
 TEST_F(XmlDesignFiles, TextThatIsNotXmlIsRefusedAndTheDesignStays) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, fixture("rodstar/well.rsdx").c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, designFixture("rodstar/well.rsdx").c_str()), 1);
   LogCapture log;
   const auto lastStartsWith = [&](const std::string& text) { return log.last().rfind(text, 0) == 0; };
-  EXPECT_EQ(ParseDesignFile(e, fixture("rodstar/broken.rsdx").c_str()), 0);
+  EXPECT_EQ(ParseDesignFile(e, designFixture("rodstar/broken.rsdx").c_str()), 0);
   EXPECT_TRUE(lastStartsWith("Rodstar design text is not readable XML: Start-end tags mismatch at offset "));
-  EXPECT_EQ(ParseDesignFile(e, fixture("srod/broken.inp").c_str()), 0);
+  EXPECT_EQ(ParseDesignFile(e, designFixture("srod/broken.inp").c_str()), 0);
   EXPECT_TRUE(lastStartsWith("Srod design text is not readable XML: Start-end tags mismatch at offset "));
   EXPECT_EQ(ParseDesignFileContents(e, "plain words", 'S'), 0);
   EXPECT_TRUE(lastStartsWith("Srod design text is not readable XML: No document element found at offset "));
@@ -206,7 +182,7 @@ TEST_F(XmlDesignFiles, DesignsWrittenAndReadBackUnderEveryExtension) {
 
 TEST_F(XmlDesignFiles, WritingThroughAUsersTemplate) {
   Engine e;
-  ASSERT_EQ(ParseDesignFile(e, fixture("rodstar/well.rsdx").c_str()), 1);
+  ASSERT_EQ(ParseDesignFile(e, designFixture("rodstar/well.rsdx").c_str()), 1);
   const std::string rsdx = path("mine.rsdx"), inp = path("mine.inp");
   writeFile(rsdx,
             "<?xml version=\"1.0\"?>\n<project version=\"3\"><r:input><r:well-name>x</r:well-name>"

@@ -15,28 +15,9 @@
 
 namespace {
 
-std::vector<TaperBase_t> predTapers(vorn& v) {
-  std::vector<TaperBase_t> t(v.GetPredTaperCount());
-  v.GetPredTapers(t.data());
-  return t;
-}
-
-std::vector<TubingBase_t> predTubings(vorn& v) {
-  std::vector<TubingBase_t> t(v.GetPredTubingCount());
-  v.GetPredTubings(t.data());
-  return t;
-}
-
 // Catalogue rods, one standard tubing down to the pump, equal damping
 // factors, no plunger length or fit (the format has none: read as 0).
-struct Rodstar {
-  static constexpr const char* kName = "Rodstar";
-  static constexpr const char* kFile = "round.rsdx";
-  static const char* templateText() { return DesignFileTemplateRodstar; }
-  static bool write(vorn& v, const std::string& path, pugi::xml_document& doc) {
-    return v.WriteDesignFileRodstar(path.c_str(), doc);
-  }
-  static bool read(vorn& v, const std::string& text) { return readText(v, &vorn::ParseDesignFileRodstar, text); }
+struct Rodstar : RodstarFormat {
 
   static void design(vorn& a) {
     a.SetDesignTitle("Round trip 1");
@@ -88,14 +69,7 @@ struct Rodstar {
 // Steel of the catalogue's fallback row (the writer names no rod type) with
 // the file's own moduli and weights, tubing of 2-7/8 in hung to the bottom
 // of the rods, unequal damping factors, a plunger with length and fit.
-struct Srod {
-  static constexpr const char* kName = "Srod";
-  static constexpr const char* kFile = "round.inp";
-  static const char* templateText() { return DesignFileTemplateSrod; }
-  static bool write(vorn& v, const std::string& path, pugi::xml_document& doc) {
-    return v.WriteDesignFileSrod(path.c_str(), doc);
-  }
-  static bool read(vorn& v, const std::string& text) { return readText(v, &vorn::ParseDesignFileSrod, text); }
+struct Srod : SrodFormat {
 
   static void design(vorn& a) {
     a.SetDesignTitle("Round trip 2");
@@ -141,14 +115,8 @@ struct Srod {
 template <class Format>
 class XmlRoundTrip : public ::testing::Test {};
 
-struct FormatName {
-  template <class F>
-  static std::string GetName(int) {
-    return F::kName;
-  }
-};
 using Formats = ::testing::Types<Rodstar, Srod>;
-TYPED_TEST_SUITE(XmlRoundTrip, Formats, FormatName);
+TYPED_TEST_SUITE(XmlRoundTrip, Formats, XmlFormatName);
 
 TYPED_TEST(XmlRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
   using F = TypeParam;
@@ -157,7 +125,7 @@ TYPED_TEST(XmlRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
   F::design(a);
   if (::testing::Test::HasFatalFailure()) return;
 
-  ScratchFile first(std::string("1_") + F::kFile), second(std::string("2_") + F::kFile);
+  ScratchFile first(std::string("round_1") + F::kExtension), second(std::string("round_2") + F::kExtension);
   pugi::xml_document t1 = parsedTemplate(F::templateText());
   ASSERT_TRUE(F::write(a, first.path, t1));
   vorn b;
@@ -189,7 +157,7 @@ TYPED_TEST(XmlRoundTrip, WriteReadWriteGivesTheSameFileAndTheSameDesign) {
     SCOPED_TRACE(i);
     F::expectSameTaper(ta[i], tb[i]);
   }
-  const std::vector<TubingBase_t> ua = predTubings(a), ub = predTubings(b);
+  const std::vector<TubingBase_t> ua = tubings(a, true), ub = tubings(b, true);
   ASSERT_EQ(ub.size(), 1u);
   EXPECT_EQ(0, std::memcmp(&ua[0], &ub[0], sizeof(TubingBase_t)));
   EXPECT_EQ(b.GetDeviationSurveyVec(), a.GetDeviationSurveyVec());
