@@ -11,11 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "bench/bench_well.h"
 #include "vorn.h"
 
 namespace {
-
-void quiet(const char*) {}
 
 struct Scratch {
   std::string dir;
@@ -31,7 +30,7 @@ void writeText(const std::string& path, const std::string& text) {
 }
 
 vorn_opaque* sampleWell() {
-  SetLoggingCallback(&quiet);
+  SetLoggingCallback(&benchwell::quiet);
   vorn_opaque* h = CreateVornObj();
   ParseDesignFile(h, VORN_SAMPLE_WELL);
   return h;

@@ -8,58 +8,21 @@
 // grid: the solver allocates its rows once, before it marches.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
+#include "bench/bench_well.h"
 #include "vorn.h"
 
 namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
 
-// Counts every allocation the process makes, the library's included. The
-// replacements pair malloc with free; the compiler cannot see that pairing
-// across the replaced operators and would warn about it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
-void quiet(const char*) {}
-
-TaperBase_t rod(double length, double diameter, double weight) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  t.weight = weight;
-  return t;
-}
-
-// 2000 ft of 1 in, 2500 ft of 7/8 in, 3500 ft of 3/4 in in 2 7/8-in tubing,
-// 8 strokes/min, a 120-in card drawn from a few harmonics; the hole builds
-// from vertical at 2000 ft to 30 degrees at 4000 ft and holds (a survey
-// station every 100 ft).
+// The three-taper well at 8 strokes/min, a 120-in card drawn from a few
+// harmonics; the hole builds from vertical at 2000 ft to 30 degrees at
+// 4000 ft and holds (a survey station every 100 ft).
 vorn_opaque* sampleWell(int points) {
   vorn_opaque* h = CreateVornObj();
-  const TaperBase_t tapers[3] = {rod(2000.0, 1.0, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
-  SetDiagTapers(h, tapers, 3, 1.0);
-  TubingBase_t tubing{};
-  tubing.length = 8000.0;
-  tubing.innerDiameter = 2.441;
-  tubing.outerDiameter = 2.875;
-  tubing.weight = 6.5;
-  SetDiagTubings(h, &tubing, 1);
+  benchwell::setThreeTaperWell(h, false);
   std::vector<double> survey;
   for (int i = 0; i <= 80; ++i) {
     const double md = 100.0 * i;
@@ -83,7 +46,7 @@ vorn_opaque* sampleWell(int points) {
   p.diagSpm = 8.0;
   p.diagDampUp = 0.1;
   p.diagDampDn = 0.1;
-  p.diagPumpDepth = 8000.0;
+  p.diagPumpDepth = benchwell::kDepthFt;
   p.diagFluidLevel = 5000.0;
   SetWaveParams(h, p);
   WaveSettings_t s = GetWaveSettings(h);
@@ -94,7 +57,7 @@ vorn_opaque* sampleWell(int points) {
 }
 
 void BM_RunDesignDiagnostic(benchmark::State& state) {
-  SetLoggingCallback(quiet);
+  SetLoggingCallback(benchwell::quiet);
   const int points = static_cast<int>(state.range(0));
   vorn_opaque* h = sampleWell(points);
 
@@ -108,9 +71,9 @@ void BM_RunDesignDiagnostic(benchmark::State& state) {
   for (auto _ : state) {
     s.hydrostaticLoads = !s.hydrostaticLoads;  // marks the runs, keeps the grid
     SetWaveSettings(h, s);
-    const long long before = allocations.load(std::memory_order_relaxed);
+    const long long before = allocationCount();
     benchmark::DoNotOptimize(RunDesign(h));
-    allocs += allocations.load(std::memory_order_relaxed) - before;
+    allocs += allocationCount() - before;
   }
 
   state.counters["grid_nodes"] = grid.measFeaNodeCount;

@@ -8,32 +8,13 @@
 // with four, which are equal when the step loop allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/allocation_count.h"
 #include "implicit/simulation_setup.h"
 #include "implicit/time_stepping.h"
 #include "implicit/tridiagonal.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counting every allocation of the program; the benchmark reads the count
-// around single runs. (GCC takes the replaced pair for a mismatch.)
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -92,12 +73,12 @@ void BM_ImplicitRun(benchmark::State& state) {
   // Allocations of whole runs of one and of four cycles.
   mxc::SimulationConfig one = cfg;
   one.cycleCount = 1;
-  long before = allocations.load();
+  long long before = allocationCount();
   { mxc::SimulationResult r = mxc::simulate(one); benchmark::DoNotOptimize(r.ok); }
-  const long perOneCycle = allocations.load() - before;
-  before = allocations.load();
+  const long long perOneCycle = allocationCount() - before;
+  before = allocationCount();
   { mxc::SimulationResult r = mxc::simulate(cfg); benchmark::DoNotOptimize(r.ok); }
-  const long perFourCycles = allocations.load() - before;
+  const long long perFourCycles = allocationCount() - before;
 
   state.counters["elements"] = N;
   state.counters["steps_per_cycle"] = cfg.rodParams.stepsPerCycle;

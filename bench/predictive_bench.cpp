@@ -8,36 +8,20 @@
 // nodes and twice the points), and with the cards at every depth recorded.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_well.h"
 #include "vorn.h"
 
 namespace {
 
-void silent(const char*) {}
-
-TaperBase_t rod(double length, double diameter, double weight) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  t.weight = weight;
-  return t;
-}
-
 vorn_opaque* sampleWell(int nodesPerSection, bool cards) {
   vorn_opaque* h = CreateVornObj();
-  const TaperBase_t tapers[3] = {rod(2000.0, 1.0, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};
-  SetPredTapers(h, tapers, 3, 1.0);
-  TubingBase_t tubing{};
-  tubing.length = 8000.0;
-  tubing.innerDiameter = 2.441;
-  tubing.outerDiameter = 2.875;
-  tubing.weight = 6.5;
-  SetPredTubings(h, &tubing, 1);
+  benchwell::setThreeTaperWell(h, true);
 
   WaveParams_t p = GetWaveParams(h);
   p.predSpm = 8.0;
   p.predDampUp = 0.1;
   p.predDampDn = 0.1;
-  p.predPumpDepth = 8000.0;
+  p.predPumpDepth = benchwell::kDepthFt;
   p.fo = 4000.0;
   p.strokesSimulated = 5;
   p.strokesRecorded = 1;
@@ -54,7 +38,7 @@ vorn_opaque* sampleWell(int nodesPerSection, bool cards) {
 }
 
 void predictiveRun(benchmark::State& state, bool cards) {
-  SetLoggingCallback(silent);
+  SetLoggingCallback(benchwell::quiet);
   vorn_opaque* h = sampleWell(static_cast<int>(state.range(0)), cards);
   const WaveParamsReadOnly_t grid = GetWaveParamsReadOnly(h);
   WaveParams_t p = GetWaveParams(h);
