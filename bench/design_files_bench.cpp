@@ -36,36 +36,35 @@ vorn_opaque* sampleWell() {
   return h;
 }
 
-// A Rodstar template of n extra elements side by side beside the input.
-void BM_RodstarWideTemplate(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// Writes the sample well through a template of this text, once per
+// iteration, and reports the template bytes read per second.
+void writeThroughTemplate(benchmark::State& state, const std::string& text, const char* extension) {
   Scratch scratch;
-  std::string text = "<r:design><r:input><r:well-name>x</r:well-name><r:rod-tapers/></r:input>";
-  for (int i = 0; i < n; ++i) text += "<w>1</w>";
-  text += "</r:design>";
-  const std::string templ = scratch.dir + "/template.rsdx";
-  const std::string out = scratch.dir + "/out.rsdx";
+  const std::string templ = scratch.dir + "/template" + extension;
+  const std::string out = scratch.dir + "/out" + extension;
   writeText(templ, text);
   vorn_opaque* h = sampleWell();
   for (auto _ : state) benchmark::DoNotOptimize(WriteDesignFileWithTemplate(h, out.c_str(), templ.c_str()));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   DeleteVornObj(h);
 }
+
+// A Rodstar template of n extra elements side by side beside the input.
+void BM_RodstarWideTemplate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text = "<r:design><r:input><r:well-name>x</r:well-name><r:rod-tapers/></r:input>";
+  for (int i = 0; i < n; ++i) text += "<w>1</w>";
+  text += "</r:design>";
+  writeThroughTemplate(state, text, ".rsdx");
+}
 BENCHMARK(BM_RodstarWideTemplate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A Qrod template of n unknown lines, each passed through.
 void BM_QrodWideTemplate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Scratch scratch;
   std::string text = "Title:x\nStrokeRate:0\n";
   for (int i = 0; i < n; ++i) text += "Note" + std::to_string(i) + ":kept as it stands\n";
-  const std::string templ = scratch.dir + "/template.qrd";
-  const std::string out = scratch.dir + "/out.qrd";
-  writeText(templ, text);
-  vorn_opaque* h = sampleWell();
-  for (auto _ : state) benchmark::DoNotOptimize(WriteDesignFileWithTemplate(h, out.c_str(), templ.c_str()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-  DeleteVornObj(h);
+  writeThroughTemplate(state, text, ".qrd");
 }
 BENCHMARK(BM_QrodWideTemplate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -37,20 +37,8 @@ class Bytes {
   bool empty() const { return pos_ >= size_; }
   uint8_t u8() { return pos_ < size_ ? data_[pos_++] : 0; }
   uint16_t u16() { return static_cast<uint16_t>(u8() | (u8() << 8)); }
-  int32_t i32() {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(u8()) << (8 * i);
-    int32_t out;
-    std::memcpy(&out, &v, sizeof out);
-    return out;
-  }
-  double raw() {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(u8()) << (8 * i);
-    double out;
-    std::memcpy(&out, &v, sizeof out);
-    return out;
-  }
+  int32_t i32() { return bitsOf<int32_t, uint32_t>(); }
+  double raw() { return bitsOf<double, uint64_t>(); }
   // A value the library must refuse or treat as a default, or one of lo..hi.
   double special(double lo, double hi) {
     const uint8_t k = u8();
@@ -73,6 +61,17 @@ class Bytes {
   int anyInt(int lo, int hi) { return (u8() & 3) == 0 ? i32() : smallInt(lo, hi); }
 
  private:
+  // The next sizeof(T) bytes, least significant first, as the bits of a T.
+  template <typename T, typename Bits>
+  T bitsOf() {
+    static_assert(sizeof(T) == sizeof(Bits), "same width");
+    Bits v = 0;
+    for (size_t i = 0; i < sizeof v; ++i) v |= static_cast<Bits>(u8()) << (8 * i);
+    T out;
+    std::memcpy(&out, &v, sizeof out);
+    return out;
+  }
+
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
