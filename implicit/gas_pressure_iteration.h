@@ -12,6 +12,9 @@
 namespace mxc {
 
 constexpr int kMaxGasSolves = 25;
+// Smallest step between two trials, relative to the pressure: far above the
+// solve's rounding and far below any pressure difference that matters.
+constexpr double kLeastRelativeStep = 1e-7;
 
 struct GasIterationStart {
   double pressure;        // psia, first trial
@@ -99,6 +102,11 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
         }
       }
     }
+    // A trial that repeats the last one (a pressure that has stood still over
+    // the steps before, or a secant through two equal points) would repeat
+    // the same solve to the limit: step off it by a small fraction instead.
+    const double least = kLeastRelativeStep * std::max(std::fabs(P), 1.0);
+    if (!std::isfinite(next) || std::fabs(next - P) < least) next = P + least;
     P = next;
   }
   return out;

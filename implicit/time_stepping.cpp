@@ -397,8 +397,11 @@ SimulationResult simulate(const SimulationConfig& config) {
   for (int k = 2; k <= M; ++k) leastStretch = std::min(leastStretch, stretch[k]);
   if (leastStretch > 1e29) leastStretch = 0.0;
   const double Ap = rp.plungerArea;
+  // The tubing pressure's push on the polished rod is already in the rods'
+  // load: it acts on the shoulder under the polished rod (node 1's
+  // pressure-area force), and with the other shoulders and the rod end it
+  // sums to the pressure times the polished rod's cross-section.
   const double stuffingBox = well.stuffingBoxFriction;
-  const double tubingPush = well.pressureTubing * kPi / 4.0 * prd * prd;
   const auto ring = [M](int k) { return k >= 1 ? k : k + M; };
   for (int i = 0; i < M; ++i) {
     const int k = i + 1;
@@ -413,7 +416,7 @@ SimulationResult simulate(const SimulationConfig& config) {
     res.pumpDragForce[i] = r.pumpDrag;
     res.rodDragForce[i] = r.rodDrag;
     res.pumpPosition[i] = r.surfacePosition - 12.0 * (stretch[k] - leastStretch);
-    res.surfaceLoad[i] = r.surfaceLoad + (i < top ? stuffingBox : -stuffingBox) - tubingPush;
+    res.surfaceLoad[i] = r.surfaceLoad + (i < top ? stuffingBox : -stuffingBox);
     if (config.inertiaDisabled == 0 && i < top) {
       const double a = (rec[k].surfacePosition - 2.0 * rec[ring(k - 1)].surfacePosition +
                         rec[ring(k - 2)].surfacePosition) /

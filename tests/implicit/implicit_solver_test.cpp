@@ -220,6 +220,45 @@ TEST(ImplicitSolver, SlowPumpingMovesTheFluidLoadThroughTheRods) {
   EXPECT_NEAR(range(k.pumpPos), r.pred.pumpStroke, 1e-9);
 }
 
+// Mean polished-rod load over the middle half of the surface stroke, of the
+// points whose pump state has the colour given.
+double midStrokeLoad(const Cards& k, unsigned colour) {
+  double sum = 0.0;
+  int n = 0;
+  for (int i = 0; i < k.n; ++i) {
+    const double x = (k.surfacePos[i] - *std::min_element(k.surfacePos.begin(), k.surfacePos.end())) /
+                     range(k.surfacePos);
+    if (x < 0.25 || x > 0.75 || static_cast<unsigned>(k.colours[i]) != colour) continue;
+    sum += k.surfaceLoad[i];
+    ++n;
+  }
+  EXPECT_GT(n, 10);
+  return n > 0 ? sum / n : 0.0;
+}
+
+TEST(ImplicitSolver, TubingPressurePushesOnThePolishedRodOnce) {
+  // 100 psi on the tubing head pushes the rod string up by 100 psi on the
+  // 1.5-in polished rod's cross-section, in both strokes (the fluid the rods
+  // hang in is the same, only its pressure is higher); on the upstroke the
+  // plunger lifts 100 psi more over its area. At half a stroke a minute the
+  // rods' inertia and damping are the same in both runs.
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Well w;
+    w.spm = 0.5;
+    w.pressureTubing = i == 0 ? 0.0 : 100.0;
+    Engine h;
+    describe(h, w);
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+  }
+  const double onPolishedRod = 100.0 * area(1.5);  // 176.7 lb
+  const double onPlunger = 100.0 * area(1.75);     // 240.5 lb
+  EXPECT_NEAR(midStrokeLoad(k[1], kFallingColour) - midStrokeLoad(k[0], kFallingColour), -onPolishedRod, 5.0);
+  EXPECT_NEAR(midStrokeLoad(k[1], kLiftingColour) - midStrokeLoad(k[0], kLiftingColour), onPlunger - onPolishedRod,
+              5.0);
+}
+
 TEST(ImplicitSolver, AgreesWithTheExplicitSolverInAVerticalWell) {
   for (double spm : {4.0, 8.0}) {
     SCOPED_TRACE(spm);

@@ -96,6 +96,21 @@ TEST(GasPressureIteration, LinearBalanceConvergesBySecant) {
   EXPECT_NEAR(g.pressure, 5000.0, 1e-6);
 }
 
+TEST(GasPressureIteration, PressureThatStoodStillStillConverges) {
+  // The two steps before held the same pressure, so the first two trials
+  // coincide; the iteration must step off them and find the crossing of
+  // the same two lines at 5000 psi.
+  for (const double still : {400.0, 65.0344628}) {
+    const mxc::GasIterationStart start{still, still, still, 0.0, 14.7, 1e-5, false};
+    const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(
+        start, [](double p) { return 3000.0 - 2.0 * p; }, [](double p) { return 5000.0 - 2.4 * p; });
+    EXPECT_TRUE(g.converged) << still;
+    // Converged: the two forces agree within a millionth of the implied one
+    // (7000 lb at the crossing), 0.0175 psi on the lines' slope difference.
+    EXPECT_NEAR(g.pressure, 5000.0, 0.0175) << still;
+  }
+}
+
 TEST(TimeStepping, FluidInertiaLoadsOnlyTheAcceleratingUpstroke) {
   mxc::WellData w = well(100.0);
   w.fluidCompressibility = 3e-6;
