@@ -1,5 +1,6 @@
 // Exports of the cloud link: login and logout, the strings of the current
-// login and the test hook. Each is one call through the frame.
+// login, the test hook, and design storage and submission. Each is one call
+// through the frame.
 #include <cstring>
 #include <string>
 
@@ -52,6 +53,30 @@ int GetCurrentIdToken(vorn_opaque* h, char* dst, int len) {
 
 void Test(vorn_opaque* h) {
   exportedVoid(h, [](vorn& v) { v.Test(); });
+}
+
+int FetchDesigns(vorn_opaque* h, bool fetch) {
+  return exported(h, 0, [&](vorn& v) { return v.FetchDesigns(fetch); });
+}
+
+int GetDesigns(vorn_opaque* h, DesignInfo_t* out) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(out) ? v.GetDesigns(out) : 0; });
+}
+
+int GetDesign(vorn_opaque* h, const char* id) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(id) ? v.GetDesign(id) : 0; });
+}
+
+int SaveCurrentDesign(vorn_opaque* h, bool overwrite) {
+  return exported(h, 0, [&](vorn& v) { return v.SaveCurrentDesign(overwrite); });
+}
+
+int DeleteDesign(vorn_opaque* h, const char* id) {
+  return exported(h, 0, [&](vorn& v) { return requirePtrs(id) ? v.DeleteDesign(id) : 0; });
+}
+
+int SubmitDesign(vorn_opaque* h, const char* email, bool async) {
+  return exported(h, 0, [&](vorn& v) { return v.SubmitDesign(email, async); });
 }
 
 }  // extern "C"

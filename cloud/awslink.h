@@ -16,6 +16,10 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "vorn.h"
+
 struct HttpResponse;
 
 class awslink {
@@ -68,6 +72,29 @@ class awslink {
   HttpResponse DoHttpRequest(const std::string& method, const std::string& path, const std::string& body,
                              const std::string& base);
 
+  // ---- Design storage (design_storage.cpp). Each needs a login (an API
+  // key or both tokens); a 401 answer renews the tokens once and the
+  // request is sent once more.
+  // Lists the stored designs into designList; false (logged) when the list
+  // could not be had, leaving it empty.
+  bool FetchDesigns();
+  // The stored design document, its "designtitle" and "designid" set from
+  // the answer and the identifier asked for; null on failure.
+  nlohmann::json GetDesign(const char* id);
+  // Stores a design document: over the design of its "designid" when
+  // `overwrite` is set and it has one, else as a new design, whose
+  // identifier the service returns in *newId. true when accepted.
+  bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
+  bool DeleteDesign(const char* id);
+  // -1 before the first fetch with a login, else the entries held.
+  int GetDesignCount() const { return designCount; }
+  // Copies the designCount entries into out; 0 when there are none.
+  int GetDesigns(DesignInfo_t* out) const;
+
+  // ---- Submission (design_submission.cpp): posts a design document's text
+  // with a contact address; reports through status lines 70, 73, 75, 76, 77.
+  bool SubmitDesign(const std::string& designText, const std::string& email);
+
   // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
   static std::string GetDeviceId();
   // Posts the access record of the current login on a thread of its own.
@@ -110,6 +137,9 @@ class awslink {
   // A renewal for `generation` may still store or end the login: no stop
   // was asked for (through `abort`) and no other login came since.
   bool StillWanted(uint64_t generation, const std::atomic<bool>* abort) const;
+  // A design request with the login's credentials, renewed and sent once
+  // more after a 401.
+  HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body);
 
  public:
   // ---- State, in declaration order
@@ -124,6 +154,10 @@ class awslink {
   std::mutex tokenMutex;
   std::unique_ptr<std::thread> accessLogThread;
   std::mutex accessLogMutex;
+  // The design list of the last fetch; written and read by the host's calls
+  // only, without a lock.
+  int designCount;
+  std::unique_ptr<DesignInfo_t[]> designList;
 
  private:
   RefreshSession refreshSession;          // under refreshMutex

@@ -39,7 +39,9 @@ std::string usableToken(const json& result, const char* key) {
 
 }  // namespace
 
-awslink::awslink() : stopRefresh(false), loginGeneration(0), closing(false) { curl_global_init(CURL_GLOBAL_ALL); }
+awslink::awslink() : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false) {
+  curl_global_init(CURL_GLOBAL_ALL);
+}
 
 awslink::~awslink() {
   // Threads in the middle of an exchange see these flags and cut it short,

@@ -399,6 +399,16 @@ class vorn {
   std::string GetCurrentAccessTokenStr();
   std::string GetCurrentIdTokenStr();
   void Test();
+  // Design storage and submission. The data-sync gate (settings'
+  // suppressDataSync) stops each before it sends anything: one log line
+  // naming the operation, and 0 (FetchDesigns: the count held).
+  bool DataSyncSuppressed(const char* operation);
+  int FetchDesigns(bool fetch);
+  int GetDesigns(DesignInfo_t* out);
+  int DeleteDesign(const char* id);
+  int SaveCurrentDesign(bool overwrite);
+  int SubmitDesign(const char* email, bool async);
+  int GetDesign(const char* id);
 
   // ---- Design header
   char clientName[16];

@@ -849,8 +849,10 @@ VORN_API extern char* DesignFileTemplateQrod;
      61 a renewal of the login starts; 63 renewed; 64 renewal failed; 65
         renewal got no answer; 10 the service refused the renewal: the login
         ends;
-     50 logged out (by Logout, or because the service refused the login).
-   A password login is renewed in the background every 45 minutes and stored
+     50 logged out (by Logout, or because the service refused the login);
+     70 to 77 a design submission (SubmitDesign).
+   Lines of renewals and of asynchronous submissions arrive on the link's own
+   threads. A password login is renewed in the background every 45 minutes and stored
    in $HOME/.vorn/auth.json (private to the user; nothing is stored without
    HOME), so that Login with an empty password restores it in a later
    process for up to 30 days. No password, key or token is ever logged. */
@@ -875,6 +877,54 @@ VORN_API int GetCurrentAccessToken(vorn_opaque* h, char* dst, int len);
 VORN_API int GetCurrentIdToken(vorn_opaque* h, char* dst, int len);
 /* Does nothing; a hook for hosts that check the interface is reachable. */
 VORN_API void Test(vorn_opaque* h);
+
+/* One entry of the cloud design list: four fixed-width texts, 252 bytes in
+   all, laid back to back in the host's array. Each field holds at most its
+   width in bytes, cut on a UTF-8 character boundary, and is NUL-padded when
+   shorter; a text that fills its field exactly has no terminator (a
+   36-character identifier, a 24-character time stamp with milliseconds), so
+   read each field with its width as the limit, e.g.
+   printf("%.*s", (int)sizeof e.designId, e.designId). */
+typedef struct DesignInfo_t {
+  char designId[36];      /* identifier of the stored design */
+  char updatedAt[24];     /* time of the last change, as the service gives it */
+  char designTitle[64];
+  char shortComment[128]; /* the comment, shortened by the service */
+} DesignInfo_t;
+
+/* The design operations below send nothing while the settings' data-sync
+   switch (WaveSettings_t.suppressDataSync) is on: they log one line and
+   return 0 (FetchDesigns the count it holds). Each needs a login. */
+
+/* With fetch true, fetches the list of the user's stored designs. Returns the
+   number of entries held now: -1 before any list was asked for with a login,
+   0 after a fetch that failed or found none. fetch false only asks the
+   count. */
+VORN_API int FetchDesigns(vorn_opaque* h, bool fetch);
+/* Copies the list of the last FetchDesigns into out, which must hold as
+   many records as that call returned. 1 when copied, 0 when there is no
+   entry (nothing written). */
+VORN_API int GetDesigns(vorn_opaque* h, DesignInfo_t* out);
+/* Fetches a stored design by identifier and loads it over the current
+   design (a refused document changes nothing); the design identifier
+   becomes id. 1 when loaded. */
+VORN_API int GetDesign(vorn_opaque* h, const char* id);
+/* Stores the current design. overwrite true replaces the stored design of
+   the current design identifier (GetDesignID); without one, and with
+   overwrite false, the design is stored as a new one and the identifier the
+   service gives it becomes the design identifier, so that a later overwrite
+   replaces it. 1 when the service accepted it. */
+VORN_API int SaveCurrentDesign(vorn_opaque* h, bool overwrite);
+/* Deletes a stored design. 1 when deleted. The list held is not changed;
+   fetch it again. */
+VORN_API int DeleteDesign(vorn_opaque* h, const char* id);
+/* Submits the current design for review, with a contact address (NULL or
+   "" for none). Status lines: 70 started, then one of 73 accepted, 75 no
+   answer, 76 too many submissions (try later), 77 refused or failed.
+   async false: returns 1 when accepted, else 0. async true: returns 1 at
+   once and submits on a thread of the object, which first waits for the
+   object's previous submission; DeleteVornObj and Reset wait for it. */
+VORN_API int SubmitDesign(vorn_opaque* h, const char* email, bool async);
 
 /* Where the cloud link sends its requests. Built-in values are placeholders
    that reach no service: a host points them at its deployment by assigning

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cloud/awslink.h"
+#include "cloud/design_summary.h"
 #include "cloud/device_id.h"
 #include "cloud/http_transport.h"
 #include "cloud/id_token.h"
@@ -435,4 +436,29 @@ TEST(CloudIdToken, MalformedTokensAreRefused) {
     SCOPED_TRACE(c.first);
     EXPECT_THROW(ParseJWTAndExtractUserInfo(c.second, "typed", "test"), MalformedIdToken);
   }
+}
+
+// ---- Design summary ------------------------------------------------------------
+
+TEST(CloudDesignSummary, WhatASummaryKeeps) {
+  const std::vector<std::tuple<const char*, json, json>> cases = {
+      {"title, comment and design members",
+       {{"designtitle", "T"}, {"comment", "c"}, {"schema", 1}, {"designid", "d"}, {"pred", {{"spm", 5}}},
+        {"mia", json::array()}},
+       {{"designTitle", "T"}, {"comment", "c"}, {"design", {{"comment", "c"}, {"pred", {{"spm", 5}}}, {"mia", json::array()}}}}},
+      {"nothing of a design", {{"designtitle", "T"}, {"schema", 1}}, {{"designTitle", "T"}, {"design", nullptr}}},
+      {"comment not text", {{"comment", 5}, {"well_depth", 100}}, {{"design", {{"well_depth", 100}}}}},
+      {"not an object", json::array({1}), {{"design", nullptr}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BuildDesignSummary(std::get<1>(c)), std::get<2>(c)) << std::get<0>(c);
+}
+
+TEST(CloudDesignSummary, ListEntryFieldsFillTheirWidth) {
+  const std::string uuid(36, 'a'), stamp(24, '1');
+  DesignInfo_t info = DesignInfoFromListEntry(
+      {{"designId", uuid + "b"}, {"updatedAt", stamp}, {"designTitle", 7}, {"shortcomment", std::string(200, 'x')}});
+  EXPECT_EQ(std::string(info.designId, sizeof info.designId), uuid);
+  EXPECT_EQ(std::string(info.updatedAt, sizeof info.updatedAt), stamp);
+  EXPECT_EQ(info.designTitle[0], '\0');
+  EXPECT_EQ(std::string(info.shortComment, sizeof info.shortComment), std::string(128, 'x'));
 }

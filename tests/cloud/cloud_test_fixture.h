@@ -65,6 +65,21 @@ class CloudFixture : public ::testing::Test {
     designServiceBaseUrl = saved[3];
   }
 
+  // Logs alice in with her password against an identity service that
+  // accepts her.
+  void loginAlice(vorn_opaque* h) {
+    service.route("POST", "/cognito", Answer::Json(200, authResult(kAccess, aliceToken, kRefresh)));
+    ASSERT_EQ(::Login(h, "alice", kPassword.c_str()), 1);
+  }
+
+  // Writes a stored login of alice that can be restored.
+  void storeAliceLogin(const std::string& refreshToken = "ref-stored") {
+    home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": ")" + refreshToken +
+                       R"(", "systemid": "s", "username": "alice"})");
+  }
+
+  const std::string aliceToken = idToken(aliceClaims());
+
   // Every log and status line so far.
   std::vector<std::string> allLines() {
     std::vector<std::string> out = log.take();

@@ -52,16 +52,7 @@ double secondsSince(std::chrono::steady_clock::time_point t0) {
 
 }  // namespace
 
-class CloudLogin : public cloudtest::CloudFixture {
- protected:
-  // Logs alice in with her password against an identity service that
-  // accepts her.
-  void loginAlice(vorn_opaque* h) {
-    service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
-    ASSERT_EQ(::Login(h, "alice", kPassword.c_str()), 1);
-  }
-  const std::string aliceToken = idToken(cloudtest::aliceClaims());
-};
+class CloudLogin : public cloudtest::CloudFixture {};
 
 // Every answer the identity service can give to a password login, with the
 // status lines the host sees in order and what happens to a login stored

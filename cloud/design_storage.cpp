@@ -1,0 +1,169 @@
+// The user's designs on the design service: list, fetch, save (new or over
+// a stored one) and delete, each through the login's credentials. A request
+// answered 401 renews the login once and is sent once more; that second
+// answer decides. The list is kept in the cloud-link object for the host to
+// copy out; the engine object turns documents into its design and back.
+#include <cstring>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cloud/awslink.h"
+#include "cloud/design_summary.h"
+#include "cloud/http_transport.h"
+#include "engine/logging.h"
+
+using nlohmann::json;
+
+HttpResponse awslink::SendDesignRequest(const std::string& method, const std::string& path,
+                                        const std::string& body) {
+  HttpResponse r = DoHttpRequest(method, path, body, std::string());
+  if (r.httpStatus == 401 && HandleTokenRefreshIfNeeded(401)) {
+    Logme("%s %s: sending again with the renewed login", method.c_str(), path.c_str());
+    r = DoHttpRequest(method, path, body, std::string());
+  }
+  return r;
+}
+
+bool awslink::FetchDesigns() {
+  Logme("FetchDesigns()");
+  if (!HasValidTokens()) {
+    Logme("FetchDesigns: not logged in");
+    return false;
+  }
+  designList.reset();
+  designCount = 0;
+  HttpResponse r = SendDesignRequest("GET", "/designs", std::string());
+  if (!r.ok) {
+    Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
+    return false;
+  }
+  try {
+    json answer = json::parse(r.body);
+    auto list = answer.is_object() ? answer.find("designs") : answer.end();
+    if (!answer.is_object() || list == answer.end() || !list->is_array()) {
+      Logme("FetchDesigns: the answer holds no list of designs");
+      return false;
+    }
+    const size_t n = list->size();
+    if (n == 0) return true;
+    auto records = std::make_unique<DesignInfo_t[]>(n);
+    for (size_t i = 0; i < n; ++i) records[i] = DesignInfoFromListEntry((*list)[i]);
+    designList = std::move(records);
+    designCount = static_cast<int>(n);
+    Logme("FetchDesigns: %d designs", designCount);
+    return true;
+  } catch (const json::exception& e) {
+    Logme("FetchDesigns: the answer cannot be read - %s", e.what());
+    return false;
+  }
+}
+
+int awslink::GetDesigns(DesignInfo_t* out) const {
+  if (!out || !designList || designCount <= 0) return 0;
+  std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
+  return 1;
+}
+
+json awslink::GetDesign(const char* id) {
+  Logme("GetDesign(%s)", id);
+  if (!HasValidTokens()) {
+    Logme("GetDesign: not logged in");
+    return json();
+  }
+  HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string());
+  if (!r.ok) {
+    Logme("GetDesign: %s could not be fetched - %s", id, r.error.c_str());
+    return json();
+  }
+  json result;
+  try {
+    json answer = json::parse(r.body);
+    auto stored = answer.is_object() ? answer.find("design") : answer.end();
+    if (!answer.is_object() || stored == answer.end() || !stored->is_object()) {
+      Logme("GetDesign: the answer for %s holds no design", id);
+      return json();
+    }
+    const json& d = *stored;
+    auto nested = d.find("design");
+    if (nested != d.end() && nested->is_object()) {
+      result = *nested;
+    } else if (d.contains("diag") || d.contains("pred")) {
+      Logme("GetDesign: %s is stored as a design document itself", id);
+      result = d;
+    } else {
+      Logme("GetDesign: the design of %s holds no design document", id);
+      return json();
+    }
+    auto title = d.find("designTitle");
+    if (title != d.end() && title->is_string()) result["designtitle"] = *title;
+    result["designid"] = id;
+    Logme("GetDesign: fetched %s", id);
+    for (const char* side : {"diag", "pred"}) {
+      auto part = result.find(side);
+      if (part != result.end())
+        Logme("GetDesign: %s %s", side, part->dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+    }
+  } catch (const json::exception& e) {
+    Logme("GetDesign: the answer for %s cannot be read - %s", id, e.what());
+  }
+  return result;
+}
+
+bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
+  Logme("SaveDesign(overwrite %s)", overwrite ? "true" : "false");
+  if (!HasValidTokens()) {
+    Logme("SaveDesign: not logged in");
+    return false;
+  }
+  auto title = document.is_object() ? document.find("designtitle") : document.end();
+  if (!document.is_object() || title == document.end() || !title->is_string()) {
+    Logme("SaveDesign: the design has no title; nothing sent");
+    return false;
+  }
+  std::string id;
+  auto storedId = document.find("designid");
+  if (storedId != document.end() && storedId->is_string()) id = storedId->get<std::string>();
+  // Without an identifier there is no stored design to replace: the design
+  // is stored as a new one rather than written to the collection itself.
+  const bool replace = overwrite && !id.empty();
+  if (overwrite && !replace) Logme("SaveDesign: the design has no identifier yet; it is stored as a new design");
+
+  std::string body = BuildDesignSummary(document).dump(-1, ' ', false, json::error_handler_t::replace);
+  HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body)
+                           : SendDesignRequest("POST", "/designs", body);
+  if (!r.ok) {
+    Logme("SaveDesign: the design was not stored - %s", r.error.c_str());
+    return false;
+  }
+  if (replace) {
+    Logme("SaveDesign: stored over %s", id.c_str());
+    return true;
+  }
+  try {
+    json answer = json::parse(r.body);
+    auto given = answer.is_object() ? answer.find("designId") : answer.end();
+    if (answer.is_object() && given != answer.end() && given->is_string()) {
+      Logme("SaveDesign: stored as %s", given->get_ref<const std::string&>().c_str());
+      if (newId) *newId = given->get<std::string>();
+    }
+  } catch (const json::exception& e) {
+    Logme("SaveDesign: the answer cannot be read - %s", e.what());
+  }
+  return true;
+}
+
+bool awslink::DeleteDesign(const char* id) {
+  Logme("DeleteDesign(%s)", id);
+  if (!HasValidTokens()) {
+    Logme("DeleteDesign: not logged in");
+    return false;
+  }
+  HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string());
+  if (r.httpStatus == 204 || r.ok) {
+    Logme("DeleteDesign: deleted %s", id);
+    return true;
+  }
+  Logme("DeleteDesign: %s was not deleted - %s", id, r.error.c_str());
+  return false;
+}
