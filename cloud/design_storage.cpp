@@ -15,6 +15,12 @@
 
 using nlohmann::json;
 
+namespace {
+// More entries than any user keeps; a longer list is a broken answer, not a
+// reason to allocate without bound.
+constexpr size_t kMaxDesignListEntries = 100000;
+}  // namespace
+
 HttpResponse awslink::SendDesignRequest(const std::string& method, const std::string& path,
                                         const std::string& body) {
   HttpResponse r = DoHttpRequest(method, path, body, std::string());
@@ -47,6 +53,10 @@ bool awslink::FetchDesigns() {
     }
     const size_t n = list->size();
     if (n == 0) return true;
+    if (n > kMaxDesignListEntries) {
+      Logme("FetchDesigns: the answer lists %zu designs, more than %zu; not taken", n, kMaxDesignListEntries);
+      return false;
+    }
     auto records = std::make_unique<DesignInfo_t[]>(n);
     for (size_t i = 0; i < n; ++i) records[i] = DesignInfoFromListEntry((*list)[i]);
     designList = std::move(records);

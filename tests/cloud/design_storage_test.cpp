@@ -383,3 +383,28 @@ TEST_F(CloudDesigns, FrameChecks) {
   EXPECT_EQ(SaveCurrentDesign(nullptr, true), 0);
   EXPECT_TRUE(service.requests().empty());
 }
+
+// Text that is not UTF-8 in the design (a host may set any bytes) is sent
+// with replacement characters: the request is valid JSON and nothing throws,
+// on the host's thread or on the submission thread.
+TEST_F(CloudDesigns, TextThatIsNotUtf8IsSentReplaced) {
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-1"}}));
+  service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr));
+  {
+    Engine e;
+    loginWithKey(e);
+    ASSERT_EQ(SetDesignTitle(e, "Well \xff\xfe 9"), 1);
+    ASSERT_EQ(SetComment(e, (std::string(126, 'c') + "\xC3").c_str()), 1);
+    EXPECT_EQ(SaveCurrentDesign(e, false), 1);
+    status.clear();
+    EXPECT_EQ(SubmitDesign(e, "a@example.com", true), 1);
+  }
+  EXPECT_EQ(status.codes(), (std::vector<int>{70, 73}));
+  for (const char* path : {"/design/designs", "/design/designs/upload-external"}) {
+    auto sent = service.requestsTo(path);
+    ASSERT_EQ(sent.size(), 1u) << path;
+    json body = sent[0].json();
+    ASSERT_FALSE(body.is_discarded()) << path;
+    EXPECT_EQ(body.at("designTitle"), "Well \xEF\xBF\xBD\xEF\xBF\xBD 9") << path;
+  }
+}
