@@ -129,7 +129,9 @@ class awslink {
   void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst);
   // Restarts the session a failed login attempt had stopped.
   void ResumeRefresh(const RefreshSession& session);
-  // Waits n seconds in one-second steps; false when a stop was asked for.
+  // The renew-and-wait cycles of the refresh thread.
+  void RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst, uint64_t generation);
+  // Waits n seconds in short steps; false when a stop was asked for.
   bool WaitSeconds(int seconds);
   // Clears the login and deletes the stored file (status 50). Does not
   // touch the refresh thread, so the thread itself can call it.

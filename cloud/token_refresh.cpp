@@ -182,6 +182,19 @@ bool awslink::WaitSeconds(int seconds) {
 
 void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst,
                                      uint64_t generation) {
+  // Nothing may escape a thread: an exception here (memory running out)
+  // ends the renewals with a log line, never the host's process.
+  try {
+    RefreshLoop(user, refreshToken, waitFirst, generation);
+  } catch (const std::exception& e) {
+    Logme("Token refresh for %s: stopped by an error - %s", user.c_str(), e.what());
+  } catch (...) {
+    Logme("Token refresh for %s: stopped by an error", user.c_str());
+  }
+}
+
+void awslink::RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst,
+                          uint64_t generation) {
   if (waitFirst) {
     Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
     if (!WaitSeconds(kRenewIntervalS)) {
