@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "tests/log_capture.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -271,9 +272,7 @@ namespace {
 // MEAS on a grid: 2000 ft of 7/8-in steel at 25-ft elements gives 80 nodes
 // (81 points); 10 strokes/min over 100 card points.
 void measOnAGrid(vorn& v) {
-  TaperBase_t t{};
-  t.length = 2000.0;
-  t.diameter = 0.875;
+  const TaperBase_t t = rod(2000.0, 0.875);
   ASSERT_EQ(v.SetDiagTapers(&t, 1, 1.0), 1);
   std::vector<double> pos(100), load(100);
   for (int i = 0; i < 100; ++i) {

@@ -8,6 +8,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ TEST(RodLoadingApi, NullHandleAndNullPointers) {
 
 TEST(RodLoadingApi, BeforeAnyRunThereIsNothingToRead) {
   Engine e;
-  TaperBase_t t{};
-  t.length = 4000.0;
-  t.diameter = 0.875;
+  const TaperBase_t t = rod(4000.0, 0.875);
   ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
   // No grid yet: one point (the surface) for the three grid sides, none for
   // the pump-friction pass, whose results are released with it.

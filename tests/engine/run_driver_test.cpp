@@ -12,6 +12,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ const double kSteelC = std::sqrt(kE * 144.0 * kG / kRho);  // 16947.3 ft/s
 const double kInWater = 1.0 - 62.4 / kRho;
 
 double area(double d) { return M_PI / 4.0 * d * d; }
-
-TaperBase_t rod(double length, double diameter, double weight) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  t.weight = weight;
-  return t;
-}
 
 // 8000 ft: 2000 ft of 1 in, 2500 ft of 7/8 in, 3500 ft of 3/4 in, at 8 spm.
 void describeWell(vorn_opaque* h, double topDiameter = 1.0) {

@@ -12,18 +12,11 @@
 
 #include "engine/engine.h"
 #include "tests/log_capture.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
 constexpr double kPlanted = 1.0e9;
-
-TaperBase_t rod(double length, double diameter, double weight) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  t.weight = weight;
-  return t;
-}
 
 void setTapers(vorn& v, double topDiameter = 1.0) {
   const TaperBase_t t[3] = {rod(2000.0, topDiameter, 2.904), rod(2500.0, 0.875, 2.224), rod(3500.0, 0.75, 1.63)};

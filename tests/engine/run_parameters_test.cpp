@@ -11,6 +11,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ bool sameParams(const WaveParams_t& a, const WaveParams_t& b) {
 }
 
 void setRods(vorn_opaque* h, double length) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = 0.875;
+  const TaperBase_t t = rod(length, 0.875);
   ASSERT_EQ(SetDiagTapers(h, &t, 1, 1.0), 1);
   ASSERT_EQ(SetPredTapers(h, &t, 1, 1.0), 1);
 }

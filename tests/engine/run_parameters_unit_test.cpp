@@ -11,24 +11,18 @@
 
 #include "engine/engine.h"
 #include "tests/log_capture.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
 // The analyses a change marks out of date, as bits.
 constexpr unsigned None = 0, Meas = 1, Upsc = 2, Pred = 4, Pfric = 8, All = 15;
 
-TaperBase_t rods(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
-
 // A well on both sides: 5000 ft of 7/8-in steel rods in 2 3/8-in tubing,
 // pump at 5000 ft, anchor at 4800 ft, 8 strokes/min.
 std::unique_ptr<vorn> wellEngine() {
   auto v = std::make_unique<vorn>();
-  const TaperBase_t t = rods(5000.0, 0.875);
+  const TaperBase_t t = rod(5000.0, 0.875);
   const TubingBase_t tb{5000.0, 1.995, 2.375, 4.7, 4.6, 80000.0, 0.0, 490.0};
   v->SetDiagTapers(&t, 1, 1.0);
   v->SetPredTapers(&t, 1, 1.0);

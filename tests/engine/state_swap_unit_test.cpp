@@ -12,6 +12,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 thread_local long g_allocationsBeforeFailure = -1;  // -1: never fail
@@ -39,11 +40,7 @@ std::string title(vorn_opaque* h) {
 }
 
 void describe(vorn_opaque* h) {
-  TaperBase_t t[2] = {};
-  t[0].length = 3000.0;
-  t[0].diameter = 0.875;
-  t[1].length = 2000.0;
-  t[1].diameter = 0.75;
+  TaperBase_t t[2] = {rod(3000.0, 0.875), rod(2000.0, 0.75)};
   ASSERT_EQ(SetDiagTapers(h, t, 2, 1.0), 1);
   ASSERT_EQ(SetDesignTitle(h, "Well A"), 1);
   std::vector<double> pos(100), load(100);

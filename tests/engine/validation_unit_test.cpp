@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -29,13 +30,6 @@ std::vector<int> codes(const std::vector<ValidationIssue_t>& issues) {
   std::vector<int> out;
   for (const auto& i : issues) out.push_back(i.code);
   return out;
-}
-
-TaperBase_t rod(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
 }
 
 // Loads a predicted pump card of n points into PRED as a run would leave it.

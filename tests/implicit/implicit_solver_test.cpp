@@ -22,6 +22,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -50,13 +51,7 @@ struct Well {
 };
 
 void describe(vorn_opaque* h, const Well& w) {
-  TaperBase_t t[2]{};
-  t[0].length = 3000.0;
-  t[0].diameter = 0.875;
-  t[0].weight = 2.224;
-  t[1].length = 2000.0;
-  t[1].diameter = 0.75;
-  t[1].weight = 1.634;
+  TaperBase_t t[2] = {rod(3000.0, 0.875, 2.224), rod(2000.0, 0.75, 1.634)};
   ASSERT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
   if (w.tubing) {
     TubingBase_t tb{};

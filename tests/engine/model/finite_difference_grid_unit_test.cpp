@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "tests/log_capture.h"
 #include "engine/model/wave_config.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -29,15 +30,8 @@ const double kA075 = M_PI / 4.0 * 0.5625;    // 3/4 in:   0.441786
 // Buoyant weight per foot in water: weight x (1 - 62.4 / 492).
 const double kInWater = 1.0 - 62.4 / 492.0;
 
-TaperBase_t steel(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
-
 TaperBase_t glass(double length) {
-  TaperBase_t t = steel(length, 1.0);
+  TaperBase_t t = rod(length, 1.0);
   t.modulus = 7.2e6;
   t.density = 150.0;
   t.weight = 0.818;
@@ -86,7 +80,7 @@ bool logged(const std::vector<std::string>& lines, const std::string& text) {
 
 TEST(FeaGrid, DiagnosticSingleSection) {
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(5000.0, 1.0)});
+  diagnostic(c, {rod(5000.0, 1.0)});
   c.SetDampingFactors(0.5, 0.3);
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   EXPECT_FALSE(c.configDirty || c.gridDirty);
@@ -143,7 +137,7 @@ TEST(FeaGrid, DiagnosticSingleSection) {
 
 TEST(FeaGrid, DiagnosticMultiSectionChangesMaterialAtTheBoundaries) {
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(2000.0, 1.0), steel(2000.0, 0.875), steel(1000.0, 0.75)});
+  diagnostic(c, {rod(2000.0, 1.0), rod(2000.0, 0.875), rod(1000.0, 0.75)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   ASSERT_EQ(c.feaNodeCount, 200);  // 80 + 80 + 40 elements of 25 ft
   EXPECT_EQ(elementCounts(c), (std::vector<int>{80, 80, 40}));
@@ -194,7 +188,7 @@ TEST(FeaGrid, DiagnosticElementSizing) {
     SCOPED_TRACE(k.what);
     LogCapture log;
     WaveConfig c("MEAS", true);
-    diagnostic(c, {steel(k.length, 1.0)}, k.points);
+    diagnostic(c, {rod(k.length, 1.0)}, k.points);
     ASSERT_EQ(c.UpdateCalcdConfig(), 1);
     EXPECT_EQ(c.feaNodeCount, k.count);
     EXPECT_REL(c.feaNodes[0].elementLength, k.element);
@@ -209,7 +203,7 @@ TEST(FeaGrid, DiagnosticElementSizing) {
 
 TEST(FeaGrid, PredictiveSingleSection) {
   WaveConfig c("PRED", false);
-  predictive(c, {steel(3000.0, 1.0)});
+  predictive(c, {rod(3000.0, 1.0)});
   c.SetDampingFactors(0.2, 0.4);
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
 
@@ -253,7 +247,7 @@ TEST(FeaGrid, PredictiveCourantNumberOfOneKeepsEveryElement) {
     SCOPED_TRACE(length);
     LogCapture log;
     WaveConfig c("PRED", false);
-    predictive(c, {steel(length, 1.0)});
+    predictive(c, {rod(length, 1.0)});
     ASSERT_EQ(c.UpdateCalcdConfig(), 1);
     EXPECT_EQ(c.feaNodeCount, 10);
     EXPECT_REL(c.feaNodes[0].elementLength, length / 10.0);
@@ -264,7 +258,7 @@ TEST(FeaGrid, PredictiveCourantNumberOfOneKeepsEveryElement) {
 TEST(FeaGrid, PredictiveShortMiddleSectionGetsTwoElements) {
   LogCapture log;
   WaveConfig c("PRED", false);
-  predictive(c, {steel(3000.0, 1.0), steel(100.0, 0.875), steel(2000.0, 0.75)});
+  predictive(c, {rod(3000.0, 1.0), rod(100.0, 0.875), rod(2000.0, 0.75)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   // Preferred elements 300, 100 and 200 ft give dt = 100 ft / c, at which the
   // 100-ft section would be a single element; halving dt to 50 ft / c gives
@@ -280,7 +274,7 @@ TEST(FeaGrid, PredictiveShortMiddleSectionGetsTwoElements) {
 
 TEST(FeaGrid, PredictiveSectionsAreSizedByTheirOwnWaveSpeed) {
   WaveConfig c("PRED", false);
-  predictive(c, {steel(4000.0, 1.0), glass(4000.0)});
+  predictive(c, {rod(4000.0, 1.0), glass(4000.0)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   // Both sections prefer 400-ft elements; dt = 400 ft / steel speed. The
   // slower glass then spans c dt = 352 ft per step: round(4000 / 352) = 11
@@ -298,7 +292,7 @@ TEST(FeaGrid, PredictiveSectionsAreSizedByTheirOwnWaveSpeed) {
 
 TEST(FeaGrid, OlderSolverUsesTheFixedGrid) {
   WaveConfig c("PRED", false);
-  predictive(c, {steel(2000.0, 1.0), steel(3000.0, 0.875)});
+  predictive(c, {rod(2000.0, 1.0), rod(3000.0, 0.875)});
   c.fixedGrid = true;
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   // dt = L / 22 / vmax / 1.15 and round(period / dt) points.
@@ -346,7 +340,7 @@ TEST(FeaGrid, NodeLimit) {
     SCOPED_TRACE(k.nodes);
     LogCapture log;
     WaveConfig c("MEAS", true);
-    diagnostic(c, {steel(k.length, 1.0)});
+    diagnostic(c, {rod(k.length, 1.0)});
     EXPECT_EQ(c.UpdateCalcdConfig(), k.nodes > 0 ? 1 : 0);
     EXPECT_EQ(c.feaNodeCount, k.nodes);
     EXPECT_EQ(c.HasValidFeaNodes(), k.nodes > 0);
@@ -361,7 +355,7 @@ TEST(FeaGrid, NodeLimit) {
 TEST(FeaGrid, AbsurdSectionIsRefusedWithoutOverflow) {
   LogCapture log;
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(1e15, 1.0)});  // 4e13 elements would overflow an int
+  diagnostic(c, {rod(1e15, 1.0)});  // 4e13 elements would overflow an int
   EXPECT_EQ(c.UpdateCalcdConfig(), 0);
   EXPECT_FALSE(c.HasValidFeaNodes());
   EXPECT_TRUE(logged(log.take(), "no grid"));
@@ -371,7 +365,7 @@ TEST(FeaGrid, PredictivePointCountLimit) {
   LogCapture log;
   WaveConfig c("PRED", false);
   // 0.001 strokes/min: a 60000-s period over dt = 0.0177 s is 3.4 million points.
-  predictive(c, {steel(3000.0, 1.0)}, 0.001);
+  predictive(c, {rod(3000.0, 1.0)}, 0.001);
   EXPECT_EQ(c.UpdateCalcdConfig(), 0);
   EXPECT_TRUE(logged(log.take(), "points per stroke"));
   EXPECT_FALSE(c.HasValidFeaNodes());
@@ -390,7 +384,7 @@ TEST(FeaGrid, UnusableTimeStepFailsEveryConfiguration) {
     SCOPED_TRACE(name);
     LogCapture log;
     WaveConfig c(name, true);
-    setString(c, {steel(1000.0, 1.0)});
+    setString(c, {rod(1000.0, 1.0)});
     c.SetPointCount(600);
     EXPECT_EQ(c.UpdateCalcdConfig(), 0);
     EXPECT_FALSE(c.HasValidFeaNodes());
@@ -403,9 +397,9 @@ TEST(FeaGrid, UnusableTimeStepFailsEveryConfiguration) {
   // length: an infinite wave speed gives dt = 0.
   LogCapture log;
   WaveConfig c("PRED", false);
-  TaperBase_t stiff = steel(0.0, 1.0);
+  TaperBase_t stiff = rod(0.0, 1.0);
   stiff.modulus = 1e308;
-  predictive(c, {steel(3000.0, 1.0), stiff});
+  predictive(c, {rod(3000.0, 1.0), stiff});
   EXPECT_EQ(c.UpdateCalcdConfig(), 0);
   EXPECT_FALSE(c.HasValidFeaNodes());
   EXPECT_TRUE(logged(log.take(), "not usable"));
@@ -414,7 +408,7 @@ TEST(FeaGrid, UnusableTimeStepFailsEveryConfiguration) {
 TEST(FeaGrid, FailedUpdateDropsTheEarlierGrid) {
   LogCapture log;
   WaveConfig c("UPSC", true);
-  diagnostic(c, {steel(1000.0, 1.0)});
+  diagnostic(c, {rod(1000.0, 1.0)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   ASSERT_TRUE(c.HasValidFeaNodes());
   c.SetPointCount(0);
@@ -430,7 +424,7 @@ TEST(FeaGrid, FailedUpdateDropsTheEarlierGrid) {
 
 TEST(FeaGrid, TimeStepChangeAloneKeepsTheGrid) {
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(1000.0, 1.0)});
+  diagnostic(c, {rod(1000.0, 1.0)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   const FiniteElementNode* grid = c.feaNodes;
   c.pointCount = 300;
@@ -448,8 +442,8 @@ TEST(FeaGrid, StringsWithoutAUsableSectionGiveNoGrid) {
     std::vector<TaperBase_t> sections;
     const char* log;
   } cases[] = {
-      {"only empty sections", {steel(0.0, 1.0), steel(0.0, 0.875)}, "no rod string"},
-      {"a rod of no diameter", {steel(1000.0, 1.0), steel(500.0, 0.0)}, "cannot carry a wave"},
+      {"only empty sections", {rod(0.0, 1.0), rod(0.0, 0.875)}, "no rod string"},
+      {"a rod of no diameter", {rod(1000.0, 1.0), rod(500.0, 0.0)}, "cannot carry a wave"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -470,7 +464,7 @@ TEST(FeaGrid, StringsWithoutAUsableSectionGiveNoGrid) {
 
 TEST(FeaGrid, EmptySectionsTakeNoPart) {
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(0.0, 1.25), steel(1000.0, 1.0), steel(-5.0, 1.0), steel(500.0, 0.75)});
+  diagnostic(c, {rod(0.0, 1.25), rod(1000.0, 1.0), rod(-5.0, 1.0), rod(500.0, 0.75)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   EXPECT_EQ(elementCounts(c), (std::vector<int>{0, 40, 0, 20}));
   ASSERT_EQ(c.feaNodeCount, 60);
@@ -484,7 +478,7 @@ TEST(FeaGrid, ShortElementsStayInTheirSection) {
   // A 0.2-ft section in four elements of 0.05 ft: every element keeps its
   // place, and the grid still ends at the string's bottom.
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(100.0, 1.0), steel(0.2, 0.875), steel(100.0, 0.75)});
+  diagnostic(c, {rod(100.0, 1.0), rod(0.2, 0.875), rod(100.0, 0.75)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   EXPECT_EQ(elementCounts(c), (std::vector<int>{4, 4, 4}));
   for (int j = 4; j < 8; ++j) EXPECT_EQ(c.feaNodes[j].sectionIndex, 1);
@@ -495,7 +489,7 @@ TEST(FeaGrid, ShortElementsStayInTheirSection) {
 TEST(FeaGrid, SingleElementMiddleSectionIsReported) {
   LogCapture log;
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(1000.0, 1.0), steel(20.0, 0.875), steel(1000.0, 0.75)});
+  diagnostic(c, {rod(1000.0, 1.0), rod(20.0, 0.875), rod(1000.0, 0.75)});
   c.nodesPerSection = 1;
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   EXPECT_EQ(elementCounts(c), (std::vector<int>{40, 1, 40}));
@@ -504,7 +498,7 @@ TEST(FeaGrid, SingleElementMiddleSectionIsReported) {
 
 TEST(FeaGrid, DumpsLogOneLinePerNode) {
   WaveConfig c("MEAS", true);
-  diagnostic(c, {steel(100.0, 1.0)});
+  diagnostic(c, {rod(100.0, 1.0)});
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   LogCapture log;
   c.PrintFeaNodes();
@@ -521,7 +515,7 @@ TEST(FeaGrid, EngineReportsTheBuiltGrids) {
   // buoyancy is 0.433 psi/ft x 5000 ft x 0.785398 in2 = 1700.4 lb.
   LogCapture log;
   vorn v;
-  TaperBase_t rods = steel(5000.0, 1.0);
+  TaperBase_t rods = rod(5000.0, 1.0);
   ASSERT_EQ(v.SetDiagTapers(&rods, 1, 1.0), 1);
   std::vector<double> position(600), load(600, 10000.0);
   for (int i = 0; i < 600; ++i) position[i] = 50.0 - 50.0 * std::cos(2.0 * M_PI * i / 600.0);

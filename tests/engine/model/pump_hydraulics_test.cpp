@@ -7,6 +7,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ constexpr double kPi = 3.141592653589793;
 // 1.5-in plunger, water, 100 psi tubing and 50 psi casing pressure, fluid
 // level 4000 ft.
 void describeWell(vorn_opaque* h) {
-  TaperBase_t t{};
-  t.length = 5000.0;
-  t.diameter = 0.875;
+  const TaperBase_t t = rod(5000.0, 0.875);
   ASSERT_EQ(SetDiagTapers(h, &t, 1, 1.0), 1);
   ASSERT_EQ(SetPredTapers(h, &t, 1, 1.0), 1);
   WaveParams_t p = GetWaveParams(h);

@@ -10,17 +10,11 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
 constexpr double kSteelE = 3.05e7;  // psi
-
-TaperBase_t section(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
 
 std::vector<TaperBase_t> diagTapers(vorn_opaque* h) {
   std::vector<TaperBase_t> out(GetDiagTaperCount(h));
@@ -45,7 +39,7 @@ double steelStretch(double d, double lengthFt) { return 12.0 * lengthFt / (kStee
 
 TEST(RodString, SectionsComeBackWithTheirDefaultsApplied) {
   Engine e;
-  TaperBase_t in[2] = {section(2000.0, 0.875), section(3000.0, 0.75)};
+  TaperBase_t in[2] = {rod(2000.0, 0.875), rod(3000.0, 0.75)};
   std::strcpy(in[0].name, "top");
   in[1].weight = 1.7;
   in[1].tensileStrength = 115000.0;
@@ -85,7 +79,7 @@ TEST(RodString, SectionsComeBackWithTheirDefaultsApplied) {
 
 TEST(RodString, NamesAreBoundedAndCutOnCharacterBoundaries) {
   Engine e;
-  TaperBase_t t = section(1000.0, 0.75);
+  TaperBase_t t = rod(1000.0, 0.75);
   std::memset(t.name, 'x', sizeof t.name);  // no terminator anywhere
   ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
   auto out = diagTapers(e);
@@ -106,7 +100,7 @@ TEST(RodString, NamesAreBoundedAndCutOnCharacterBoundaries) {
 
 TEST(RodString, ReadingLeavesRecordsPastTheCountAlone) {
   Engine e;
-  TaperBase_t t = section(1000.0, 0.75);
+  TaperBase_t t = rod(1000.0, 0.75);
   ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
   TaperBase_t out[2];
   std::memset(out, 0x5a, sizeof out);
@@ -200,7 +194,7 @@ TEST(ApiTaper, PairsNotInTheTableChangeNothing) {
 TEST(RodString, SpringConstantToADepth) {
   Engine e;
   EXPECT_EQ(CalculateKrToDepth(e, 1000.0), 0.0);  // no rod string yet
-  TaperBase_t in[] = {section(1000.0, 0.875), section(0.0, 1.0), section(3000.0, 0.75)};
+  TaperBase_t in[] = {rod(1000.0, 0.875), rod(0.0, 1.0), rod(3000.0, 0.75)};
   ASSERT_EQ(SetDiagTapers(e, in, 3, 1.0), 1);
   const double whole = 1.0 / (steelStretch(0.875, 1000.0) + steelStretch(0.75, 3000.0));
   // Springs in series: the 7/8-in section whole, then 1500 ft of the 3/4-in.
@@ -211,7 +205,7 @@ TEST(RodString, SpringConstantToADepth) {
   EXPECT_NEAR(CalculateKrToDepth(e, 500.0), to500, 1e-9 * to500);
   EXPECT_NEAR(CalculateKrToDepth(e, 9000.0), whole, 1e-9 * whole);  // below the pump: whole string
   // 3000 ft of 3/4-in steel alone: EA / 12L = 0.441786 x 3.05e7 / 36000 = 374.3 lb/in.
-  TaperBase_t one = section(3000.0, 0.75);
+  TaperBase_t one = rod(3000.0, 0.75);
   ASSERT_EQ(SetDiagTapers(e, &one, 1, 1.0), 1);
   EXPECT_NEAR(CalculateKrToDepth(e, 3000.0), 374.29, 0.01);
   EXPECT_NEAR(CalculateKrToDepth(e, 1500.0), 2 * 374.29, 0.02);
@@ -221,13 +215,13 @@ TEST(RodString, SpringConstantToADepth) {
 TEST(RodString, BadLengthsAndDiametersAreRefused) {
   LogCapture log;
   Engine e;
-  TaperBase_t good[] = {section(2000.0, 0.875), section(3000.0, 0.75)};
+  TaperBase_t good[] = {rod(2000.0, 0.875), rod(3000.0, 0.75)};
   ASSERT_EQ(SetDiagTapers(e, good, 2, 1.0), 1);
   ASSERT_EQ(SetPredTapers(e, good, 2, 1.0), 1);
   const double bad[] = {-1.0, NAN, INFINITY, -INFINITY};
   for (double x : bad) {
     for (int field = 0; field < 2; ++field) {
-      TaperBase_t in[] = {section(2000.0, 0.875), section(1000.0, 0.75)};
+      TaperBase_t in[] = {rod(2000.0, 0.875), rod(1000.0, 0.75)};
       (field == 0 ? in[1].length : in[1].diameter) = x;
       log.take();
       EXPECT_EQ(SetDiagTapers(e, in, 2, 0.9), 0) << x;
@@ -242,7 +236,7 @@ TEST(RodString, BadLengthsAndDiametersAreRefused) {
   EXPECT_EQ(CalculateKrToDepth(e, -5.0), 0.0);
   EXPECT_EQ(CalculateKrToDepth(e, NAN), 0.0);
   // Zero is a length, not an error: the section is kept and skipped.
-  TaperBase_t withEmpty[] = {section(2000.0, 0.875), section(0.0, 0.75)};
+  TaperBase_t withEmpty[] = {rod(2000.0, 0.875), rod(0.0, 0.75)};
   EXPECT_EQ(SetDiagTapers(e, withEmpty, 2, 1.0), 1);
   EXPECT_EQ(GetDiagTaperCount(e), 2);
 }
@@ -250,7 +244,7 @@ TEST(RodString, BadLengthsAndDiametersAreRefused) {
 TEST(RodString, FrameChecks) {
   LogCapture log;
   Engine e;
-  TaperBase_t t = section(1000.0, 0.75);
+  TaperBase_t t = rod(1000.0, 0.75);
   for (int count : {0, -1, 101}) {
     log.take();
     EXPECT_EQ(SetDiagTapers(e, &t, count, 1.0), 0);
@@ -278,7 +272,7 @@ TEST(RodString, UnlistedDiameterWithoutWeightWeighsWhatItsMaterialDoes) {
   // 1000 ft of 0.7-in steel bar, no weight given: 492 lb/ft3 x 0.384845 in2
   // / 144 = 1.314887 lb/ft, 1314.887 lb in air, on both sides alike.
   Engine e;
-  TaperBase_t in[1] = {section(1000.0, 0.7)};
+  TaperBase_t in[1] = {rod(1000.0, 0.7)};
   LogCapture log;
   ASSERT_EQ(SetDiagTapers(e, in, 1, 1.0), 1);
   ASSERT_EQ(SetPredTapers(e, in, 1, 1.0), 1);

@@ -10,15 +10,9 @@
 #include "engine/engine.h"
 #include "tests/log_capture.h"
 #include "engine/model/rod_string.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
-
-TaperBase_t section(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
 
 // Steel: E = 3.05e7 psi, 492 lb/ft3. c = sqrt(E g_c / rho) with E in lb/ft2:
 // sqrt(3.05e7 x 144 x 32.1739 / 492) = sqrt(2.87211e8) = 16947.3 ft/s.
@@ -29,7 +23,7 @@ constexpr double kSteelInWater = 1.0 - 62.4 / 492.0;
 }  // namespace
 
 TEST(TaperItem, DefaultsAndDerivedValues) {
-  TaperBase_t b = section(1000.0, 0.875);
+  TaperBase_t b = rod(1000.0, 0.875);
   TaperItem t(b);
   EXPECT_EQ(t.weight, 2.224);
   EXPECT_EQ(t.density, 492.0);
@@ -76,7 +70,7 @@ TEST(TaperItem, UnlistedDiameterWithoutWeightIsABarOfItsOwnMaterial) {
 }
 
 TEST(TaperObj, WeightsStretchAndTravelTimes) {
-  TaperBase_t in[] = {section(2000.0, 0.875), section(0.0, 1.0), section(3000.0, 0.75)};
+  TaperBase_t in[] = {rod(2000.0, 0.875), rod(0.0, 1.0), rod(3000.0, 0.75)};
   TaperObj s(in, 3);
   s.finalizeTapers(1.0);
   EXPECT_EQ(s.count, 3);
@@ -112,7 +106,7 @@ TEST(TaperObj, WeightsStretchAndTravelTimes) {
 
 TEST(TaperObj, MixedStringTravelTimeAndAverageSpeed) {
   // 3000 ft of fibreglass over 2000 ft of steel.
-  TaperBase_t in[] = {section(3000.0, 1.0), section(2000.0, 0.75)};
+  TaperBase_t in[] = {rod(3000.0, 1.0), rod(2000.0, 0.75)};
   in[0].modulus = 7.2e6;
   in[0].density = 153.0;
   in[0].weight = 0.905;
@@ -128,8 +122,8 @@ TEST(TaperObj, MixedStringTravelTimeAndAverageSpeed) {
 }
 
 TEST(TaperObj, SectionLookupsSkipEmptySections) {
-  TaperBase_t in[] = {section(0.0, 1.0), section(1000.0, 0.875), section(0.0, 1.0), section(2000.0, 0.75),
-                      section(0.0, 0.625)};
+  TaperBase_t in[] = {rod(0.0, 1.0), rod(1000.0, 0.875), rod(0.0, 1.0), rod(2000.0, 0.75),
+                      rod(0.0, 0.625)};
   TaperObj s(in, 5);
   s.finalizeTapers(1.0);
   EXPECT_EQ(s.GetRodSectionIndex(-10.0), 1);  // above the surface: the top valid section
@@ -155,7 +149,7 @@ TEST(TaperObj, SectionLookupsSkipEmptySections) {
   EXPECT_EQ(d[2], 0.75);
 
   LogCapture log;
-  TaperBase_t empty = section(0.0, 0.75);
+  TaperBase_t empty = rod(0.0, 0.75);
   TaperObj none(&empty, 1);
   none.finalizeTapers(1.0);
   EXPECT_EQ(none.GetRodSectionIndex(10.0), -1);
@@ -169,7 +163,7 @@ TEST(TaperObj, SectionLookupsSkipEmptySections) {
 
 TEST(TaperObj, SpringConstantQueryLeavesTheStringAlone) {
   vorn v;
-  TaperBase_t s = section(4000.0, 0.75);
+  TaperBase_t s = rod(4000.0, 0.75);
   ASSERT_EQ(v.SetDiagTapers(&s, 1, 1.0), 1);
   const double kr = v.measConfig.taperObj->kr;
   // 4000 ft of 3/4-in steel: EA / 12L = 0.441786 x 3.05e7 / 48000 = 280.72 lb/in.
@@ -181,7 +175,7 @@ TEST(TaperObj, SpringConstantQueryLeavesTheStringAlone) {
 
 TEST(TaperObj, DiagnosticSetterFeedsBothDiagnosticConfigurations) {
   vorn v;
-  TaperBase_t s[] = {section(2000.0, 0.875), section(3000.0, 0.75)};
+  TaperBase_t s[] = {rod(2000.0, 0.875), rod(3000.0, 0.75)};
   v.measConfig.configDirty = v.measConfig.gridDirty = false;
   ASSERT_EQ(v.SetDiagTapers(s, 2, 1.1), 1);
   EXPECT_TRUE(v.measDirty && v.upscDirty);
@@ -207,7 +201,7 @@ TEST(TaperObj, DiagnosticSetterFeedsBothDiagnosticConfigurations) {
 
 TEST(TaperObj, DumpLines) {
   LogCapture log;
-  TaperBase_t in[] = {section(1000.0, 0.875), section(0.0, 0.75)};
+  TaperBase_t in[] = {rod(1000.0, 0.875), rod(0.0, 0.75)};
   TaperObj s(in, 2);
   s.finalizeTapers(1.0);
   s.DumpTaperInfo();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ constexpr double kRad = M_PI / 180.0;
 // (2.224 lb/ft).
 std::unique_ptr<vorn> diagnosedWell(const std::vector<std::array<double, 3>>& survey, double friction = 0.3) {
   auto v = std::make_unique<vorn>();
-  TaperBase_t t[2] = {};
-  t[0].length = 3000.0;
-  t[0].diameter = 1.0;
-  t[0].weight = 2.904;
-  t[1].length = 4000.0;
-  t[1].diameter = 0.875;
-  t[1].weight = 2.224;
+  TaperBase_t t[2] = {rod(3000.0, 1.0, 2.904), rod(4000.0, 0.875, 2.224)};
   EXPECT_EQ(v->SetDiagTapers(t, 2, 1.0), 1);
   if (!survey.empty()) {
     EXPECT_EQ(v->SetDeviationSurveyWithVec(survey), 1);

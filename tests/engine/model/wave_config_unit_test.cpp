@@ -10,17 +10,7 @@
 #include "engine/engine.h"
 #include "tests/log_capture.h"
 #include "engine/model/wave_config.h"
-
-namespace {
-
-TaperBase_t rod(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
-
-}  // namespace
+#include "tests/engine/rod_sections.h"
 
 TEST(WaveConfig, ConstructorDefaults) {
   WaveConfig c("PRED", false);

@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "tests/log_capture.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -38,13 +39,7 @@ const std::vector<Section> kThreeTapers = {{2000.0, 1.0, 2.904}, {2500.0, 0.875,
 
 std::vector<TaperBase_t> bases(const std::vector<Section>& sections) {
   std::vector<TaperBase_t> out;
-  for (const Section& s : sections) {
-    TaperBase_t t{};
-    t.length = s.length;
-    t.diameter = s.diameter;
-    t.weight = s.weight;
-    out.push_back(t);
-  }
+  for (const Section& s : sections) out.push_back(rod(s.length, s.diameter, s.weight));
   return out;
 }
 

@@ -1,60 +1,24 @@
-// The predictive solver on a plain vertical well: 4000 ft of 7/8-in steel rod
-// in water, the engine's default beam unit (a 100-in stroke), fluid load
-// Fo = 3000 lb. The checks come from the physics of a slowly pumped rod
-// string and from the solver's own bookkeeping, never from printed runs:
-//   rod weight in fluid  Wrf = 4000 ft x 2.224 lb/ft x (1 - 62.4/492) = 7768 lb
-//   spring constant      kr = E A / (12 L) = 3.05e7 x 0.6013 / 48000 = 382.1 lb/in
-//   rod stretch under Fo Fo / kr = 7.85 in.
+// The explicit predictive solver on the predictive tests' well at 4
+// strokes/min. The checks come from the physics of a slowly pumped rod string
+// and from the solver's own bookkeeping, never from printed runs; what holds
+// for both predictive solvers is checked over both in
+// predictive_solvers_unit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "engine/engine.h"
-#include "tests/log_capture.h"
 #include "engine/solvers/pump_state_machine.h"
-#include "engine/model/wave_config.h"
+#include "tests/engine/solvers/predictive_well.h"
+#include "tests/log_capture.h"
 
 namespace {
 
-constexpr unsigned kLifting = 0xFF0000FFu;
-constexpr unsigned kFalling = 0xFFFFFF00u;
-constexpr unsigned kUnloading = 0xFFFF00FFu;
-
-TaperBase_t rod(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
-
-class PredictiveSolver : public ::testing::Test {
+class PredictiveSolver : public PredictiveWell {
  protected:
-  void SetUp() override {
-    setString({rod(4000.0, 0.875)});
-    c.SetSpm(4.0);
-    c.SetDampingFactors(0.1, 0.1);
-    v.fo = 3000.0;
-    v.usePumpingUnitForPosition = true;
-  }
-  void setString(std::vector<TaperBase_t> sections) {
-    ASSERT_EQ(v.SetPredTapers(sections.data(), static_cast<int>(sections.size()), 1.0), 1);
-  }
-  bool run() {
-    c.UpdateCalcdConfig();
-    return v.CalcWavePredNew(&c, v.fourier.get());
-  }
-  std::vector<double> copy(const double* a) const { return std::vector<double>(a, a + c.pointCount); }
-  std::vector<int32_t> colours() const { return std::vector<int32_t>(c.pumpColors, c.pumpColors + c.pointCount); }
-  double range(const double* a) const {
-    const auto mm = std::minmax_element(a, a + c.pointCount);
-    return *mm.second - *mm.first;
-  }
-
-  vorn v;
-  WaveConfig& c = v.predConfig;
+  void SetUp() override { describe(STANDARD, 4.0); }
 };
 
 TEST_F(PredictiveSolver, TheSurfaceFollowsThePumpingUnitAtEveryPoint) {
@@ -133,32 +97,12 @@ TEST_F(PredictiveSolver, APartlyFilledPumpPoundsTheFluidWhereTheStateMachinePuts
   v.fillage = 0.5;
   v.compression = 0.5;  // per inch: the load goes within a few inches
   ASSERT_TRUE(run());
-  // The stroke is periodic, so the entries left by the last stroke are those
-  // it ran on: loading began at x0, unloading at xu; the liquid stands at
-  // x0 + fillage (xu - x0) and the load must be gone by then.
-  const double x0 = -12.0 * v.pumpChamber.pumpStateEntryPosition[0];
-  const double xu = -12.0 * v.pumpChamber.pumpStateEntryPosition[2];
-  const double liquid = x0 + v.fillage * (xu - x0);
-  ASSERT_GT(xu - x0, 80.0);
-  const double pound = -12.0 * v.pumpChamber.pumpStateEntryPosition[3];
-  // The machine reads the position at the point above the pump, which under
-  // the full load stands one element's stretch (0.8 in) above the pump.
-  EXPECT_NEAR(pound, liquid, 1.5);
-
-  int unloadingHigh = 0;
+  expectThePoundWhereTheLiquidStands();
   for (int k = 0; k < c.pointCount; ++k) {
-    const unsigned colour = static_cast<unsigned>(c.pumpColors[k]);
-    if (colour == kUnloading && c.pumpPosition[k] > liquid + 10.0) {
-      // On the way down through the gas the chamber still holds the load.
-      ASSERT_NEAR(c.pumpLoad[k], v.fo, 0.01 * v.fo) << "point " << k;
-      ++unloadingHigh;
-    }
-    if (colour == kFalling) {
+    if (c.pumpColors[k] == kPumpColorFalling) {
       ASSERT_NEAR(c.pumpLoad[k], 0.0, 1e-6) << "point " << k;
     }
   }
-  // Most of the downstroke above the liquid is spent unloading.
-  EXPECT_GT(unloadingHigh, c.pointCount / 8);
 }
 
 TEST_F(PredictiveSolver, RecordedStrokesFillTheArraysStrokeByStroke) {
@@ -234,85 +178,11 @@ TEST_F(PredictiveSolver, TravelColoursShadeEachStateByThePumpsDirection) {
     const int state = stateOf(plain[k]);
     ASSERT_GE(state, Loading) << k;
     ASSERT_EQ(c.pumpColors[k], PumpStateTravelColor(state, c.pumpPosition[k] - c.pumpPosition[before])) << k;
-    if (static_cast<unsigned>(c.pumpColors[k]) == 0xFF808080u) ++grey;
+    if (c.pumpColors[k] == kPumpColorStill) ++grey;
   }
   // The pump stands still while the load is picked up and dropped.
   EXPECT_GT(grey, 0);
 }
-
-TEST_F(PredictiveSolver, CardsAtDepthMatchTheSurfaceAndPumpCardsAndTheEnvelope) {
-  v.SetSaveIntermediateCards(false, true);
-  v.strokesRecorded = 2;
-  ASSERT_TRUE(run());
-  const int m = c.feaNodeCount;
-  const int columns = c.pointCount;
-  ASSERT_EQ(c.cards.rowCount, m + 1);
-  ASSERT_EQ(c.cards.columnCount, columns);
-  for (int k = 0; k < columns; ++k) {
-    ASSERT_EQ(c.cards.positions[0][k], c.surfacePosition[k]);
-    ASSERT_EQ(c.cards.loads[0][k], c.surfaceLoad[k]);
-    ASSERT_EQ(c.cards.positions[m][k], c.pumpPosition[k]);
-    ASSERT_EQ(c.cards.loads[m][k], c.pumpLoad[k]);
-  }
-  // The envelope covers the last simulated stroke, the second half.
-  for (int r = 0; r <= m; ++r) {
-    const double* row = c.cards.loads[r] + columns / 2;
-    EXPECT_DOUBLE_EQ(c.rodLoadMax[r], *std::max_element(row, row + columns / 2)) << r;
-    EXPECT_DOUBLE_EQ(c.rodLoadMin[r], *std::min_element(row, row + columns / 2)) << r;
-  }
-}
-
-// Rod strings as (length ft, diameter in, weight lb/ft in air).
-struct Section {
-  double length, diameter, weight;
-};
-
-class PredictiveStrings : public PredictiveSolver, public ::testing::WithParamInterface<std::vector<Section>> {};
-
-TEST_P(PredictiveStrings, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) {
-  std::vector<TaperBase_t> bases;
-  double length = 0.0;
-  for (const Section& s : GetParam()) {
-    bases.push_back(rod(s.length, s.diameter));
-    length += s.length;
-  }
-  setString(bases);
-  c.SetSpm(2.0);
-  v.SetSaveIntermediateCards(false, true);
-  ASSERT_TRUE(run());
-  // Buoyant rods hanging below a depth, lb: steel of 492 lb/ft3 in water.
-  auto hangingBelow = [&](double depth) {
-    double w = 0.0, top = 0.0;
-    for (const Section& s : GetParam()) {
-      const double bottom = top + s.length;
-      w += s.weight * (1.0 - 62.4 / 492.0) * std::max(0.0, bottom - std::max(top, depth));
-      top = bottom;
-    }
-    return w;
-  };
-  const int m = c.feaNodeCount;
-  for (int r = 1; r < m; ++r) {
-    double sum = 0.0;
-    int count = 0;
-    for (int k = 0; k < c.pointCount; ++k)
-      if (static_cast<unsigned>(c.pumpColors[k]) == kLifting) {
-        sum += c.cards.loads[r][k];
-        ++count;
-      }
-    ASSERT_GT(count, 0);
-    const double depth = c.feaNodes[r - 1].depth;
-    const double hanging = v.fo + hangingBelow(depth);
-    // The rods below accelerate upwards a little on average while lifting.
-    EXPECT_NEAR(sum / count, hanging, 0.02 * hanging) << "depth " << depth;
-  }
-  EXPECT_NEAR(c.GetRwf(), hangingBelow(0.0), 1e-6 * c.GetRwf());
-  EXPECT_NEAR(c.taperObj->totalLength, length, 1e-9);
-}
-
-INSTANTIATE_TEST_SUITE_P(Strings, PredictiveStrings,
-                         ::testing::Values(std::vector<Section>{{4000.0, 0.875, 2.224}},
-                                           std::vector<Section>{
-                                               {2000.0, 1.0, 2.904}, {2600.0, 0.875, 2.224}, {3400.0, 0.75, 1.63}}));
 
 TEST_F(PredictiveSolver, ARunStartsFromAFreshStateMachine) {
   ASSERT_TRUE(run());
@@ -335,58 +205,6 @@ TEST_F(PredictiveSolver, ARunStartsFromAFreshStateMachine) {
     ASSERT_EQ(c.pumpColors[k], firstColours[k]);
   }
 }
-
-struct FailureCase {
-  const char* what;
-  void (*setup)(vorn&);
-  const char* logged;
-};
-
-class PredictiveFailures : public PredictiveSolver, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(PredictiveFailures, FailWithALogLine) {
-  LogCapture log;
-  GetParam().setup(v);
-  EXPECT_FALSE(run());
-  EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().what;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PredictiveFailures,
-    ::testing::Values(
-        // A 150-ft string gets two elements: the surface load's stencil needs three.
-        FailureCase{"short string",
-                    [](vorn& v) {
-                      TaperBase_t t = rod(150.0, 0.875);
-                      v.SetPredTapers(&t, 1, 1.0);
-                    },
-                    "the prediction needs at least 3"},
-        // A 40x beam: a 333-ft stroke takes the rods beyond 100 ft at once.
-        FailureCase{"displacement beyond 100 ft",
-                    [](vorn& v) {
-                      v.pu.A *= 40.0;
-                      v.pu.RecalcParams();
-                    },
-                    "diverged"},
-        // A 6x beam: a 600-in stroke is recorded beyond 500 in.
-        FailureCase{"positions beyond 500 in",
-                    [](vorn& v) {
-                      v.pu.A *= 6.0;
-                      v.pu.RecalcParams();
-                    },
-                    "positions beyond 500 in"},
-        // A belt unit without its sprocket gives no position.
-        FailureCase{"belt unit without data",
-                    [](vorn& v) {
-                      v.pu.type = TypeX;
-                      v.pu.R = 0.0;
-                      v.pu.RecalcParams();
-                    },
-                    "no finite surface position"},
-        // Neither the unit nor a measured card.
-        FailureCase{"no surface motion", [](vorn& v) { v.usePumpingUnitForPosition = false; }, "no surface motion"},
-        // A fluid load that is not a number reaches the pump at once.
-        FailureCase{"fluid load not a number", [](vorn& v) { v.fo = std::nan(""); }, "diverged"}));
 
 TEST_F(PredictiveSolver, OutOfRangeValuesAreStoredAsZero) {
   v.pu.A *= 6.0;

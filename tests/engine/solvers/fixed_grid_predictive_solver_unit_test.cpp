@@ -1,11 +1,8 @@
-// The older predictive solver on a plain vertical well: 4000 ft of 7/8-in
-// steel rod in water, the engine's default beam unit (a 100.7-in stroke),
-// fluid load Fo = 3000 lb, no tubing unless a test adds it. Checked against
-// the physics of a slowly pumped rod string and against the current explicit
-// solver, which solves the same damped wave equation on its own grid:
-//   rod weight in fluid  Wrf = 4000 ft x 2.224 lb/ft x (1 - 62.4/492) = 7768 lb
-//   spring constant      kr = E A / (12 L) = 3.05e7 x 0.6013 / 48000 = 382.1 lb/in
-//   rod stretch under Fo Fo / kr = 7.85 in.
+// The older predictive solver on the predictive tests' well at 2
+// strokes/min. Checked against the physics of a slowly pumped rod string and
+// against the current explicit solver, which solves the same damped wave
+// equation on its own grid; what holds for both predictive solvers is
+// checked over both in predictive_solvers_unit_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +10,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "tests/log_capture.h"
 #include "engine/solvers/pump_state_machine.h"
-#include "engine/model/wave_config.h"
+#include "tests/engine/solvers/predictive_well.h"
 
 namespace {
 
@@ -23,52 +19,17 @@ constexpr double kE = 3.05e7;   // psi
 constexpr double kRho = 492.0;  // lb/ft3, steel as the rod table gives it
 constexpr double kG = 32.1739;  // ft/s2
 
-TaperBase_t rod(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
-
 struct Extremes {
   double pumpStroke, maxSurfaceLoad, minSurfaceLoad;
 };
 
-class OldPredictiveSolver : public ::testing::Test {
+class OldPredictiveSolver : public PredictiveWell {
  protected:
-  void SetUp() override {
-    setString({rod(4000.0, 0.875)});
-    c.SetSpm(2.0);
-    c.SetDampingFactors(0.1, 0.1);
-    v.fo = 3000.0;
-    v.usePumpingUnitForPosition = true;
-    useAlgorithm(OLD);
-  }
-  void setString(std::vector<TaperBase_t> sections) {
-    ASSERT_EQ(v.SetPredTapers(sections.data(), static_cast<int>(sections.size()), 1.0), 1);
-  }
-  void useAlgorithm(int type) {
-    WaveSettings_t s = v.GetWaveSettings();
-    s.predAlgorithmType = type;
-    ASSERT_EQ(v.SetWaveSettings(s), 1);
-  }
-  bool run() {
-    c.UpdateCalcdConfig();
-    return v.waveSettings.predAlgorithmType == OLD ? v.CalcWavePredOld(&c, v.fourier.get())
-                                                   : v.CalcWavePredNew(&c, v.fourier.get());
-  }
-  double range(const double* a) const {
-    const auto mm = std::minmax_element(a, a + c.pointCount);
-    return *mm.second - *mm.first;
-  }
+  void SetUp() override { describe(OLD, 2.0); }
   Extremes extremes() const {
     const auto load = std::minmax_element(c.surfaceLoad, c.surfaceLoad + c.pointCount);
     return {range(c.pumpPosition), *load.second, *load.first};
   }
-  std::vector<double> copy(const double* a) const { return std::vector<double>(a, a + c.pointCount); }
-
-  vorn v;
-  WaveConfig& c = v.predConfig;
 };
 
 TEST_F(OldPredictiveSolver, RunsOnTheFixedGridOfTwentyTwoEqualElements) {
@@ -187,75 +148,6 @@ TEST_F(OldPredictiveSolver, TwoRecordedStrokesHoldTheLastTwoSimulated) {
   }
 }
 
-TEST_F(OldPredictiveSolver, CardsAtDepthAndTheEnvelopeMatchTheSurfaceAndPumpCards) {
-  v.SetSaveIntermediateCards(false, true);
-  v.strokesRecorded = 2;
-  ASSERT_TRUE(run());
-  const int m = c.feaNodeCount - 1;  // the pump point
-  const int columns = c.pointCount;
-  ASSERT_EQ(c.cards.rowCount, m + 1);
-  for (int k = 0; k < columns; ++k) {
-    ASSERT_EQ(c.cards.positions[0][k], c.surfacePosition[k]);
-    ASSERT_EQ(c.cards.loads[0][k], c.surfaceLoad[k]);
-    ASSERT_EQ(c.cards.positions[m][k], c.pumpPosition[k]);
-    ASSERT_EQ(c.cards.loads[m][k], c.pumpLoad[k]);
-  }
-  // The envelope covers the last simulated stroke, the second half; the grid
-  // node below the pump reports the pump's.
-  for (int r = 0; r <= m; ++r) {
-    const double* row = c.cards.loads[r] + columns / 2;
-    EXPECT_DOUBLE_EQ(c.rodLoadMax[r], *std::max_element(row, row + columns / 2)) << r;
-    EXPECT_DOUBLE_EQ(c.rodLoadMin[r], *std::min_element(row, row + columns / 2)) << r;
-  }
-  EXPECT_EQ(c.rodLoadMax[m + 1], c.rodLoadMax[m]);
-  EXPECT_EQ(c.rodLoadMin[m + 1], c.rodLoadMin[m]);
-}
-
-// Rod strings as (length ft, diameter in, weight lb/ft in air).
-struct Section {
-  double length, diameter, weight;
-};
-
-class OldPredictiveStrings : public OldPredictiveSolver, public ::testing::WithParamInterface<std::vector<Section>> {};
-
-TEST_P(OldPredictiveStrings, WhileLiftingEachDepthCarriesTheFluidAndTheRodsBelowIt) {
-  std::vector<TaperBase_t> bases;
-  for (const Section& s : GetParam()) bases.push_back(rod(s.length, s.diameter));
-  setString(bases);
-  v.SetSaveIntermediateCards(false, true);
-  ASSERT_TRUE(run());
-  // Buoyant rods hanging below a depth, lb.
-  auto hangingBelow = [&](double depth) {
-    double w = 0.0, top = 0.0;
-    for (const Section& s : GetParam()) {
-      const double bottom = top + s.length;
-      w += s.weight * (1.0 - 62.4 / kRho) * std::max(0.0, bottom - std::max(top, depth));
-      top = bottom;
-    }
-    return w;
-  };
-  const int m = c.feaNodeCount - 1;
-  const double dx = c.taperObj->totalLength / 22.0;
-  for (int r = 1; r < m; ++r) {
-    double sum = 0.0;
-    int count = 0;
-    for (int k = 0; k < c.pointCount; ++k)
-      if (c.pumpColors[k] == kPumpColorLifting) {
-        sum += c.cards.loads[r][k];
-        ++count;
-      }
-    ASSERT_GT(count, 0);
-    const double depth = r * dx;
-    const double hanging = v.fo + hangingBelow(depth);
-    EXPECT_NEAR(sum / count, hanging, 0.02 * hanging) << "depth " << depth;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Strings, OldPredictiveStrings,
-                         ::testing::Values(std::vector<Section>{{4000.0, 0.875, 2.224}},
-                                           std::vector<Section>{
-                                               {2000.0, 1.0, 2.904}, {2600.0, 0.875, 2.224}, {3400.0, 0.75, 1.63}}));
-
 TEST_F(OldPredictiveSolver, ARunStartsFromAFreshBoundaryAndClearsWhatOtherSolversLeft) {
   ASSERT_TRUE(run());
   const auto first = copy(c.pumpLoad);
@@ -278,91 +170,15 @@ TEST_F(OldPredictiveSolver, ARunStartsFromAFreshBoundaryAndClearsWhatOtherSolver
   EXPECT_TRUE(c.profileDepth.empty());
 }
 
-struct FailureCase {
-  const char* what;
-  void (*setup)(vorn&);
-  const char* logged;
-};
-
-class OldPredictiveFailures : public OldPredictiveSolver, public ::testing::WithParamInterface<FailureCase> {};
-
-TEST_P(OldPredictiveFailures, FailWithALogLine) {
-  LogCapture log;
-  GetParam().setup(v);
-  EXPECT_FALSE(run());
-  EXPECT_TRUE(log.contains(GetParam().logged)) << GetParam().what;
-}
-
-// A tubing string of 4000 ft of 2 7/8 in.
-void setTubing(vorn& v, double anchorDepth) {
-  const TubingBase_t tubing{4000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 0.0, 0.0};
-  v.SetPredTubings(&tubing, 1);
-  v.predConfig.SetAnchorDepth(anchorDepth);
-  v.predConfig.tubingObj->finalizeTubings();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OldPredictiveFailures,
-    ::testing::Values(
-        FailureCase{"no rod string", [](vorn& v) { v.predConfig.SetTaper(nullptr, 0, 1.0); },
-                    "Cannot run CalcWavePred() because all fields have not been set."},
-        FailureCase{"no surface motion", [](vorn& v) { v.usePumpingUnitForPosition = false; },
-                    "no surface motion"},
-        // The linear pick-up spreads Fo over the free tubing's stretch: with
-        // none, a partly filled pump without a compression shape divides by 0.
-        FailureCase{"no tubing, partly filled",
-                    [](vorn& v) {
-                      v.fillage = 0.7;
-                      v.compression = 0.0;
-                    },
-                    "cannot spread the fluid load of a partly filled pump"},
-        // The shape needs a stroke between loading and unloading, which the
-        // first stroke has not had yet.
-        FailureCase{"no tubing, partly filled, compressible",
-                    [](vorn& v) {
-                      v.fillage = 0.7;
-                      v.compression = 0.5;
-                    },
-                    "cannot spread the fluid load of a partly filled pump"},
-        FailureCase{"tubing anchored at the pump, partly filled",
-                    [](vorn& v) {
-                      setTubing(v, 4000.0);
-                      v.fillage = 0.7;
-                      v.compression = 0.0;
-                    },
-                    "cannot spread the fluid load of a partly filled pump"},
-        FailureCase{"belt unit without data",
-                    [](vorn& v) {
-                      v.pu.type = TypeX;
-                      v.pu.R = 0.0;
-                      v.pu.RecalcParams();
-                    },
-                    "no finite surface position"}));
-
 TEST_F(OldPredictiveSolver, APartlyFilledPumpOverFreeTubingPoundsWhereTheLiquidStands) {
-  setTubing(v, -1.0);
+  hangTubing(v, -1.0);
   v.fillage = 0.5;
   v.compression = 0.0;  // no shape: the load goes over the tubing's stretch
   ASSERT_TRUE(run());
 
   v.compression = 0.5;  // per inch: the load goes within a few inches
   ASSERT_TRUE(run());
-  // Loading began at x0, unloading at xu (the last, periodic stroke); the
-  // liquid stands at x0 + fillage (xu - x0) and the load is gone there.
-  const double x0 = -12.0 * v.pumpChamber.pumpStateEntryPosition[0];
-  const double xu = -12.0 * v.pumpChamber.pumpStateEntryPosition[2];
-  const double liquid = x0 + v.fillage * (xu - x0);
-  ASSERT_GT(xu - x0, 80.0);
-  EXPECT_NEAR(-12.0 * v.pumpChamber.pumpStateEntryPosition[3], liquid, 1.5);
-  int throughGas = 0;
-  for (int k = 0; k < c.pointCount; ++k) {
-    if (c.pumpColors[k] == kPumpColorUnloading && c.pumpPosition[k] > liquid + 10.0) {
-      // On the way down through the gas the chamber still holds the load.
-      ASSERT_NEAR(c.pumpLoad[k], v.fo, 0.01 * v.fo) << k;
-      ++throughGas;
-    }
-  }
-  EXPECT_GT(throughGas, c.pointCount / 8);
+  expectThePoundWhereTheLiquidStands();
 }
 
 }  // namespace
@@ -381,10 +197,7 @@ TEST_F(OldPredictiveSolver, PickUpAndReleaseBalanceTheRodsAgainstTheTubingStretc
   c.tubingObj->finalizeTubings();
   const double kt = c.tubingObj->ktFree;  // lb/in
   ASSERT_NEAR(kt, 3.05e7 * M_PI / 4 * (2.875 * 2.875 - 2.441 * 2.441) / 1200.0, 1.0);
-  TaperBase_t rod75{};
-  rod75.length = 364.0;
-  rod75.diameter = 0.75;
-  const TaperItem bottom(rod75);
+  const TaperItem bottom(rod(364.0, 0.75));
   const double ea = bottom.axialStiffness;
   const double dx = 364.0, fo = 6000.0;
   const double springLbPerFt = 12.0 * kt;

@@ -13,6 +13,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ constexpr unsigned kLifting = 0xFF0000FFu;
 constexpr double kFo = 3000.0;
 
 void describeWell(vorn_opaque* h, double length) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = 0.875;
-  t.weight = 2.224;
+  const TaperBase_t t = rod(length, 0.875, 2.224);
   ASSERT_EQ(SetPredTapers(h, &t, 1, 1.0), 1);
   WaveParams_t p = GetWaveParams(h);
   p.predSpm = 2.0;

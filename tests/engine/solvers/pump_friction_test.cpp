@@ -13,15 +13,9 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
-
-TaperBase_t rod(double length, double diameter) {
-  TaperBase_t t{};
-  t.length = length;
-  t.diameter = diameter;
-  return t;
-}
 
 void describeWell(vorn_opaque* h, double predLength = 4000.0) {
   const TaperBase_t diag = rod(4000.0, 0.875);

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/solvers/pump_state_machine.h"
 #include "engine/model/wave_config.h"
+#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -247,9 +248,7 @@ class PumpStateDispatch : public PumpStateMachine {
  protected:
   void SetUp() override {
     PumpStateMachine::SetUp();
-    TaperBase_t t{};
-    t.length = 1200.0;
-    t.diameter = 0.875;
+    const TaperBase_t t = rod(1200.0, 0.875);
     v.SetPredTapers(&t, 1, 1.0);
     v.predConfig.SetSpm(5.0);
     v.predConfig.UpdateCalcdConfig();
