@@ -15,21 +15,9 @@
 #include "implicit/simulation_setup.h"
 #include "implicit/time_stepping.h"
 #include "implicit/tridiagonal.h"
+#include "tests/implicit/steel_taper.h"
 
 namespace {
-
-mxc::RodTaper rod(int grade, double length, double diameter, double weight, double bottom) {
-  mxc::RodTaper t;
-  t.gradeCode = grade;
-  t.length = length;
-  t.diameter = diameter;
-  t.area = M_PI / 4.0 * diameter * diameter;
-  t.weight = weight;
-  t.modulus = 30.5e6;
-  t.density = 491.0;
-  t.bottomDepth = bottom;
-  return t;
-}
 
 mxc::WellData threeTaperWell() {
   mxc::WellData w;
@@ -45,8 +33,8 @@ mxc::WellData threeTaperWell() {
   w.tubingInnerDiameter = 2.441;
   w.tubingOuterDiameter = 2.875;
   w.dampUp = w.dampDown = 0.1;
-  w.tapers = {rod(4098, 2000.0, 1.0, 2.904, 2000.0), rod(4098, 2500.0, 0.875, 2.224, 4500.0),
-              rod(4098, 3500.0, 0.75, 1.63, 8000.0)};
+  w.tapers = {steelTaper(4098, 2000.0, 1.0, 2.904, 2000.0), steelTaper(4098, 2500.0, 0.875, 2.224, 4500.0),
+              steelTaper(4098, 3500.0, 0.75, 1.63, 8000.0)};
   w.taperCount = 3;
   // The engine's default beam unit.
   mxc::PumpingUnitData& u = w.pumpingUnit;

@@ -10,6 +10,7 @@
 
 #include "implicit/rod_elements.h"
 #include "implicit/survey_mesh.h"
+#include "tests/implicit/steel_taper.h"
 
 namespace {
 
@@ -20,15 +21,7 @@ constexpr double kGradient = 0.43333;  // psi/ft of water
 double area(double d) { return M_PI / 4.0 * d * d; }
 
 RodTaper taper(double length, double diameter, double weight, double bottom) {
-  RodTaper t;
-  t.gradeCode = 4097;
-  t.length = length;
-  t.diameter = diameter;
-  t.area = area(diameter);
-  t.weight = weight;
-  t.modulus = 30.5e6;
-  t.density = 491.0;
-  t.bottomDepth = bottom;
+  RodTaper t = steelTaper(4097, length, diameter, weight, bottom);
   t.dampUp = 0.05;
   t.dampDown = 0.15;
   t.frictionCoef = 0.2;

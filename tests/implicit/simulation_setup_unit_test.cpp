@@ -9,23 +9,11 @@
 
 #include "implicit/simulation_setup.h"
 #include "implicit/time_stepping.h"
+#include "tests/implicit/steel_taper.h"
 
 namespace {
 
 double area(double d) { return M_PI / 4.0 * d * d; }
-
-mxc::RodTaper taper(int grade, double length, double d, double weight, double bottom) {
-  mxc::RodTaper t;
-  t.gradeCode = grade;
-  t.length = length;
-  t.diameter = d;
-  t.area = area(d);
-  t.weight = weight;
-  t.modulus = 30.5e6;
-  t.density = 491.0;
-  t.bottomDepth = bottom;
-  return t;
-}
 
 mxc::SurveyPoint station(double md) {
   mxc::SurveyPoint p;
@@ -46,7 +34,7 @@ mxc::WellData well(double depth) {
   w.anchorDepth = depth;
   w.tubingInnerDiameter = 2.441;
   w.tubingOuterDiameter = 2.875;
-  w.tapers = {taper(4099, depth, 0.875, 2.224, depth)};
+  w.tapers = {steelTaper(4099, depth, 0.875, 2.224, depth)};
   w.taperCount = 1;
   EXPECT_TRUE(mxc::lookup_pu_geometry("CL51", w.pumpingUnit));
   return w;
@@ -81,8 +69,8 @@ TEST(SimulationSetup, SinkerBarsBetweenRodsTakeTheRodDiameterAboveForTheMesh) {
   // 1 in rods, 1 1/2 in bars, 7/8 in rods: the bars are meshed as 1-in bars
   // of the same weight (density x (1.5/1)^2), the rods keep their own.
   mxc::WellData w = well(5000.0);
-  w.tapers = {taper(4097, 3000.0, 1.0, 2.904, 3000.0), taper(8193, 1000.0, 1.5, 6.0, 4000.0),
-              taper(4097, 1000.0, 0.875, 2.224, 5000.0)};
+  w.tapers = {steelTaper(4097, 3000.0, 1.0, 2.904, 3000.0), steelTaper(8193, 1000.0, 1.5, 6.0, 4000.0),
+              steelTaper(4097, 1000.0, 0.875, 2.224, 5000.0)};
   w.taperCount = 3;
   const mxc::SimulationConfig cfg = mxc::build_simulation(w);
   ASSERT_EQ(cfg.setupStatus, mxc::kSetupOk);
@@ -100,7 +88,7 @@ TEST(SimulationSetup, SinkerBarsBetweenRodsTakeTheRodDiameterAboveForTheMesh) {
 
   // A bar at the bottom keeps its own diameter.
   mxc::WellData bottom = well(5000.0);
-  bottom.tapers = {taper(4097, 4000.0, 0.875, 2.224, 4000.0), taper(8193, 1000.0, 1.5, 6.0, 5000.0)};
+  bottom.tapers = {steelTaper(4097, 4000.0, 0.875, 2.224, 4000.0), steelTaper(8193, 1000.0, 1.5, 6.0, 5000.0)};
   const mxc::SimulationConfig last = mxc::build_simulation(bottom);
   EXPECT_NEAR(last.mesh.nodes[last.mesh.elementCount].area, area(1.5), 1e-12);
 }
@@ -158,7 +146,7 @@ TEST(SimulationSetup, RunsThatCannotBeSetUp) {
   mxc::WellData noRods = well(5000.0);
   noRods.tapers.clear();
   mxc::WellData emptyTaper = well(5000.0);
-  emptyTaper.tapers.push_back(taper(4097, 0.0, 0.75, 1.634, 5000.0));
+  emptyTaper.tapers.push_back(steelTaper(4097, 0.0, 0.75, 1.634, 5000.0));
   mxc::WellData noPlunger = well(5000.0);
   noPlunger.plungerDia = 0.0;
   mxc::WellData crawl = well(5000.0);

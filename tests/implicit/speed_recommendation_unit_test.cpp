@@ -9,23 +9,11 @@
 #include "implicit/simulation_setup.h"
 #include "implicit/speed_recommendation.h"
 #include "implicit/time_stepping.h"
+#include "tests/implicit/steel_taper.h"
 
 namespace {
 
 double area(double d) { return M_PI / 4.0 * d * d; }
-
-mxc::RodTaper steel(double length, double d, double weight, double bottom) {
-  mxc::RodTaper t;
-  t.gradeCode = 4099;
-  t.length = length;
-  t.diameter = d;
-  t.area = area(d);
-  t.weight = weight;
-  t.modulus = 30.5e6;
-  t.density = 491.0;
-  t.bottomDepth = bottom;
-  return t;
-}
 
 // 5000 ft of 7/8 over 3/4 in rods under the table's CL51 unit, 1.75-in pump
 // at 5000 ft in water, anchored tubing.
@@ -40,7 +28,7 @@ mxc::WellData well() {
   w.tubingInnerDiameter = 2.441;
   w.tubingOuterDiameter = 2.875;
   w.anchorDepth = 5000.0;
-  w.tapers = {steel(3000.0, 0.875, 2.224, 3000.0), steel(2000.0, 0.75, 1.634, 5000.0)};
+  w.tapers = {steelTaper(4099, 3000.0, 0.875, 2.224, 3000.0), steelTaper(4099, 2000.0, 0.75, 1.634, 5000.0)};
   w.taperCount = 2;
   EXPECT_TRUE(mxc::lookup_pu_geometry("CL51", w.pumpingUnit));
   return w;

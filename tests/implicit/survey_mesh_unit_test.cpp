@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "implicit/survey_mesh.h"
+#include "tests/implicit/steel_taper.h"
 
 namespace {
 
@@ -16,21 +17,11 @@ using mxc::SurveyPoint;
 
 constexpr double kDeg = M_PI / 180.0;
 
-RodTaper taper(double length, double diameter, double weight, double bottom) {
-  RodTaper t;
-  t.length = length;
-  t.diameter = diameter;
-  t.area = M_PI / 4.0 * diameter * diameter;
-  t.weight = weight;
-  t.modulus = 30.5e6;
-  t.density = 491.0;
-  t.bottomDepth = bottom;
-  return t;
-}
-
 // 3000 ft of 7/8 in over 2000 ft of 3/4 in steel: one wave speed, so 50
 // elements split 30/20 at 100 ft each.
-std::vector<RodTaper> twoSteelTapers() { return {taper(3000.0, 0.875, 2.224, 3000.0), taper(2000.0, 0.75, 1.634, 5000.0)}; }
+std::vector<RodTaper> twoSteelTapers() {
+  return {steelTaper(0, 3000.0, 0.875, 2.224, 3000.0), steelTaper(0, 2000.0, 0.75, 1.634, 5000.0)};
+}
 
 SurveyPoint station(double md, double incDeg, double aziDeg) {
   SurveyPoint p;
@@ -47,7 +38,8 @@ void expectVec(const mxc::Vec3& v, double x, double y, double z, double tol) {
 }
 
 TEST(SurveyMesh, VerticalHoleWithoutSurvey) {
-  for (const std::vector<SurveyPoint>& survey : {std::vector<SurveyPoint>{}, std::vector<SurveyPoint>{station(2000.0, 0, 0)}}) {
+  for (const std::vector<SurveyPoint>& survey :
+       {std::vector<SurveyPoint>{}, std::vector<SurveyPoint>{station(2000.0, 0, 0)}}) {
     const mxc::SurveyMesh m = mxc::build_survey_mesh(survey, twoSteelTapers(), 50, 5000.0);
     ASSERT_EQ(m.status, mxc::kMeshOk);
     ASSERT_EQ(m.elementCount, 50);
@@ -165,10 +157,11 @@ TEST(SurveyMesh, ElementCountsFollowTravelTime) {
   // Fibreglass above steel: fibreglass carries waves at sqrt(7.2e6/130) vs
   // steel's sqrt(30.5e6/491) per unit, so equal travel times per element
   // give it elements of a different length; the counts still add up.
-  RodTaper glass = taper(3000.0, 1.0, 1.0, 3000.0);
+  RodTaper glass = steelTaper(0, 3000.0, 1.0, 1.0, 3000.0);
   glass.modulus = 7.2e6;
   glass.density = 130.0;
-  const std::vector<RodTaper> tapers = {glass, taper(1500.0, 0.875, 2.224, 4500.0), taper(500.0, 1.5, 5.15, 5000.0)};
+  const std::vector<RodTaper> tapers = {glass, steelTaper(0, 1500.0, 0.875, 2.224, 4500.0),
+                                        steelTaper(0, 500.0, 1.5, 5.15, 5000.0)};
   for (int request : {20, 37, 100, 230}) {
     const mxc::SurveyMesh m = mxc::build_survey_mesh({}, tapers, request, 5000.0);
     ASSERT_EQ(m.status, mxc::kMeshOk);
@@ -205,10 +198,13 @@ TEST(SurveyMesh, BuildsThatCannotBeMadeFail) {
     int status;
   } cases[] = {
       {"no rods", {}, 50, 5000.0, mxc::kMeshNoTapers},
-      {"zero-length taper", {taper(3000.0, 0.875, 2.224, 3000.0), taper(0.0, 0.75, 1.634, 3000.0)}, 50, 5000.0,
+      {"zero-length taper",
+       {steelTaper(0, 3000.0, 0.875, 2.224, 3000.0), steelTaper(0, 0.0, 0.75, 1.634, 3000.0)},
+       50,
+       5000.0,
        mxc::kMeshBadTaperLength},
-      {"negative taper", {taper(-10.0, 0.875, 2.224, -10.0)}, 50, 5000.0, mxc::kMeshBadTaperLength},
-      {"undefined taper", {taper(NAN, 0.875, 2.224, NAN)}, 50, 5000.0, mxc::kMeshBadTaperLength},
+      {"negative taper", {steelTaper(0, -10.0, 0.875, 2.224, -10.0)}, 50, 5000.0, mxc::kMeshBadTaperLength},
+      {"undefined taper", {steelTaper(0, NAN, 0.875, 2.224, NAN)}, 50, 5000.0, mxc::kMeshBadTaperLength},
       {"no elements", twoSteelTapers(), 0, 5000.0, mxc::kMeshBadRequest},
       {"undefined pump depth", twoSteelTapers(), 50, NAN, mxc::kMeshBadRequest},
   };
