@@ -28,14 +28,7 @@ void awslink::LogAccess() {
   const std::atomic<bool>* abort = &closing;
   auto post = [credentials, url, body, abort]() {
     try {
-      HttpHeaders headers{{"Content-Type", "application/json"}};
-      if (!credentials.apiKey.empty()) {
-        headers["X-API-Key"] = credentials.apiKey;
-      } else {
-        headers["Authorization"] = "Bearer " + credentials.accessToken;
-        headers["X-Id-Token"] = credentials.idToken;
-      }
-      HttpResponse r = CurlHttpRequest("POST", url, headers, body, abort);
+      HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, abort);
       if (!r.ok) Logme("LogAccess: the access record was not sent - %s", r.error.c_str());
     } catch (const std::exception& e) {
       Logme("LogAccess: the access record was not sent - %s", e.what());

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +119,9 @@ class awslink {
   // Credentials of the current login: the API key, or both tokens (empty
   // when either is missing).
   Credentials CopyCredentials();
+  // The headers that carry them: the API key when there is one, else both
+  // tokens.
+  static std::map<std::string, std::string> CredentialHeaders(const Credentials& credentials);
   // One exchange with the given credentials, with readable texts for 401,
   // 403 and 404.
   static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,

@@ -6,8 +6,7 @@
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
 
-HttpResponse awslink::SendWithCredentials(const std::string& method, const std::string& url,
-                                          const std::string& body, const Credentials& credentials) {
+HttpHeaders awslink::CredentialHeaders(const Credentials& credentials) {
   HttpHeaders headers{{"Content-Type", "application/json"}};
   if (!credentials.apiKey.empty()) {
     headers["X-API-Key"] = credentials.apiKey;
@@ -15,7 +14,12 @@ HttpResponse awslink::SendWithCredentials(const std::string& method, const std::
     headers["Authorization"] = "Bearer " + credentials.accessToken;
     headers["X-Id-Token"] = credentials.idToken;
   }
-  HttpResponse r = CurlHttpRequest(method, url, headers, body);
+  return headers;
+}
+
+HttpResponse awslink::SendWithCredentials(const std::string& method, const std::string& url,
+                                          const std::string& body, const Credentials& credentials) {
+  HttpResponse r = CurlHttpRequest(method, url, CredentialHeaders(credentials), body);
   if (!r.ok) {
     if (r.httpStatus == 401) r.error = "Unauthorized - token may be expired";
     if (r.httpStatus == 403) r.error = "Forbidden - no access to resource";

@@ -134,8 +134,7 @@ double PumpChamber::DeterminePumpStateFromInitial(const PumpStateContext& ctx) {
   pumpStateRefValue[0] = ctx.uCurPump;
   if (z <= ctx.uCurPump) {
     TransitionPumpState(ctx, Loading);
-    pumpStateEntryStep[0] = ctx.step;
-    pumpStateEntryPosition[0] = z;
+    RecordEntry(0, z, ctx.step);
   }
   return z;
 }
@@ -183,8 +182,7 @@ double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
     if (stress >= fo / ctx.pumpNodeArea && (ctx.redispatched || ctx.step - pumpStateEntryStep[0] > kTransitionGap) &&
         ctx.transitionAllowed) {
       TransitionPumpState(ctx, Lifting);
-      pumpStateEntryStep[1] = ctx.step;
-      pumpStateEntryPosition[1] = u;
+      RecordEntry(1, u, ctx.step);
     }
   }
   return u;
@@ -199,8 +197,7 @@ double PumpChamber::DeterminePumpStateFromLifting(const PumpStateContext& ctx) {
   if ((u - ctx.uPrev[ctx.pumpNode]) * 0.5 > 0.0 && ctx.transitionAllowed) {
     // The pump has turned down: the standing valve closes.
     TransitionPumpState(ctx, Unloading);
-    pumpStateEntryPosition[2] = u;
-    pumpStateEntryStep[2] = ctx.step;
+    RecordEntry(2, u, ctx.step);
   }
   pumpStateRefValue[2] = ctx.uCurPump;
   return u;
@@ -216,8 +213,7 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
 
   auto enterFalling = [&]() {
     TransitionPumpState(ctx, Falling);
-    pumpStateEntryStep[3] = ctx.step;
-    pumpStateEntryPosition[3] = z;
+    RecordEntry(3, z, ctx.step);
     if (!firstFallingSeen) {
       firstFallingSeen = true;
       firstFallingPosition = z;
@@ -278,8 +274,7 @@ double PumpChamber::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {
   }
   if (load) {
     TransitionPumpState(ctx, Loading);
-    pumpStateEntryPosition[0] = z;
-    pumpStateEntryStep[0] = ctx.step;
+    RecordEntry(0, z, ctx.step);
   }
   pumpStateRefValue[0] = ctx.uCurPump;
   return z;
@@ -395,8 +390,7 @@ double PumpChamber::DeterminePumpStateExperimental(WaveConfig* config, int step,
 
   auto enter = [&](PumpStates s, int slot, double u) {
     c.pumpState = s;
-    pumpStateEntryPosition[slot] = u;
-    pumpStateEntryStep[slot] = step;
+    RecordEntry(slot, u, step);
   };
 
   double result = 0.0;
@@ -535,8 +529,7 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       oldStateValues[0] = z;
       if (z < uc && uc < up) {
         oldPumpState = Loading;
-        pumpStateEntryPosition[0] = z;
-        pumpStateEntryStep[0] = step;
+        RecordEntry(0, z, step);
       }
       break;
 
@@ -560,8 +553,7 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       const double f = force(candidate);
       if (f >= fo) {
         oldPumpState = Lifting;
-        pumpStateEntryPosition[1] = full;
-        pumpStateEntryStep[1] = step;
+        RecordEntry(1, full, step);
         result = full;
       } else {
         // Loading begins at zero force: the linear and shaped pick-ups give
@@ -579,8 +571,7 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       oldStateValues[2] = uc;
       if (up < uc && uc < full) {
         oldPumpState = Unloading;
-        pumpStateEntryPosition[2] = full;
-        pumpStateEntryStep[2] = step;
+        RecordEntry(2, full, step);
       }
       break;
 
@@ -603,8 +594,7 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       const double f = force(candidate);
       if (f <= 0.0) {
         oldPumpState = Falling;
-        pumpStateEntryPosition[3] = candidate;
-        pumpStateEntryStep[3] = step;
+        RecordEntry(3, candidate, step);
         result = candidate;
       } else {
         result = f >= fo ? full : candidate;

@@ -79,6 +79,13 @@ class PumpChamber {
   double prevFallingValue = 0.0;          // deepest zero-force position while Falling
   bool firstFallingSeen = false;
 
+  // Records where (ft) and at which time step the pump entered the state of
+  // an entry slot.
+  void RecordEntry(int slot, double position, int32_t step) {
+    pumpStateEntryPosition[slot] = position;
+    pumpStateEntryStep[slot] = step;
+  }
+
   // A chamber for a new run: the inputs given, the state as the explicit run
   // starts it (no transition yet, no fall seen).
   static PumpChamber ForRun(double fo, double fillage, double compression, bool loadingModel);
