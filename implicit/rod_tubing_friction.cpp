@@ -31,7 +31,7 @@ void trace(const FrictionRun& run, const MeshNode& node, const FrictionStep& s, 
 
 void read_friction_environment(FrictionRun& run) {
   const char* mode = std::getenv("VORN_NF_MODE");
-  run.normalForceMode = mode && mode[0] == '2' ? 2 : 0;
+  run.normalForceMode = mode && mode[0] == '0' ? 0 : 2;
   run.cooldownSteps = 3;
   if (const char* cool = std::getenv("VORN_STICK_COOLDOWN")) {
     const long v = std::strtol(cool, nullptr, 10);
@@ -47,24 +47,31 @@ void read_friction_environment(FrictionRun& run) {
   }
 }
 
-void update_node_friction(FrictionRun& run, MeshNode& node, const FrictionStep& s) {
+double soft_string_normal_force(const MeshNode& node, double tension) {
   const double theta = node.dogleg;
+  if (!(theta > 1e-10)) return magnitude(node.lateralWeight);
+  // Tension pulls the element towards the inside of its bend, along the
+  // principal normal; gravity pulls it to the low side. In a build the
+  // normal points to the high side and the two partly cancel.
+  const double bend = 2.0 * std::sin(theta / 2.0) * tension;
+  if (node.normal.x > kNoValue / 2.0) return magnitude(bend * node.normal + node.lateralWeight);
+  return std::fabs(bend) + magnitude(node.lateralWeight);
+}
+
+void update_node_friction(FrictionRun& run, MeshNode& node, const FrictionStep& s) {
   double normalForce;
-  if (theta > 1e-10) {
-    const double half = std::sin(theta / 2.0);
-    if (run.normalForceMode == 2) {
-      const double q = half * (s.forceAbove + s.forceBelow);
-      normalForce = node.normal.x > -9000.0 ? magnitude(node.lateralWeight + q * node.normal)
-                                            : std::fabs(q) + magnitude(node.lateralWeight);
-    } else {
-      normalForce = std::fabs(half * s.effectiveWeightBelow) + magnitude(node.lateralWeight);
-    }
+  if (run.normalForceMode == 0 && node.dogleg > 1e-10) {
+    normalForce = std::fabs(std::sin(node.dogleg / 2.0) * s.effectiveWeightBelow) + magnitude(node.lateralWeight);
   } else {
-    normalForce = magnitude(node.lateralWeight);
-    if (normalForce <= 1e-9) {
-      node.frictionForce = node.frictionSlope = 0.0;
-      return;
-    }
+    // The element's axial force is the true one; the pressure of the fluid
+    // around it on its section makes it the effective tension that bends
+    // the rod against the wall (the buoyancy across the hole is in the
+    // lateral weight).
+    normalForce = soft_string_normal_force(node, s.forceAbove + node.tubingPressure * node.area);
+  }
+  if (!(node.dogleg > 1e-10) && normalForce <= 1e-9) {
+    node.frictionForce = node.frictionSlope = 0.0;
+    return;
   }
   node.maxNormalForce = std::max(node.maxNormalForce, normalForce);
 

@@ -16,7 +16,10 @@ namespace mxc {
 
 // Run-wide friction settings and the optional statistics.
 struct FrictionRun {
-  int32_t normalForceMode = 0;  // 0: static weight in bends; 2: the dynamic forces as a vector
+  // 2 (the default): the element's effective tension through its bend and
+  // its buoyant weight across the hole, as vectors; 0: the older estimate
+  // from the static weight below the node, kept for comparison runs.
+  int32_t normalForceMode = 2;
   int32_t cooldownSteps = 3;    // steps after a release during which a node cannot stick
   int32_t traceNode = -1;       // node whose state is printed every step
   bool debug = false;           // statistics on standard error
@@ -46,6 +49,13 @@ struct FrictionStep {
   double freeRhs;               // the node row's right-hand side before stuck rows were set
   double previousVelocity;      // ft/s
 };
+
+// Normal force of node k's element against the tubing (lb): the effective
+// tension `tension` (axial force plus the fluid pressure on the rod's
+// section) turned through the element's dogleg, combined as a vector with
+// the element's buoyant weight across the hole. In a build under tension the
+// two pull opposite ways; in a drop or a turn they add.
+double soft_string_normal_force(const MeshNode& node, double tension);
 
 // Reads VORN_NF_MODE, VORN_STICK_COOLDOWN, VORN_STICK_DEBUG and
 // VORN_STICK_TRACE into the run's settings.

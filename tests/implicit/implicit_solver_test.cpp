@@ -320,6 +320,119 @@ TEST(ImplicitSolver, SideLoadInAStraightSlantIsTheBuoyantWeightAcrossTheHole) {
   }
 }
 
+// A build of 3 degrees per 100 ft from vertical at 2000 ft to 30 degrees at
+// 3000 ft, then straight at 30 degrees to the 5000-ft pump, all leaning
+// east. The build lies in the 7/8-in rods.
+Well buildAndSlant(double friction) {
+  Well w;
+  w.spm = 1.0;
+  w.damping = 0.05;
+  w.friction = friction;
+  w.md = {0.0, 2000.0, 3000.0, 6000.0};
+  w.inc = {0.0, 0.0, 30.0, 30.0};
+  w.azi = {90.0, 90.0, 90.0, 90.0};
+  return w;
+}
+
+// The soft-string model of that well by hand, integrated foot by foot. Per
+// foot of rod the tubing carries |T k - w_b sin(inc)| in the build (the
+// effective tension T turned through the curvature k = 3 deg/100 ft pulls
+// the rods to the high side, their buoyant weight w_b to the low side) and
+// w_b sin 30 in the slant. T at a depth is the buoyant weight of the rods
+// below along the hole, plus the fluid load on the upstroke.
+struct SoftString {
+  static constexpr double kKickoff = 2000.0, kEndOfBuild = 3000.0, kPump = 5000.0;
+  static constexpr double kCurvature = 3.0 * M_PI / 180.0 / 100.0;  // rad/ft
+  double fluidLoad = 0.0;
+
+  static double inclination(double md) {
+    return std::clamp((md - kKickoff) * kCurvature, 0.0, M_PI / 6.0);
+  }
+  static double buoyantWeight(double md) {
+    return md <= 3000.0 ? 2.224 - 62.4 * area(0.875) / 144.0 : 1.634 - 62.4 * area(0.75) / 144.0;
+  }
+  static double pumpTvd() {
+    const double radius = 1.0 / kCurvature;
+    return kKickoff + radius * 0.5 + (kPump - kEndOfBuild) * std::cos(M_PI / 6.0);
+  }
+  double tension(double md, bool upstroke) const {
+    double t = upstroke ? fluidLoad : 0.0;
+    for (double s = md + 0.5; s < kPump; s += 1.0) t += buoyantWeight(s) * std::cos(inclination(s));
+    return t;
+  }
+  // Normal force on the rods between two depths.
+  double normalForce(double from, double to, bool upstroke) const {
+    double sum = 0.0;
+    for (double s = from + 0.5; s < to; s += 1.0) {
+      const double lean = buoyantWeight(s) * std::sin(inclination(s));
+      const bool bending = s > kKickoff && s < kEndOfBuild;
+      sum += bending ? std::fabs(tension(s, upstroke) * kCurvature - lean) : lean;
+    }
+    return sum;
+  }
+};
+
+struct SideLoads {
+  std::vector<double> depth, side, drag;
+};
+
+SideLoads sideLoads(vorn_opaque* h) {
+  SideLoads s;
+  const int m = GetPredSideLoadCount(h);
+  EXPECT_GT(m, 10);
+  s.depth.resize(m);
+  s.side.resize(m);
+  s.drag.resize(m);
+  EXPECT_EQ(GetPredSideLoad(h, s.depth.data(), s.side.data(), s.drag.data()), 1);
+  return s;
+}
+
+TEST(ImplicitSolver, SideLoadInABuildFollowsTheSoftStringModel) {
+  const Well w = buildAndSlant(0.0);
+  SoftString hand;
+  hand.fluidLoad = fluidLoad(w, SoftString::pumpTvd());
+  Engine h;
+  describe(h, w);
+  ASSERT_TRUE(run(h));
+  const SideLoads s = sideLoads(h);
+  // Each entry is the largest normal force of its element over the stroke,
+  // which the upstroke's tension sets in the build.
+  double build = 0.0, buildByHand = 0.0, slant = 0.0, slantByHand = 0.0;
+  for (size_t j = 1; j < s.depth.size(); ++j) {
+    const double top = s.depth[j - 1], bottom = s.depth[j];
+    const double byHand = hand.normalForce(top, bottom, true);
+    if (bottom > SoftString::kKickoff && bottom <= SoftString::kEndOfBuild + 1e-6) {
+      build += s.side[j];
+      buildByHand += byHand;
+    } else if (top >= SoftString::kEndOfBuild - 1e-6) {
+      slant += s.side[j];
+      slantByHand += byHand;
+    }
+  }
+  EXPECT_NEAR(build, buildByHand, 0.15 * buildByHand);
+  EXPECT_NEAR(slant, slantByHand, 0.02 * slantByHand);
+}
+
+// Friction at the mid-stroke: the polished rod carries mu x the sum of the
+// normal forces more on the upstroke and less on the downstroke, each with
+// the normal forces of its own stroke's tension.
+TEST(ImplicitSolver, FrictionAddsMuTimesTheNormalForceOfEachStroke) {
+  const double mu = 0.1;
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Engine h;
+    describe(h, buildAndSlant(i == 0 ? 0.0 : mu));
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+  }
+  SoftString hand;
+  hand.fluidLoad = fluidLoad(buildAndSlant(0.0), SoftString::pumpTvd());
+  const double up = mu * hand.normalForce(0.0, SoftString::kPump, true);
+  const double down = mu * hand.normalForce(0.0, SoftString::kPump, false);
+  EXPECT_NEAR(midStrokeLoad(k[1], kLiftingColour) - midStrokeLoad(k[0], kLiftingColour), up, 0.15 * up);
+  EXPECT_NEAR(midStrokeLoad(k[0], kFallingColour) - midStrokeLoad(k[1], kFallingColour), down, 0.15 * down);
+}
+
 TEST(ImplicitSolver, GasAtTheFirstStepFailsTheRun) {
   // The intake pressure (500 psi on the casing, fluid at the surface) is
   // above the discharge pressure: the standing valve opens at once and the
@@ -563,7 +676,13 @@ TEST(ImplicitSolver, IntermediateCardsRunFromTheSurfaceCardToThePumpCard) {
 // Sets an environment variable for one scope.
 struct Env {
   std::string name;
-  Env(const char* n, const char* value) : name(n) { setenv(n, value, 1); }
+  // A null value unsets the variable for the scope.
+  Env(const char* n, const char* value) : name(n) {
+    if (value)
+      setenv(n, value, 1);
+    else
+      unsetenv(n);
+  }
   ~Env() { unsetenv(name.c_str()); }
 };
 
@@ -613,7 +732,7 @@ TEST(ImplicitSolverEnvironment, CooldownKeepsReleasedNodesSliding) {
 
 // Largest side load along a well with a build, by normal-force mode.
 double largestSideLoad(const char* mode) {
-  Env nf("VORN_NF_MODE", mode);
+  Env nf("VORN_NF_MODE", mode);  // null: unset
   Engine h;
   Well w;
   w.friction = 0.2;
@@ -628,13 +747,15 @@ double largestSideLoad(const char* mode) {
   return *std::max_element(side.begin(), side.end());
 }
 
-TEST(ImplicitSolverEnvironment, NormalForceModeTwoUsesTheDynamicForcesInBends) {
-  // In the build the rods press on the tubing with the axial force turned
-  // through the node's angle: the static weight below it (mode 0) or the
-  // forces on both sides during the stroke (mode 2), which are larger when
-  // the plunger lifts the fluid.
-  EXPECT_GT(largestSideLoad("2"), largestSideLoad("0"));
-  EXPECT_EQ(largestSideLoad("x"), largestSideLoad("0"));
+TEST(ImplicitSolverEnvironment, NormalForceModeZeroSelectsTheStaticWeightEstimate) {
+  // In the build the rods press on the tubing with the effective tension of
+  // the stroke turned through the bend (the default, and mode 2); mode 0
+  // keeps the older estimate from the static weight below each node, which
+  // misses the fluid load the plunger lifts. Any other value is the default.
+  const double unset = largestSideLoad(nullptr);
+  EXPECT_GT(unset, 1.2 * largestSideLoad("0"));
+  EXPECT_EQ(largestSideLoad("2"), unset);
+  EXPECT_EQ(largestSideLoad("x"), unset);
 }
 
 }  // namespace
