@@ -194,13 +194,14 @@ bool runnable(const WaveConfig& c) {
 // an element that is w times its vertical drop. Fills, from the grid's own
 // weights and the vertical depths of each element's ends: the weight below
 // each point (below[j] for point j+1), the whole string's (whole) and the
-// first element's (top). A vertical hole keeps the grid's values.
+// first element's (top, from its weight hanging straight). A vertical hole
+// keeps the grid's values.
 struct AxialWeights {
   double whole, top;
 };
 
-AxialWeights axialWeights(const FiniteElementNode* nodes, int M, double rwf, const std::vector<double>& tvdTop,
-                          const std::vector<double>& tvdBottom, double* below) {
+AxialWeights axialWeights(const FiniteElementNode* nodes, int M, double rwf, double topWeight,
+                          const std::vector<double>& tvdTop, const std::vector<double>& tvdBottom, double* below) {
   // Share of its length by which each element drops.
   const auto drop = [&](int j) { return (tvdBottom[j] - tvdTop[j]) / nodes[j].elementLength; };
   // Whatever of the string the grid does not reach hangs below its last
@@ -211,8 +212,7 @@ AxialWeights axialWeights(const FiniteElementNode* nodes, int M, double rwf, con
     sum += (nodes[j - 1].rwfBelow - nodes[j].rwfBelow) * drop(j);
     below[j - 1] = sum;
   }
-  const double top = (rwf - nodes[0].rwfBelow) * drop(0);
-  return {sum + top, top};
+  return {sum + (rwf - nodes[0].rwfBelow) * drop(0), topWeight * drop(0)};
 }
 
 }  // namespace
@@ -275,8 +275,8 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
       bottom[j] = nodes[j].depth;
       top[j] = nodes[j].depth - nodes[j].elementLength;
     }
-    const AxialWeights axial = axialWeights(nodes, M, rwf, TrueVerticalDepths(top), TrueVerticalDepths(bottom),
-                                            weightBelow);
+    const AxialWeights axial =
+        axialWeights(nodes, M, rwf, topWeight, TrueVerticalDepths(top), TrueVerticalDepths(bottom), weightBelow);
     rwf = axial.whole;
     topWeight = axial.top;
   }
