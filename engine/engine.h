@@ -113,6 +113,12 @@ class vorn {
   void InterpSurveyIncAzi(double md, double& inc, double& azi) const;
   // Dogleg angle (radians) between two hole directions given in degrees.
   static double DoglegBetween(double inc1, double azi1, double inc2, double azi2);
+  // Vertical depth (ft) of the point at a measured depth on the hole: minimum
+  // curvature between stations, straight along the end stations' directions
+  // beyond them. A survey of fewer than two stations is a vertical hole.
+  double TrueVerticalDepth(double md) const;
+  // The same for many depths with one pass over the survey.
+  std::vector<double> TrueVerticalDepths(const std::vector<double>& md) const;
 
   // Fourier series of the measured card (1..100 terms each) and the upscaled
   // card re-sampled from it. A count set before any card is kept for the
@@ -304,13 +310,21 @@ class vorn {
                                              double plungerLen, double clearance, double viscosity, double fillage,
                                              double exponent, double pip, double pdp, double spm, PumpStates state);
   // The same formulas over the well of one side: PRED for Fo and the two
-  // pressures, MEAS for the net lift and what follows from it.
+  // pressures, MEAS for the net lift and what follows from it. Pump depth and
+  // fluid level are measured along the hole; every head is taken over their
+  // vertical depths on the survey, and the net lift is vertical.
   double CalculateFo() const;
   double CalculatePumpIntakePressure() const;
   double CalculatePumpDischargePressure() const;
   double CalculateNetLiftFromFo(double fo) const;
   double CalculateFOPFromFo(double fo) const;
   double CalculatePIPFromFo(double fo) const;
+  // Of one side's well: Fo with the whole column over the pump (lb), and
+  // the pressure the pump lifts through, discharge less intake (psi).
+  double FullColumnFo(const WaveConfig& c) const;
+  double PumpLiftPressure(const WaveConfig& c) const;
+  // Stores foCalculated, pip and pdp of the prediction's well as it stands.
+  void UpdateStoredHydraulics();
 
   // Checks the design and the outcome of the last run and writes the issues
   // found, in their fixed order, into out[max]; returns how many were

@@ -16,7 +16,6 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
-#include "engine/model/physical_constants.h"
 
 namespace {
 
@@ -53,13 +52,11 @@ void zeroNonFinite(WaveResult_t& r) {
 double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
 
 // The side's hydraulic values: Fo with the fluid at the pump (full column),
-// slippage over the net lift, displacement of the pump stroke.
-void fillHydraulics(WaveResult_t& r, const WaveConfig& c) {
-  const double pumpDepth = c.GetPumpDepth();
-  r.foCalculated = vorn::CalculateFo(pumpDepth, pumpDepth, c.sgFluid, c.pressureTubing, c.pressureCasing,
-                                     c.plungerDia);
-  const double dp = phys::kWaterGradientPsiPerFt * c.sgFluid * (pumpDepth - (pumpDepth - c.fluidLevel)) + c.pressureTubing - c.pressureCasing;
-  r.slippage = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, dp);
+// slippage over the pressure the pump lifts through (both from the engine's
+// vertical depths), displacement of the pump stroke.
+void fillHydraulics(WaveResult_t& r, const WaveConfig& c, double foFullColumn, double liftPressure) {
+  r.foCalculated = foFullColumn;
+  r.slippage = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, liftPressure);
   r.dailyProduction = vorn::CalcDailyProduction(c.spm, c.plungerDia, r.pumpStroke);
   r.gallonsPerStroke = vorn::CalcGallonsPerStroke(c.spm, c.plungerDia, r.pumpStroke);
 }
@@ -227,8 +224,8 @@ WaveResults_t vorn::GetWaveResults() {
   p.pumpStroke = predComputed ? rangeOf(predPumpPos) : 0.0;
   p.pumpPositionMin = predComputed ? minOf(predPumpPos) : 0.0;
   p.pumpPositionMax = predComputed ? maxOf(predPumpPos) : 0.0;
-  fillHydraulics(d, measConfig);
-  fillHydraulics(p, predConfig);
+  fillHydraulics(d, measConfig, FullColumnFo(measConfig), PumpLiftPressure(measConfig));
+  fillHydraulics(p, predConfig, FullColumnFo(predConfig), PumpLiftPressure(predConfig));
 
   r.foCalculated = finiteOrZero(foCalculated);
   r.pip = finiteOrZero(pip);

@@ -209,9 +209,7 @@ int vorn::SetWaveParams(const WaveParams_t& p) {
   }
   if (predChanged) markPredictionOutOfDate();
 
-  foCalculated = CalculateFo();
-  pip = CalculatePumpIntakePressure();
-  pdp = CalculatePumpDischargePressure();
+  UpdateStoredHydraulics();
   return 1;
 }
 

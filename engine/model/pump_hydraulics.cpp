@@ -26,9 +26,11 @@ double plungerArea(double d) { return kPi / 4.0 * d * d; }  // in2
 
 double vorn::CalculateFo(double pumpDepth, double fluidLevel, double sg, double pTubing, double pCasing,
                          double plungerDia) {
-  // Net lift is the discharge column less the submergence, written out so a
-  // fluid level below the pump still counts as given.
-  const double netLift = pumpDepth - (pumpDepth - fluidLevel);
+  // The load is the discharge less the intake pressure on the plunger. A
+  // fluid level at or below the pump leaves no liquid over the intake, only
+  // the casing pressure, so the lift is the whole column and no more: the
+  // same reading CalculatePumpIntakePressure makes of it.
+  const double netLift = std::min(pumpDepth, fluidLevel);
   return (netLift * kWaterGradientPsiPerFt * sg + pTubing - pCasing) * plungerArea(plungerDia);
 }
 
@@ -136,29 +138,57 @@ double vorn::CalculatePumpChamberPressure(double u, double uPrev, double plunger
   return std::min(1.5 * pdp, std::max(pip, std::max(0.0, pressure)));
 }
 
+// Pump depth and fluid level are depths along the hole; a column of liquid
+// weighs by its height.
 double vorn::CalculateFo() const {
   const WaveConfig& c = predConfig;
-  return CalculateFo(c.GetPumpDepth(), c.fluidLevel, c.sgFluid, c.pressureTubing, c.pressureCasing, c.plungerDia);
+  return CalculateFo(TrueVerticalDepth(c.GetPumpDepth()), TrueVerticalDepth(c.fluidLevel), c.sgFluid,
+                     c.pressureTubing, c.pressureCasing, c.plungerDia);
 }
 
 double vorn::CalculatePumpIntakePressure() const {
   const WaveConfig& c = predConfig;
-  return CalculatePumpIntakePressure(c.GetPumpDepth(), c.fluidLevel, c.sgFluid, c.pressureCasing);
+  return CalculatePumpIntakePressure(TrueVerticalDepth(c.GetPumpDepth()), TrueVerticalDepth(c.fluidLevel), c.sgFluid,
+                                     c.pressureCasing);
 }
 
 double vorn::CalculatePumpDischargePressure() const {
   const WaveConfig& c = predConfig;
-  return CalculatePumpDischargePressure(c.GetPumpDepth(), c.sgFluid, c.pressureTubing);
+  return CalculatePumpDischargePressure(TrueVerticalDepth(c.GetPumpDepth()), c.sgFluid, c.pressureTubing);
 }
 
+// The net lift a pressure implies is a height: it is held within the pump's
+// vertical depth, and the fluid over the pump and the intake pressure follow
+// from the same height.
 double vorn::CalculateNetLiftFromFo(double fo) const {
   const WaveConfig& c = measConfig;
-  return CalculateNetLiftFromFo(fo, c.GetPumpDepth(), c.sgFluid, c.pressureTubing, c.pressureCasing, c.plungerDia);
+  return CalculateNetLiftFromFo(fo, TrueVerticalDepth(c.GetPumpDepth()), c.sgFluid, c.pressureTubing,
+                                c.pressureCasing, c.plungerDia);
 }
 
-double vorn::CalculateFOPFromFo(double fo) const { return measConfig.GetPumpDepth() - CalculateNetLiftFromFo(fo); }
+double vorn::CalculateFOPFromFo(double fo) const {
+  return TrueVerticalDepth(measConfig.GetPumpDepth()) - CalculateNetLiftFromFo(fo);
+}
 
 double vorn::CalculatePIPFromFo(double fo) const {
   const WaveConfig& c = measConfig;
-  return CalculatePumpIntakePressure(c.GetPumpDepth(), CalculateNetLiftFromFo(fo), c.sgFluid, c.pressureCasing);
+  return CalculatePumpIntakePressure(TrueVerticalDepth(c.GetPumpDepth()), CalculateNetLiftFromFo(fo), c.sgFluid,
+                                     c.pressureCasing);
+}
+
+double vorn::FullColumnFo(const WaveConfig& c) const {
+  const double pump = TrueVerticalDepth(c.GetPumpDepth());
+  return CalculateFo(pump, pump, c.sgFluid, c.pressureTubing, c.pressureCasing, c.plungerDia);
+}
+
+double vorn::PumpLiftPressure(const WaveConfig& c) const {
+  const double pump = TrueVerticalDepth(c.GetPumpDepth());
+  return CalculatePumpDischargePressure(pump, c.sgFluid, c.pressureTubing) -
+         CalculatePumpIntakePressure(pump, TrueVerticalDepth(c.fluidLevel), c.sgFluid, c.pressureCasing);
+}
+
+void vorn::UpdateStoredHydraulics() {
+  foCalculated = CalculateFo();
+  pip = CalculatePumpIntakePressure();
+  pdp = CalculatePumpDischargePressure();
 }

@@ -3,6 +3,7 @@
 // geometric queries the side-load calculation makes along it (direction at a
 // depth, dogleg between two directions). Derived station values are not
 // computed here; their fields stay 0.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -12,6 +13,9 @@
 
 namespace {
 
+constexpr double kDegToRad = 0.017453292519943295;
+// A smaller turn between two stations is a straight line.
+constexpr double kStraightTurn = 1e-10;  // rad
 
 bool countAcceptable(int count) {
   if (static_cast<unsigned>(count) <= static_cast<unsigned>(VORN_MAX_SURVEY_STATIONS)) return true;
@@ -43,6 +47,73 @@ double azimuthTurn(double a, double b) {
   return d;
 }
 
+// A station of the hole as the vertical-depth walk sees it: depths made
+// non-decreasing (the survey is kept as given, unsorted or not, and a station
+// above the one before it adds no hole), and the vertical component of its
+// unit direction.
+struct PathStation {
+  double md;   // ft
+  double tvd;  // ft
+  double cosInc;
+  double sinInc, azi;  // rad
+};
+
+// cos of the turn between two stations' directions, held within [-1, 1].
+double cosTurn(const PathStation& a, const PathStation& b) {
+  const double c = a.cosInc * b.cosInc + a.sinInc * b.sinInc * std::cos(b.azi - a.azi);
+  return std::min(1.0, std::max(-1.0, c));
+}
+
+// Vertical drop over the first s ft of the arc from a to b (minimum
+// curvature: a circular arc of length b.md - a.md turning in the plane of the
+// two directions). The tangent turns uniformly, so its vertical component at
+// angle phi is cos(phi) a_z + sin(phi) n_z, n the arc's normal.
+double dropAlongArc(const PathStation& a, const PathStation& b, double s) {
+  const double length = b.md - a.md;
+  const double c = cosTurn(a, b);
+  const double turn = std::acos(c);
+  if (!(length > 0.0) || turn < kStraightTurn) return s * a.cosInc;
+  const double sinTurn = std::sin(turn);
+  if (sinTurn < 1e-12) {
+    // A reversal within one interval has no plane; the mean direction
+    // keeps the depth finite.
+    return s * 0.5 * (a.cosInc + b.cosInc);
+  }
+  const double radius = length / turn;
+  const double phi = s / radius;
+  const double normalZ = (b.cosInc - c * a.cosInc) / sinTurn;
+  return radius * (std::sin(phi) * a.cosInc + (1.0 - std::cos(phi)) * normalZ);
+}
+
+std::vector<PathStation> pathStations(const std::vector<DeviationSurveyPoint_t>& survey) {
+  std::vector<PathStation> path(survey.size());
+  for (size_t i = 0; i < survey.size(); ++i) {
+    const DeviationSurveyPoint_t& p = survey[i];
+    PathStation& s = path[i];
+    s.md = i == 0 ? p.measuredDepth : std::max(p.measuredDepth, path[i - 1].md);
+    s.cosInc = std::cos(p.inclination * kDegToRad);
+    s.sinInc = std::sin(p.inclination * kDegToRad);
+    s.azi = p.azimuth * kDegToRad;
+    // The hole reaches the first station straight along its direction.
+    s.tvd = i == 0 ? s.md * s.cosInc : path[i - 1].tvd + dropAlongArc(path[i - 1], s, s.md - path[i - 1].md);
+  }
+  return path;
+}
+
+double tvdOnPath(const std::vector<PathStation>& path, double md) {
+  if (std::isnan(md)) return md;
+  const PathStation& first = path.front();
+  const PathStation& last = path.back();
+  if (md <= first.md) return first.tvd + (md - first.md) * first.cosInc;
+  if (md >= last.md) return last.tvd + (md - last.md) * last.cosInc;
+  // first.md < md < last.md: the station found is neither the first nor past
+  // the last.
+  const auto q = std::lower_bound(path.begin(), path.end(), md,
+                                  [](const PathStation& s, double d) { return s.md < d; });
+  const PathStation& a = *(q - 1);
+  return a.tvd + dropAlongArc(a, *q, md - a.md);
+}
+
 }  // namespace
 
 int vorn::SetDeviationSurvey(int count, const double* md, const double* inc, const double* azi) {
@@ -60,6 +131,8 @@ int vorn::SetDeviationSurvey(int count, const double* md, const double* inc, con
   }
   deviationSurvey.swap(next);
   markAllOutOfDate();
+  // The pump pressures and Fo stored for the summary stand on the path.
+  UpdateStoredHydraulics();
   return 1;
 }
 
@@ -79,6 +152,7 @@ int vorn::SetDeviationSurveyWithMIA(int count, const double* mia) {
   deviationSurvey.swap(next);
   if (!deviationSurvey.empty()) wellDepth = deviationSurvey.back().measuredDepth;
   markAllOutOfDate();
+  UpdateStoredHydraulics();
   return 1;
 }
 
@@ -86,6 +160,7 @@ int vorn::SetDeviationSurveyWithVec(const std::vector<std::array<double, 3>>& mi
   if (mia.empty()) {
     deviationSurvey.clear();
     markAllOutOfDate();
+    UpdateStoredHydraulics();
     return 1;
   }
   if (mia.size() > static_cast<size_t>(VORN_MAX_SURVEY_STATIONS)) {
@@ -156,4 +231,14 @@ double vorn::DoglegBetween(double inc1, double azi1, double inc2, double azi2) {
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
   return std::acos(c);
+}
+
+double vorn::TrueVerticalDepth(double md) const { return TrueVerticalDepths(std::vector<double>{md}).front(); }
+
+std::vector<double> vorn::TrueVerticalDepths(const std::vector<double>& md) const {
+  if (deviationSurvey.size() < 2) return md;
+  const std::vector<PathStation> path = pathStations(deviationSurvey);
+  std::vector<double> tvd(md.size());
+  for (size_t i = 0; i < md.size(); ++i) tvd[i] = tvdOnPath(path, md[i]);
+  return tvd;
 }

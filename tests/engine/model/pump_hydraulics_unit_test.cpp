@@ -22,8 +22,13 @@ TEST(PumpHydraulics, FoFromNetLiftAndBack) {
   // tubing, 50 psi casing: (4000 x 0.433 + 100 - 50) x 1.767146 =
   // 1782 x 1.767146 = 3149.05 lb.
   EXPECT_NEAR(vorn::CalculateFo(5000, 4000, 1.0, 100, 50, 1.5), 3149.054, 1e-3);
-  // A fluid level below the pump still counts as the lift it gives.
-  EXPECT_NEAR(vorn::CalculateFo(5000, 6000, 1.0, 0, 0, 1.5), 6000 * 0.433 * kArea15, 1e-9);
+  // A fluid level below the pump leaves no liquid over the intake: the load
+  // is the whole column, the discharge less the intake pressure.
+  EXPECT_NEAR(vorn::CalculateFo(5000, 6000, 1.0, 0, 0, 1.5), 5000 * 0.433 * kArea15, 1e-9);
+  EXPECT_NEAR(vorn::CalculateFo(5000, 6000, 1.0, 100, 50, 1.5),
+              (vorn::CalculatePumpDischargePressure(5000, 1.0, 100) -
+               vorn::CalculatePumpIntakePressure(5000, 6000, 1.0, 50)) * kArea15,
+              1e-9);
 
   // Back again: every level within the well comes out as it went in.
   for (double level : {0.0, 1.0, 1234.5, 2500.0, 4000.0, 5000.0}) {
@@ -36,7 +41,8 @@ TEST(PumpHydraulics, FoFromNetLiftAndBack) {
 }
 
 TEST(PumpHydraulics, NetLiftStaysWithinTheWell) {
-  const double tooMuch = vorn::CalculateFo(5000, 9000, 1.0, 0, 0, 1.5);
+  // The load of a 9000-ft column on a pump at 5000 ft.
+  const double tooMuch = vorn::CalculateFo(9000, 9000, 1.0, 0, 0, 1.5);
   EXPECT_EQ(vorn::CalculateNetLiftFromFo(tooMuch, 5000, 1.0, 0, 0, 1.5), 5000.0);
   // Tubing pressure alone lifts more than the load: no column at all.
   EXPECT_EQ(vorn::CalculateNetLiftFromFo(100, 5000, 1.0, 500, 0, 1.5), 0.0);

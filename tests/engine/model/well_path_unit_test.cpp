@@ -87,6 +87,54 @@ TEST(WellPath, ConstantBuild) {
   EXPECT_NEAR(vorn::DoglegBetween(i1, a1, i2, a2) / kDeg, 3.0, 1e-4);
 }
 
+TEST(WellPath, VerticalDepthAlongTheHole) {
+  vorn v;
+  // No survey, or a single station: a vertical hole.
+  EXPECT_EQ(v.TrueVerticalDepth(7000.0), 7000.0);
+  setSurvey(v, {{0, 30, 0}});
+  EXPECT_EQ(v.TrueVerticalDepth(7000.0), 7000.0);
+
+  // Vertical to 1500 ft, 3 degrees per 100 ft to 30 degrees at 2500 ft (an
+  // arc of radius R = 6000/pi ft), straight to 7000 ft.
+  const double r = 6000.0 / M_PI;
+  setSurvey(v, {{0, 0, 200}, {1500, 0, 200}, {2500, 30, 200}, {7000, 30, 200}});
+  EXPECT_NEAR(v.TrueVerticalDepth(1000.0), 1000.0, 1e-9);
+  EXPECT_NEAR(v.TrueVerticalDepth(2000.0), 1500.0 + r * std::sin(15 * kDeg), 1e-9);
+  EXPECT_NEAR(v.TrueVerticalDepth(2500.0), 1500.0 + r / 2.0, 1e-9);
+  // 1500 + 954.930 + 4500 cos 30 = 6352.044 ft.
+  EXPECT_NEAR(v.TrueVerticalDepth(7000.0), 6352.044, 1e-3);
+  // Below the last station the hole goes on straight.
+  EXPECT_NEAR(v.TrueVerticalDepth(8000.0), 6352.044 + 1000.0 * std::cos(30 * kDeg), 1e-3);
+  // Many at once, in any order, as one at a time; the integrated directions
+  // agree.
+  const std::vector<double> md = {7000.0, 0.0, 2222.0, 4000.0};
+  const std::vector<double> z = v.TrueVerticalDepths(md);
+  ASSERT_EQ(z.size(), md.size());
+  for (size_t i = 0; i < md.size(); ++i) {
+    EXPECT_EQ(z[i], v.TrueVerticalDepth(md[i]));
+    EXPECT_NEAR(z[i], tvd(v, md[i], 2000), 1e-3) << md[i];
+  }
+
+  // A horizontal hole turning through north stays at one depth; a survey
+  // starting below the surface reaches its first station straight.
+  setSurvey(v, {{3000, 90, 350}, {4000, 90, 10}});
+  EXPECT_NEAR(v.TrueVerticalDepth(3500.0), 0.0, 1e-9);
+  setSurvey(v, {{1000, 60, 0}, {2000, 60, 0}});
+  EXPECT_NEAR(v.TrueVerticalDepth(500.0), 250.0, 1e-9);
+  EXPECT_NEAR(v.TrueVerticalDepth(2000.0), 1000.0, 1e-9);
+}
+
+TEST(WellPath, VerticalDepthOfAnUnorderedSurveyStaysFinite) {
+  vorn v;
+  // Stations out of order add no hole where they step back; a reversal in
+  // one interval and a NaN query give no undefined walk.
+  setSurvey(v, {{0, 0, 0}, {3000, 40, 0}, {2000, 10, 0}, {4000, 180, 0}});
+  for (double md : {-100.0, 0.0, 1500.0, 2500.0, 3000.0, 3500.0, 5000.0}) {
+    EXPECT_TRUE(std::isfinite(v.TrueVerticalDepth(md))) << md;
+  }
+  EXPECT_TRUE(std::isnan(v.TrueVerticalDepth(NAN)));
+}
+
 TEST(WellPath, TurnThroughNorthTakesTheShortWay) {
   vorn v;
   setSurvey(v, {{0, 90, 350}, {1000, 90, 10}});

@@ -84,6 +84,114 @@ TEST(SolverConsistency, DiagnosisOfAPredictedSurfaceCardGivesBackItsPumpCard) {
 
 namespace {
 
+// The API 76 string (1, 7/8 and 3/4-in rods) to a 1.25-in plunger at
+// 7000 ft in water, the fluid at the pump, predicted by the implicit solver
+// without friction from the pumping unit's motion, 3 strokes/min, damping
+// 0.1; the diagnostic sees the same string, speed and damping.
+void describeApiWell(vorn_opaque* h, const std::vector<double>& md, const std::vector<double>& inc) {
+  ASSERT_EQ(SetPredApiTaperByNumber(h, 76, 1.25, 7000.0), 1);
+  ASSERT_EQ(SetDiagApiTaperByNumber(h, 76, 1.25, 7000.0), 1);
+  if (!md.empty()) {
+    const std::vector<double> azi(md.size(), 60.0);
+    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(md.size()), md.data(), inc.data(), azi.data()), 1);
+  }
+  WaveParams_t p = GetWaveParams(h);
+  p.diagSpm = p.predSpm = 3.0;
+  p.diagDampUp = p.diagDampDn = p.predDampUp = p.predDampDn = 0.1;
+  p.diagPlungerDia = p.predPlungerDia = 1.25;
+  p.diagSgFluid = p.predSgFluid = 1.0;
+  p.diagFluidLevel = p.predFluidLevel = 7000.0;
+  p.fo = 0.0;  // the implicit solver takes the load from the column
+  p.fillage = 1.0;
+  p.frictionCoef = p.frictionCoefStatic = 0.0;
+  p.strokesRecorded = 1;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = 2;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+}
+
+struct PumpCards {
+  std::vector<double> predicted, diagnosed;  // pump loads, lb
+};
+
+// Predicts, feeds the predicted surface card back as the measured one and
+// diagnoses it.
+PumpCards predictAndDiagnose(vorn_opaque* h) {
+  PumpCards k;
+  EXPECT_EQ(RunDesign(h), 1);
+  const int n = GetPredDynoPointCount(h);
+  EXPECT_GT(n, 100);
+  if (n <= 100) return k;
+  std::vector<double> sx(n), sy(n), px(n);
+  k.predicted.resize(n);
+  EXPECT_EQ(GetPredDyno(h, sx.data(), sy.data()), 1);
+  EXPECT_EQ(GetPredPump(h, px.data(), k.predicted.data()), 1);
+  EXPECT_EQ(LoadDyn(h, sx.data(), sy.data(), n, 3.0), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.skipPred = true;
+  EXPECT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_EQ(GetMeasuredDynoPointCount(h), n);
+  k.diagnosed.resize(n);
+  EXPECT_EQ(GetMeasuredPump(h, px.data(), k.diagnosed.data()), 1);
+  return k;
+}
+
+}  // namespace
+
+// In a deviated hole only the rods' weight along it, w cos(inclination) per
+// foot, hangs on the string; the diagnostic that subtracted the whole weight
+// put the pump card of the slant below 1,000 lb too low. Diagnosing the
+// implicit solver's frictionless card gives back its pump card, vertical or
+// deviated, within a tenth of the fluid load (both solvers differ in their
+// mass model and time step, which costs a few per cent).
+TEST(SolverConsistency, DiagnosisHangsTheRodWeightAlongTheHole) {
+  LogCapture quiet;
+  struct Case {
+    const char* name;
+    std::vector<double> md, inc;
+  } cases[] = {
+      {"vertical", {}, {}},
+      {"slant", {0.0, 1500.0, 2500.0, 7000.0}, {0.0, 0.0, 30.0, 30.0}},
+      {"slant from the surface", {0.0, 7000.0}, {20.0, 20.0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    describeApiWell(e, c.md, c.inc);
+    // Fo over the pump's vertical depth: 3,719.6 lb vertical, 3,375.3 in the
+    // slant (6352 ft), 3,495.3 at 20 degrees (6578 ft).
+    const double fo = CalculateFo(e);
+    const PumpCards k = predictAndDiagnose(e);
+    ASSERT_FALSE(k.diagnosed.empty());
+    const auto range = std::minmax_element(k.predicted.begin(), k.predicted.end());
+    EXPECT_NEAR(*range.first, 0.0, 0.02 * fo);
+    EXPECT_NEAR(*range.second, fo, 0.02 * fo);
+    double worst = 0.0;
+    for (size_t i = 0; i < k.predicted.size(); ++i)
+      worst = std::max(worst, std::fabs(k.diagnosed[i] - k.predicted[i]));
+    EXPECT_LT(worst, 0.1 * fo);
+  }
+}
+
+// A survey that stays vertical diagnoses as no survey at all.
+TEST(SolverConsistency, AVerticalSurveyLeavesTheDiagnosisAsItWas) {
+  LogCapture quiet;
+  PumpCards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Engine e;
+    describeApiWell(e, i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 3000.0, 7000.0},
+                    i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 0.0, 0.0});
+    k[i] = predictAndDiagnose(e);
+  }
+  ASSERT_EQ(k[0].diagnosed.size(), k[1].diagnosed.size());
+  for (size_t i = 0; i < k[0].diagnosed.size(); ++i) EXPECT_NEAR(k[1].diagnosed[i], k[0].diagnosed[i], 1e-6) << i;
+}
+
+namespace {
+
 struct PolishedRod {
   double peakLoad, minLoad, pumpStroke;
 };
