@@ -150,12 +150,17 @@ void ForEachInputOutOfRange(const vorn& v, const std::function<void(const InputI
   if (!(v.fo <= kMaxFoLb))
     out.report(5015, v.fo, kMaxFoLb, kPrediction, "fluid load Fo %g lb above %g", v.fo, kMaxFoLb);
 
-  // Drag along the string enters every card, diagnosed or predicted.
-  out.range(6002, v.predConfig.frictionCoef, 0.0, kMaxFrictionCoef, kAll, "rod-tubing friction coefficient", "");
+  // Drag along the string enters every card, diagnosed or predicted. A
+  // negative or NaN coefficient is read as no drag; only a large one is wrong.
+  const double friction = v.predConfig.frictionCoef;
+  if (friction > kMaxFrictionCoef)
+    out.report(6002, friction, kMaxFrictionCoef, kAll, "rod-tubing friction coefficient %g above %g", friction,
+               kMaxFrictionCoef);
   // Only the implicit solver reads the static coefficient.
-  if (v.predAlgorithm() == EXPERIMENTAL)
-    out.range(9005, v.predConfig.frictionCoefStatic, 0.0, kMaxFrictionCoef, kPrediction,
-              "static rod-tubing friction coefficient", "");
+  const double staticFriction = v.predConfig.frictionCoefStatic;
+  if (v.predAlgorithm() == EXPERIMENTAL && staticFriction > kMaxFrictionCoef)
+    out.report(9005, staticFriction, kMaxFrictionCoef, kPrediction,
+               "static rod-tubing friction coefficient %g above %g", staticFriction, kMaxFrictionCoef);
 }
 
 bool InputsInRange(const vorn& v, Analysis a, const char* name) {
