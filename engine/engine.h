@@ -480,6 +480,10 @@ class vorn {
   void markPumpFrictionOutOfDate() { pfricDirty = true; }
   bool measDirty, upscDirty, predDirty, pfricDirty;
   bool measFailed, upscFailed, predFailed, pfricFailed;
+  // Why the check of the results failed each analysis's last run (code 0:
+  // it did not), in the order MEAS, UPSC, PRED, PFRIC; kept as long as the
+  // failed flag it explains.
+  ValidationIssue_t implausibleRun[4] = {};
   bool usePumpingUnitForPosition;
   int32_t runTimeMs;
 

@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/run_plausibility.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ void zeroNonFinite(WaveResult_t& r) {
     if (!std::isfinite(v[i])) v[i] = 0.0;
 }
 double finiteOrZero(double x) { return std::isfinite(x) ? x : 0.0; }
+
+// The results of an analysis that its solver completed pass the one check
+// of loads, strokes and pressures that every solver shares, or the analysis
+// fails; the slot keeps why until the analysis runs again.
+bool plausibleResults(vorn& v, const WaveConfig& c, plausibility::Slot slot, int code) {
+  return plausibility::ResultsPlausible(c, code, v.implausibleRun[slot]);
+}
 
 // The side's hydraulic values: Fo with the fluid at the pump (full column),
 // slippage over the pressure the pump lifts through (both from the engine's
@@ -103,9 +111,12 @@ int vorn::RunDesign() {
   // The grid update logs its own failures and leaves the configuration
   // without a grid, which the solver then reports as its failure.
   if (measDirty && !s.skipMeas) {
+    implausibleRun[plausibility::kMeasuredSlot] = {};
     const bool ok = guardedAnalysis(measConfig.name, [this] {
+      if (!plausibility::InputsInRange(*this, plausibility::kMeasured, measConfig.name)) return false;
       measConfig.UpdateCalcdConfig();
-      return WithinRunBudget(measConfig, 1) && CalcWaveDiag(&measConfig);
+      return WithinRunBudget(measConfig, 1) && CalcWaveDiag(&measConfig) &&
+             plausibleResults(*this, measConfig, plausibility::kMeasuredSlot, 8006);
     });
     measFailed = !ok;
     if (ok) {
@@ -118,7 +129,9 @@ int vorn::RunDesign() {
   }
 
   if (upscDirty && !s.skipUpsc) {
+    implausibleRun[plausibility::kUpscaledSlot] = {};
     const bool ok = guardedAnalysis(upscConfig.name, [this] {
+      if (!plausibility::InputsInRange(*this, plausibility::kUpscaled, upscConfig.name)) return false;
       // Without a series the upscaled card is all zeros, and its diagnosis
       // would be a pump card of the rod weight alone: no analysis at all.
       if (fourier->posCoeffs.count < 1 || fourier->loadCoeffs.count < 1) {
@@ -127,7 +140,8 @@ int vorn::RunDesign() {
         return false;
       }
       upscConfig.UpdateCalcdConfig();
-      return WithinRunBudget(upscConfig, 1) && CalcWaveDiag(&upscConfig);
+      return WithinRunBudget(upscConfig, 1) && CalcWaveDiag(&upscConfig) &&
+             plausibleResults(*this, upscConfig, plausibility::kUpscaledSlot, 8007);
     });
     upscDirty = false;
     upscFailed = !ok;
@@ -135,19 +149,26 @@ int vorn::RunDesign() {
   }
 
   if (predDirty && !s.skipPred) {
+    implausibleRun[plausibility::kPredictionSlot] = {};
     const bool ok = guardedAnalysis(predConfig.name, [this] {
+      if (!plausibility::InputsInRange(*this, plausibility::kPrediction, predConfig.name)) return false;
       predConfig.UpdateCalcdConfig();
       // The implicit solver builds its own mesh; the two marches run on this grid.
       if (predAlgorithm() != EXPERIMENTAL && !WithinRunBudget(predConfig, std::max(1, strokesSimulated)))
         return false;
+      bool solved = false;
       switch (predAlgorithm()) {
         case OLD:
-          return CalcWavePredOld(&predConfig, fourier.get());
+          solved = CalcWavePredOld(&predConfig, fourier.get());
+          break;
         case EXPERIMENTAL:
-          return CalcWavePredExperimental(&predConfig, fourier.get());
+          solved = CalcWavePredExperimental(&predConfig, fourier.get());
+          break;
         default:  // STANDARD and STANDARD_LOADING_MODEL; the setter holds no other value
-          return CalcWavePredNew(&predConfig, fourier.get());
+          solved = CalcWavePredNew(&predConfig, fourier.get());
+          break;
       }
+      return solved && plausibleResults(*this, predConfig, plausibility::kPredictionSlot, 8008);
     });
     predFailed = !ok;
     if (ok) {
@@ -168,7 +189,15 @@ int vorn::RunDesign() {
       pfricFailed = true;
       pfricDirty = false;
     } else if (predConfig.HasValidArrays()) {
-      pfricFailed = !guardedAnalysis(pfricConfig.name, [this] { return FeedPredSurfaceToPfric(); });
+      implausibleRun[plausibility::kPumpFrictionSlot] = {};
+      pfricFailed = !guardedAnalysis(pfricConfig.name, [this] {
+        if (!plausibility::InputsInRange(*this, plausibility::kPumpFriction, pfricConfig.name)) {
+          pfricDirty = false;  // as the pass itself does once it has run
+          return false;
+        }
+        return FeedPredSurfaceToPfric() &&
+               plausibleResults(*this, pfricConfig, plausibility::kPumpFrictionSlot, 8009);
+      });
       if (pfricFailed) pfricConfig.DiscardResults();
     }
   }

@@ -121,6 +121,7 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(upscFailed, o.upscFailed);
   swap(predFailed, o.predFailed);
   swap(pfricFailed, o.pfricFailed);
+  swap(implausibleRun, o.implausibleRun);
   swap(usePumpingUnitForPosition, o.usePumpingUnitForPosition);
   swap(runTimeMs, o.runTimeMs);
   swap(foCalculated, o.foCalculated);
@@ -136,7 +137,7 @@ void vorn::SwapState(vorn& o) noexcept {
   }
 }
 
-static_assert(sizeof(vorn) == 12128, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12224, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;

@@ -4,7 +4,9 @@
 // rely on the first issue being the most basic one. The library holds no
 // texts for the codes; turning them into messages is the host's business.
 // Nothing here changes the object or logs: the rod strings and tubing are
-// read directly, not through the accessors that warn about missing ones.
+// read directly, not through the accessors that warn about missing ones. The
+// physical ranges of the inputs live with the run driver's check of the
+// results (run_plausibility.cpp), which stops the analyses they concern.
 //
 // Codes come in pairs where both sides have the same check: the odd code is
 // the diagnostic (measured-card) side, the next even code the prediction.
@@ -12,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/engine.h"
+#include "engine/run_plausibility.h"
 
 namespace {
 
@@ -147,10 +150,8 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   constexpr int kDiag = 0, kPred = 1;
 
   // The measured card's fluid load: the whole column over the pump, the
-  // fluid level taken at the pump.
-  const double measPumpDepth = measConfig.GetPumpDepth();
-  const double foDiag = CalculateFo(measPumpDepth, measPumpDepth, measConfig.sgFluid, measConfig.pressureTubing,
-                                    measConfig.pressureCasing, measConfig.plungerDia);
+  // fluid level taken at the pump, over the pump's vertical depth.
+  const double foDiag = FullColumnFo(measConfig);
 
   // Rod strings.
   if (hasCard) checkRodString(issues, diagRods, kDiag);
@@ -196,6 +197,14 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
       issues.add(8004, Advisory, dp, dl);
   }
   if (pfricFailed) issues.add(8005, Warning);
+  // Runs that completed with loads, strokes or pressures out of range, and
+  // were failed for it: what crossed which limit.
+  const bool failed[4] = {measFailed, upscFailed, predFailed, pfricFailed};
+  for (int i = 0; i < 4; ++i) {
+    const ValidationIssue_t& why = implausibleRun[i];
+    if (failed[i] && why.code != 0)
+      issues.add(why.code, static_cast<ValidationSeverity>(why.severity), why.valueA, why.valueB);
+  }
 
   // The implicit solver drives the rods through the unit's own geometry.
   if (predAlgorithm() == EXPERIMENTAL) {
@@ -205,5 +214,11 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
     // Neither a fraction (0..1) nor a percentage (above 1.5 up to 100).
     if (fillage < 0.0 || (fillage > 1.0 && fillage <= 1.5) || fillage > 100.0) issues.add(9004, Warning, fillage);
   }
+
+  // Inputs outside their physical range: errors that also stop the analyses
+  // reading them.
+  plausibility::ForEachInputOutOfRange(*this, [&issues](const plausibility::InputIssue& issue) {
+    issues.add(issue.code, Error, issue.valueA, issue.valueB);
+  });
   return issues.count();
 }

@@ -395,8 +395,10 @@ typedef struct WaveParamsReadOnly_t {
 VORN_API WaveParams_t GetWaveParams(vorn_opaque* h);
 /* Applies the record; each value that changes marks the analyses that read it
    out of date, so RunDesign reruns only those. A refused pumping speed keeps
-   the held one (logged). Recomputes Fo and the pump intake and discharge
-   pressures. 1; 0 on a null handle. */
+   the held one (logged); other values far outside any well are stored as
+   given and reported by ValidateDesign, and RunDesign does not run on them.
+   Recomputes Fo and the pump intake and discharge pressures. 1; 0 on a null
+   handle. */
 VORN_API int SetWaveParams(vorn_opaque* h, WaveParams_t params);
 /* The settings as held. Zero-filled on a null handle. */
 VORN_API WaveSettings_t GetWaveSettings(vorn_opaque* h);
@@ -644,8 +646,11 @@ typedef struct WaveResults_t {
 /* Brings the analyses up to date: reruns each one whose inputs changed since
    its last run and that the settings do not skip, in the order measured card,
    upscaled card, prediction, pump-friction pass. A failed analysis does not
-   stop the others; it keeps its failed state until it runs again. 1, also
-   when nothing needed a run; 0 on a null handle. */
+   stop the others; it keeps its failed state until it runs again. An
+   analysis is not run while an input it reads lies outside its physical
+   range, and fails when its loads, strokes or chamber pressures leave
+   theirs (ValidateDesign lists both, docs/validation.md gives the ranges).
+   1, also when nothing needed a run; 0 on a null handle. */
 VORN_API int RunDesign(vorn_opaque* h);
 /* Condenses rod string, tubing, cards and hydraulics into one record.
    Zero-filled on a null handle. */
@@ -788,7 +793,7 @@ typedef enum ValidationSeverity {
 /* One finding of ValidateDesign (24 bytes). The library holds no texts: the
    host turns the code into its message. Values an issue does not use are 0. */
 typedef struct ValidationIssue_t {
-  int32_t code;     /* 1001..9004 */
+  int32_t code;     /* 1001..9005 */
   int32_t severity; /* ValidationSeverity */
   double valueA;    /* first value of the issue (section number, value found) */
   double valueB;    /* second value (ratio, limit, comparison value) */

@@ -196,9 +196,9 @@ TEST(RunDesignApi, FailedRunLeavesNoPumpValues) {
   EXPECT_EQ(GetWaveResults(h).diag.pumpStroke, 0.0);
 }
 
-// A damping a million times the usual on a 10000-ft string makes the
-// measured pump card overflow to infinity; the run fails, and neither its
-// card nor its rod loads may hand out the non-finite values it had reached.
+// A damping a million times the usual on a 10000-ft string would make the
+// measured pump card overflow to infinity; the run fails before the solver
+// starts, and neither a card nor rod loads are handed out for it.
 TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
   Engine h;
   LogCapture log;
@@ -209,7 +209,8 @@ TEST(RunDesignApi, DivergedRunLeavesNoNonFiniteValues) {
   ASSERT_EQ(SetWaveParams(h, p), 1);
   loadCard(h);
   EXPECT_EQ(RunDesign(h), 1);
-  EXPECT_TRUE(log.contains("grew without bound"));
+  EXPECT_TRUE(log.contains("MEAS: damping factors 1e+06 (up) and 1e+06 (down) outside 0..2 (code 1019); analysis "
+                           "not run"));
 
   const int n = GetMeasuredDynoPointCount(h);
   ASSERT_EQ(n, 200);

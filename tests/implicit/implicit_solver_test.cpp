@@ -488,8 +488,9 @@ TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
   } cases[] = {
       // No plunger: nothing to lift, no chamber to balance.
       {"no plunger", 0.0, "CalcWavePredExperimental(): the pump has no plunger"},
-      // A plunger of 1e200 in: its fluid load overflows.
-      {"overflowing plunger", 1e200, "is not a finite number at"},
+      // A plunger of 1e200 in, whose fluid load would overflow, is refused
+      // before the solver starts.
+      {"overflowing plunger", 1e200, "PRED: plunger diameter 1e+200 in outside 0..10 (code 2014)"},
   };
   for (const auto& c : cases) {
     Well w;
@@ -505,18 +506,24 @@ TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
 
 TEST(ImplicitSolver, SpeedsNoCycleCanBeSteppedThroughFail) {
   // 0.02 strokes/min: a cycle of 50 minutes, some 2e5 steps of the mesh's
-  // time step; 2000 strokes/min: a cycle shorter than the waves' travel.
-  for (double spm : {0.02, 2000.0}) {
+  // time step; 2000 strokes/min, a cycle shorter than the waves' travel, is
+  // refused as a speed before the solver starts.
+  const struct {
+    double spm;
+    const char* line;
+  } cases[] = {
+      {0.02, "CalcWavePredExperimental(): the pumping speed gives no cycle the solver can step through"},
+      {2000.0, "PRED: pumping speed 2000 strokes/min above 60 (code 3005); analysis not run"},
+  };
+  for (const auto& c : cases) {
     Well w;
-    w.spm = spm;
+    w.spm = c.spm;
     Engine h;
     describe(h, w);
     LogCapture log;
     ASSERT_EQ(RunDesign(h), 1);
-    EXPECT_TRUE(log.contains("CalcWavePredExperimental(): the pumping speed gives no cycle the solver can step "
-                             "through"))
-        << spm;
-    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << spm;
+    EXPECT_TRUE(log.contains(c.line)) << c.spm;
+    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << c.spm;
   }
 }
 

@@ -391,6 +391,26 @@ TEST(DiagnosticSolver, NodeWithoutStiffnessFailsTheRun) {
   EXPECT_TRUE(v->CalcWaveDiag(&c));
 }
 
+// A damping a million times the usual on a 10000-ft string makes the pump
+// card overflow. The run driver refuses such a damping before the solver
+// starts; the solver, called on its own, still stops with a line.
+TEST(DiagnosticSolver, CardGrowingWithoutBoundFailsTheRun) {
+  auto v = engineWith({{10000.0, 0.875, 2.224}});
+  setDamping(*v, 1e6, 1e6);
+  const int n = 200;
+  std::vector<double> pos(n), load(n);
+  for (int i = 0; i < n; ++i) {
+    pos[i] = 50.0 * (1.0 - std::cos(2.0 * M_PI * i / n));
+    load[i] = 17000.0 + 3000.0 * std::sin(2.0 * M_PI * i / n);
+  }
+  ASSERT_TRUE(v->LoadDyn(8.0, pos.data(), load.data(), n));
+  WaveConfig& c = v->measConfig;
+  ASSERT_EQ(c.UpdateCalcdConfig(), 1);
+  LogCapture log;
+  EXPECT_FALSE(v->CalcWaveDiag(&c));
+  EXPECT_TRUE(log.contains("grew without bound"));
+}
+
 TEST(DiagnosticSolver, CardOfNPointsWithColoursVelocityAndNormalisation) {
   auto v = engineWith(kThreeTapers);
   const int n = 180;
