@@ -327,9 +327,9 @@ TEST_F(PumpStateDispatch, AStepThatReturnsToItsFirstStateStopsRedispatching) {
   const double u = step(10, a1, a2, 1.0, 1.0);
   EXPECT_EQ(state(), Lifting);
   EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[1], u);
-  // Loading's ramp from 1.2 ft overshoots the full load; Lifting's own
-  // position would carry exactly fo.
-  EXPECT_GT(forceAt(u, a1, a2), ch.fo * 1.01);
+  // Loading's ramp from 1.2 ft would pull far past the full load; the
+  // standing valve holds the plunger's load at fo.
+  EXPECT_NEAR(forceAt(u, a1, a2), ch.fo, 1e-6 * ch.fo);
   EXPECT_EQ(ch.lastTransitionStep, 10);
 }
 
