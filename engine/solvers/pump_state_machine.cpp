@@ -272,7 +272,14 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
 
   const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
   const double k = compression;
-  if (fillage < 1.0 && stroke > kMinShapedStrokeIn && k > 0.0) {
+  if (fillage < 1.0 && stroke > kMinShapedStrokeIn && !(k > 0.0)) {
+    // A partly filled chamber with no gas in it: the plunger falls through
+    // vapour with the travelling valve shut until it meets the liquid,
+    // fillage x stroke above where loading began, and drops the load there
+    // over the same stretch as a full pump.
+    const double liquid = pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
+    u = releaseFrom(std::max(ref2, liquid));
+  } else if (fillage < 1.0 && stroke > kMinShapedStrokeIn && k > 0.0) {
     // A partly filled chamber keeps the load until the plunger meets the
     // liquid fillage x stroke above the bottom: the fluid pound.
     const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
