@@ -145,3 +145,53 @@ TEST(PumpLoad, APartlyFilledPumpWithoutGasDropsTheLoadWhereThePlungerMeetsTheLiq
 }
 
 }  // namespace
+
+namespace {
+
+// With the hydrostatic option the rod loads are those of the rods' own
+// stress: the fluid's pressure at each depth on the rod's cross-section
+// there is taken off the load. On the three-step string the pump, on the
+// 3/4-in section at 7000 ft, loses
+//   0.433 psi/ft x 7000 ft x pi/4 x 0.75^2 in2 = 1,339.1 lb
+// at every point of its card, and every point of the string inside a
+// section loses 0.433 x its depth x that section's area.
+TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
+  LogCapture quiet;
+  for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+    SCOPED_TRACE(::testing::Message() << "type " << type);
+    Engine plain, hydrostatic;
+    describeWell(plain, type, 6.0, 0.1, 1.0);
+    describeWell(hydrostatic, type, 6.0, 0.1, 1.0);
+    WaveSettings_t s = GetWaveSettings(hydrostatic);
+    s.hydrostaticLoads = true;
+    ASSERT_EQ(SetWaveSettings(hydrostatic, s), 1);
+    const PumpCard a = predictPump(plain), b = predictPump(hydrostatic);
+    ASSERT_EQ(a.load.size(), b.load.size());
+    ASSERT_FALSE(a.load.empty());
+    const double atPump = 0.433 * 7000.0 * M_PI / 4.0 * 0.75 * 0.75;
+    for (size_t k = 0; k < a.load.size(); ++k) ASSERT_NEAR(a.load[k] - b.load[k], atPump, 1e-6) << k;
+    EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+
+    const int n = GetPredRodLoadingCount(plain);
+    ASSERT_EQ(GetPredRodLoadingCount(hydrostatic), n);
+    std::vector<double> depth(n), maxA(n), minA(n), maxB(n), minB(n), pct(n);
+    ASSERT_EQ(GetPredRodLoading(plain, depth.data(), maxA.data(), minA.data(), pct.data(), pct.data()), 1);
+    ASSERT_EQ(GetPredRodLoading(hydrostatic, depth.data(), maxB.data(), minB.data(), pct.data(), pct.data()), 1);
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+      const double d = depth[i];
+      double dia = 0.0;
+      if (d > 1.0 && d < 2099.0) dia = 1.0;
+      if (d > 2101.0 && d < 4399.0) dia = 0.875;
+      if (d > 4401.0 && d < 6999.0) dia = 0.75;
+      if (dia == 0.0) continue;
+      const double expected = 0.433 * d * M_PI / 4.0 * dia * dia;
+      EXPECT_NEAR(maxA[i] - maxB[i], expected, 1e-6) << "at " << d << " ft";
+      EXPECT_NEAR(minA[i] - minB[i], expected, 1e-6) << "at " << d << " ft";
+      ++inside;
+    }
+    EXPECT_GT(inside, 10);
+  }
+}
+
+}  // namespace
