@@ -24,6 +24,7 @@
 #include "engine/logging.h"
 #include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
     Logme("%s: no usable time step (%g s); prediction stopped", c.name, c.dt);
     return false;
   }
+  NoteFrictionLeftOut(c, deviationSurvey, predAlgorithm());
 
   // Reset of the run.
   c.ClearRodLoading();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/engine/rod_sections.h"
@@ -191,6 +192,51 @@ TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
       ++inside;
     }
     EXPECT_GT(inside, 10);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int linesWith(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+// Rod-tubing friction acts only where the rods lean on the tubing, and only
+// the implicit solver models it. A run of any other algorithm on a deviated
+// well with friction says once that it left the friction out; a vertical
+// well, or one without friction, runs quietly.
+TEST(PumpLoad, ARunThatLeavesTheSurveysFrictionOutSaysSoOnce) {
+  const std::string note = "in the deviated well is modelled by predictive algorithm 2 only";
+  struct Case {
+    int type;
+    double inclination;  // degrees, below the kick-off at 1000 ft
+    double friction;
+    int notes;
+  } cases[] = {
+      {STANDARD, 30.0, 0.3, 1}, {OLD, 30.0, 0.3, 1}, {STANDARD_LOADING_MODEL, 30.0, 0.3, 1},
+      {EXPERIMENTAL, 30.0, 0.3, 0}, {STANDARD, 0.0, 0.3, 0}, {STANDARD, 30.0, 0.0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << ", " << k.inclination << " deg, mu " << k.friction);
+    Engine h;
+    describeWell(h, k.type, 6.0, 0.1, 1.0);
+    const double md[3] = {0.0, 1000.0, 7500.0}, inc[3] = {0.0, 0.0, k.inclination}, azi[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(SetDeviationSurvey(h, 3, md, inc, azi), 1);
+    WaveParams_t p = GetWaveParams(h);
+    p.frictionCoef = p.frictionCoefStatic = k.friction;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    LogCapture log;
+    ASSERT_EQ(RunDesign(h), 1);
+    const std::vector<std::string> lines = log.take();
+    EXPECT_EQ(linesWith(lines, note), k.notes);
+    if (k.notes) {
+      const std::string algorithm = "algorithm " + std::to_string(k.type) + " leaves it out";
+      EXPECT_EQ(linesWith(lines, algorithm), 1);
+    }
   }
 }
 
