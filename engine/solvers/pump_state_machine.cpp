@@ -6,8 +6,11 @@
 // it, worked from the two grid points above the pump through the second-order
 // one-sided strain at the pump: the pump force of a displacement u is
 // (1.5 u - 2 a1 + 0.5 a2) / dx x E A. Partial fillage and gas compression
-// shape the pick-up and the release as sigmoids of the position; the tubing's
-// stretch softens the linear ones. The experimental boundary is a variant of
+// shape the pick-up and the release as sigmoids of the position; without gas
+// a partly filled chamber keeps its load down to the liquid and drops it
+// there; the tubing's stretch softens the linear pick-up and release; the
+// standard loading model picks the load up along a fixed shape of the
+// plunger's travel. The plunger never carries more than the fluid load. The experimental boundary is a variant of
 // that machine which lets slippage past the plunger soften the load; the older
 // solver's four-state boundary picks the load up and drops it over the free
 // tubing's stretch. The solvers start the chamber of a run, march the rod
@@ -277,11 +280,13 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
     // vapour with the travelling valve shut until it meets the liquid,
     // fillage x stroke above where loading began, and drops the load there
     // over the same stretch as a full pump.
-    const double liquid = pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
+    const double liquid =
+        pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
     u = releaseFrom(std::max(ref2, liquid));
-  } else if (fillage < 1.0 && stroke > kMinShapedStrokeIn && k > 0.0) {
-    // A partly filled chamber keeps the load until the plunger meets the
-    // liquid fillage x stroke above the bottom: the fluid pound.
+  } else if (fillage < 1.0 && stroke > kMinShapedStrokeIn) {
+    // With gas the chamber keeps the load until the plunger meets the liquid
+    // fillage x stroke above the bottom and lets it go along the gas's shape:
+    // the fluid pound.
     const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
     const double xu = -kInPerFt * pumpStateEntryPosition[2];
     const double x = -kInPerFt * ctx.uNewAbove;
