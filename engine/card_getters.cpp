@@ -94,6 +94,15 @@ struct Side {
     if (checkOther && !c.HasValidArrays()) return false;
     return vorn::NormalizePumpArray(c.*a, c.pointCount, out, step);
   }
+
+  // Only a solver that models the chamber fills its pressure; zeros from
+  // any other would read as a chamber at the wellhead's pressure.
+  bool chamberPressure(double* out) const {
+    return c.chamberPressureComputed && single(&WaveConfig::pumpChamberPressure, out);
+  }
+  bool chamberPressureNormalized(double* out) const {
+    return c.chamberPressureComputed && normalized(&WaveConfig::pumpChamberPressure, out);
+  }
 };
 
 }  // namespace
@@ -149,10 +158,10 @@ bool vorn::GetMeasuredPumpVelocityNormalized(double* out) const {
   return measSide(*this).normalized(&WaveConfig::pumpVelocity, out);
 }
 bool vorn::GetMeasuredPumpChamberPressure(double* out) const {
-  return measSide(*this).single(&WaveConfig::pumpChamberPressure, out);
+  return measSide(*this).chamberPressure(out);
 }
 bool vorn::GetMeasuredPumpChamberPressureNormalized(double* out) const {
-  return measSide(*this).normalized(&WaveConfig::pumpChamberPressure, out);
+  return measSide(*this).chamberPressureNormalized(out);
 }
 
 bool vorn::GetUpscaledDyno(double* position, double* load) const {
@@ -167,10 +176,10 @@ bool vorn::GetUpscaledPumpVelocityNormalized(double* out) const {
   return upscSide(*this).normalized(&WaveConfig::pumpVelocity, out);
 }
 bool vorn::GetUpscaledPumpChamberPressure(double* out) const {
-  return upscSide(*this).single(&WaveConfig::pumpChamberPressure, out);
+  return upscSide(*this).chamberPressure(out);
 }
 bool vorn::GetUpscaledPumpChamberPressureNormalized(double* out) const {
-  return upscSide(*this).normalized(&WaveConfig::pumpChamberPressure, out);
+  return upscSide(*this).chamberPressureNormalized(out);
 }
 
 bool vorn::GetPredDyno(double* position, double* load) const {
@@ -185,10 +194,10 @@ bool vorn::GetPredPumpVelocityNormalized(double* out) const {
   return predSide(*this).normalized(&WaveConfig::pumpVelocity, out);
 }
 bool vorn::GetPredPumpChamberPressure(double* out) const {
-  return predSide(*this).single(&WaveConfig::pumpChamberPressure, out);
+  return predSide(*this).chamberPressure(out);
 }
 bool vorn::GetPredPumpChamberPressureNormalized(double* out) const {
-  return predSide(*this).normalized(&WaveConfig::pumpChamberPressure, out);
+  return predSide(*this).chamberPressureNormalized(out);
 }
 
 bool vorn::GetPfricDyno(double* position, double* load) const {
@@ -203,10 +212,10 @@ bool vorn::GetPfricPumpVelocityNormalized(double* out) const {
   return pfricSide(*this).normalized(&WaveConfig::pumpVelocity, out);
 }
 bool vorn::GetPfricPumpChamberPressure(double* out) const {
-  return pfricSide(*this).single(&WaveConfig::pumpChamberPressure, out);
+  return pfricSide(*this).chamberPressure(out);
 }
 bool vorn::GetPfricPumpChamberPressureNormalized(double* out) const {
-  return pfricSide(*this).normalized(&WaveConfig::pumpChamberPressure, out);
+  return pfricSide(*this).chamberPressureNormalized(out);
 }
 
 int vorn::GetMeasuredDynoPointCount() const { return measConfig.pointCount; }

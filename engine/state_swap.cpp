@@ -66,6 +66,7 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(pumpState, o.pumpState);
   swap(name, o.name);
   swap(isDiagnostic, o.isDiagnostic);
+  swap(chamberPressureComputed, o.chamberPressureComputed);
   swap(taperObj, o.taperObj);
   swap(tubingObj, o.tubingObj);
   swap(spm, o.spm);

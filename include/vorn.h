@@ -686,7 +686,9 @@ VORN_API int GetMeasuredPumpColors(vorn_opaque* h, int32_t* colors);
 /* Pump velocity per point, and mapped onto 0..100. */
 VORN_API int GetMeasuredPumpVelocity(vorn_opaque* h, double* velocity);
 VORN_API int GetMeasuredPumpVelocityNormalized(vorn_opaque* h, double* velocity);
-/* Pump chamber pressure per point (psi), and mapped onto 0..100. */
+/* Pump chamber pressure per point (psi), and mapped onto 0..100; 0 with
+   nothing written where the analysis does not model the chamber (only the
+   implicit prediction does). */
 VORN_API int GetMeasuredPumpChamberPressure(vorn_opaque* h, double* pressure);
 VORN_API int GetMeasuredPumpChamberPressureNormalized(vorn_opaque* h, double* pressure);
 /* The same for the upscaled card. */

@@ -45,6 +45,7 @@ WaveConfig::WaveConfig(const char* configName, bool diagnostic)
       pumpState(0),
       name{},
       isDiagnostic(diagnostic),
+      chamberPressureComputed(false),
       spm(0.0),
       dampUp(0.0),
       dampDn(0.0),
@@ -227,6 +228,7 @@ void WaveConfig::FreeArrays() {
   surfacePosition = surfaceLoad = pumpPosition = pumpLoad = nullptr;
   pumpColors = nullptr;
   pumpVelocity = pumpChamberPressure = nullptr;
+  chamberPressureComputed = false;
 }
 
 int WaveConfig::ClearAndReallocArrays() {
@@ -287,4 +289,5 @@ void WaveConfig::ClearForeignResults() {
   cardCount = 0;
   cardPointCount = 0;
   if (pumpChamberPressure && pointCount > 0) std::fill_n(pumpChamberPressure, pointCount, 0.0);
+  chamberPressureComputed = false;
 }

@@ -151,6 +151,9 @@ class WaveConfig {
   int32_t pumpState;
   char name[16];
   bool isDiagnostic;
+  // pumpChamberPressure holds what the last run computed; only a solver
+  // that models the chamber (the implicit one) sets it, every run clears it.
+  bool chamberPressureComputed;
   std::unique_ptr<TaperObj> taperObj;
   std::unique_ptr<TubingObj> tubingObj;
   double spm;  // strokes/min

@@ -24,6 +24,7 @@
 #include "engine/logging.h"
 #include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -105,11 +106,15 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
     }
   }
 
-  // Cumulative hydrostatic term, lb: H[n] = H[n-1] + A_n x 0.433 sg x dx_n.
-  // Point n, at the top of element n, takes H[n-1], the pump (point m) H[m-1].
-  std::vector<double> h(m, 0.0);
-  for (int n = 1; n < m; ++n)
-    h[n] = h[n - 1] + nodes[n].area * phys::kIn2PerFt2 * phys::kWaterGradientPsiPerFt * c.sgFluid * nodes[n].elementLength;
+  // Hydrostatic term, lb: the fluid pressure at a point's depth on the rod
+  // area whose strain gives its load. Point n lies at the top of element n,
+  // that is at the depth of node n-1's lower end; the pump at node m-1's.
+  // Summing area x gradient x element length down the string instead would
+  // carry the larger sections' areas down into a smaller one.
+  auto hydrostaticAt = [&](int point, const FiniteElementNode& element) {
+    if (!hydrostatic || point == 0) return 0.0;
+    return c.GetBuoyancyForceAtDepth(nodes[point - 1].depth, element.area * phys::kIn2PerFt2);
+  };
 
   auto sec = [&](int n) { return nodes[n].sectionIndex; };
   for (int n = 1; n < m; ++n) {
@@ -118,6 +123,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
     for (int t = 0; t < kLoadTerms; ++t) term[t] = &plan.load[t * block + n];
     // The strain at the point from the elements of one section: second order
     // where three points of a section meet it, else first order.
+    const FiniteElementNode* strained = &nodes[n];
     if (n >= 2 && sec(n) == sec(n - 1) && sec(n - 1) == sec(n - 2)) {
       *term[kCentre] = 1.5 * s;
       *term[kMinus1] = -2.0 * s;
@@ -136,8 +142,9 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
       const double above = elementStiffness(nodes[n - 1]);
       *term[kCentre] = above;
       *term[kMinus1] = -above;
+      strained = &nodes[n - 1];
     }
-    *term[kOffset] = nodes[n - 1].rwfBelow - (hydrostatic ? h[n - 1] : 0.0);
+    *term[kOffset] = nodes[n - 1].rwfBelow - hydrostaticAt(n, *strained);
   }
 
   const double s0 = elementStiffness(nodes[0]);
@@ -160,7 +167,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
     plan.pumpC[0] = sp;
     plan.pumpC[1] = -sp;
   }
-  plan.pumpOffset = hydrostatic ? -h[m - 1] : 0.0;
+  plan.pumpOffset = -hydrostaticAt(m, nodes[m - 1]);
 
   for (double v : plan.load)
     if (!std::isfinite(v)) {
@@ -241,6 +248,7 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
     Logme("%s: no usable time step (%g s); prediction stopped", c.name, c.dt);
     return false;
   }
+  NoteFrictionLeftOut(c, deviationSurvey, predAlgorithm());
 
   // Reset of the run.
   c.ClearRodLoading();

@@ -20,6 +20,7 @@
 #include "engine/logging.h"
 #include "engine/model/physical_constants.h"
 #include "engine/model/wave_config.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
     Logme("%s: no surface motion: neither the pumping unit nor a measured card's position series is in use", c.name);
     return false;
   }
+  NoteFrictionLeftOut(c, deviationSurvey, OLD);
   if (!positiveFinite(c.dt)) {
     Logme("%s: no usable time step (%g s); prediction stopped", c.name, c.dt);
     return false;

@@ -228,6 +228,7 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   }
   const size_t chamber = std::min(un, out.pumpChamberPressure.size());
   for (size_t k = 0; k < chamber; ++k) c.pumpChamberPressure[k] = out.pumpChamberPressure[k];
+  c.chamberPressureComputed = chamber == un;
 
   if (waveSettings.normalizePumpPosition) {
     double lowest = DBL_MAX;

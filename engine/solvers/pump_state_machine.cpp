@@ -6,8 +6,11 @@
 // it, worked from the two grid points above the pump through the second-order
 // one-sided strain at the pump: the pump force of a displacement u is
 // (1.5 u - 2 a1 + 0.5 a2) / dx x E A. Partial fillage and gas compression
-// shape the pick-up and the release as sigmoids of the position; the tubing's
-// stretch softens the linear ones. The experimental boundary is a variant of
+// shape the pick-up and the release as sigmoids of the position; without gas
+// a partly filled chamber keeps its load down to the liquid and drops it
+// there; the tubing's stretch softens the linear pick-up and release; the
+// standard loading model picks the load up along a fixed shape of the
+// plunger's travel. The plunger never carries more than the fluid load. The experimental boundary is a variant of
 // that machine which lets slippage past the plunger soften the load; the older
 // solver's four-state boundary picks the load up and drops it over the free
 // tubing's stretch. The solvers start the chamber of a run, march the rod
@@ -50,6 +53,10 @@ constexpr double kForceRoundOffLb = 1e-6;
 constexpr double kClampLoading = 1500.0;
 constexpr double kClampUnloading = 500.0;
 constexpr double kUnclamped = std::numeric_limits<double>::infinity();
+// The standard loading model's pick-up shape, in inches of plunger travel.
+constexpr double kLoadingModelSteepness = 4.0;  // per in
+constexpr double kLoadingModelLeadIn = 1.0;     // centre of the shape before the start
+constexpr double kLoadingModelSpanIn = 3.0;     // travel over which the load comes on
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
 
@@ -94,6 +101,44 @@ double zeroForcePosition(const PumpStateContext& c) { return (2.0 * c.uNewAbove 
 double pumpForce(const PumpStateContext& c, double u) {
   return (1.5 * u - 2.0 * c.uNewAbove + 0.5 * c.uNewAbove2) / c.pumpElementLength * c.pumpNodeModulus *
          c.pumpNodeArea;
+}
+
+// The standard loading model's pick-up: the fluid load comes on along a
+// fixed shape of the plunger's own travel s (in) since loading began, 4 per
+// inch, centred 1 in before that point and complete at 3 in, so that most of
+// it is on within the first inch. The shape acts as a spring between the
+// plunger and where loading began, in series with the bottom element; the
+// pump displacement is where the two carry the same force at the new time
+// level. Solved together like this the boundary is never stiffer than the
+// element, which keeps the explicit step stable; a shape read off the grid
+// point above the pump instead adds its full stiffness to that point and
+// sets the string ringing at the step's own frequency.
+double loadingModelShare(double sIn) {
+  if (!(sIn > 0.0)) return 0.0;
+  if (sIn >= kLoadingModelSpanIn) return 1.0;
+  auto sigma = [](double x) { return 1.0 / (1.0 + std::exp(-kLoadingModelSteepness * (x + kLoadingModelLeadIn))); };
+  return (sigma(sIn) - sigma(0.0)) / (sigma(kLoadingModelSpanIn) - sigma(0.0));
+}
+
+double loadingModelPosition(const PumpStateContext& c, double ref0, double fo) {
+  const double z = zeroForcePosition(c);
+  // The rods have pushed the pump below where loading began: no load.
+  if (!(z < ref0)) return z;
+  // The element's force rises with u, the shape's falls: one crossing
+  // between the zero-force position and where loading began (or the full
+  // load, whichever comes first).
+  double lo = z;
+  double hi = ref0;
+  for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    const double rodForce = pumpForce(c, mid);
+    const double shapeForce = fo * loadingModelShare(kInPerFt * (ref0 - mid));
+    if (rodForce < shapeForce)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return 0.5 * (lo + hi);
 }
 
 }  // namespace
@@ -164,14 +209,12 @@ double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
       u = positionForStrain(ctx, std::max(0.0, v));
     }
   } else if (loadingModel && stroke > kMinShapedStrokeIn) {
-    // The standard loading model: a fixed 4-per-inch pick-up over 3 in.
-    const double k = 4.0;
-    const double x1 = x0 + 3.0;
-    const double r = x0 - 1.0;
-    const double v = shapedStrain(sigmoid(x, k, r, kClampLoading), sigmoid(x0, k, r, kClampLoading), sigmoid(x1, k, r, kClampLoading),
-                                  10.0 + fullStrain, fullStrain);
-    u = positionForStrain(ctx, std::fabs(v));
+    u = loadingModelPosition(ctx, ref0, fo);
   }
+  // The standing valve opens once the chamber pressure falls below the
+  // intake's: the plunger never carries more than the fluid load, however
+  // far the pick-up would pull while the state waits to change.
+  const double full = positionForStrain(ctx, fullStrain);
 
   if (ref0 < u) {
     // The rods have pushed the pump back below where loading began.
@@ -182,10 +225,10 @@ double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
     if (stress >= fo / ctx.pumpNodeArea && (ctx.redispatched || ctx.step - pumpStateEntryStep[0] > kTransitionGap) &&
         ctx.transitionAllowed) {
       TransitionPumpState(ctx, Lifting);
-      RecordEntry(1, u, ctx.step);
+      RecordEntry(1, std::min(u, full), ctx.step);
     }
   }
-  return u;
+  return std::min(u, full);
 }
 
 double PumpChamber::DeterminePumpStateFromLifting(const PumpStateContext& ctx) {
@@ -220,15 +263,30 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
     }
   };
 
-  // Linear release: the pump force falls as fo x (th + ref2 - u) / th.
+  // Linear release: the pump force falls as fo x (th + from - u) / th.
   const double l = fo / (ea * th);
-  double u = ((th + ref2) * l * dx + 2.0 * ctx.uNewAbove - 0.5 * ctx.uNewAbove2) / (l * dx + 1.5);
+  auto releaseFrom = [&](double from) {
+    return ((th + from) * l * dx + 2.0 * ctx.uNewAbove - 0.5 * ctx.uNewAbove2) / (l * dx + 1.5);
+  };
+  // Where the pump stands against the place lifting left off: above it the
+  // pump has gone back up and lifts again.
+  const double backUp = releaseFrom(ref2);
+  double u = backUp;
 
   const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
   const double k = compression;
-  if (fillage < 1.0 && stroke > kMinShapedStrokeIn && k > 0.0) {
-    // A partly filled chamber keeps the load until the plunger meets the
-    // liquid fillage x stroke above the bottom: the fluid pound.
+  if (fillage < 1.0 && stroke > kMinShapedStrokeIn && !(k > 0.0)) {
+    // A partly filled chamber with no gas in it: the plunger falls through
+    // vapour with the travelling valve shut until it meets the liquid,
+    // fillage x stroke above where loading began, and drops the load there
+    // over the same stretch as a full pump.
+    const double liquid =
+        pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
+    u = releaseFrom(std::max(ref2, liquid));
+  } else if (fillage < 1.0 && stroke > kMinShapedStrokeIn) {
+    // With gas the chamber keeps the load until the plunger meets the liquid
+    // fillage x stroke above the bottom and lets it go along the gas's shape:
+    // the fluid pound.
     const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
     const double xu = -kInPerFt * pumpStateEntryPosition[2];
     const double x = -kInPerFt * ctx.uNewAbove;
@@ -244,12 +302,14 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
   }
 
   pumpStateRefValue[3] = ctx.uCurPump;
-  if (u < ref2) {
+  if (backUp < ref2) {
     if (ctx.transitionAllowed) TransitionPumpState(ctx, Lifting);
   } else if (pumpForce(ctx, u) <= 0.0 && ctx.transitionAllowed) {
     enterFalling();
   }
-  return u;
+  // Above where lifting stood the release would pull harder than the fluid
+  // column; the standing valve caps the load at fo.
+  return std::min(u, positionForStrain(ctx, fullStrain));
 }
 
 double PumpChamber::DeterminePumpStateFromFalling(const PumpStateContext& ctx) {

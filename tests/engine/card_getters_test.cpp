@@ -189,7 +189,7 @@ TEST(CardGettersApi, ThePredictedCardIsThinnedToTheHostsMaximum) {
   ASSERT_EQ(GetPredDynoPointCount(e), 834);
   std::vector<double> p(834), l(834), n(834);
   EXPECT_EQ(GetPredPump(e, p.data(), l.data()), 1);
-  EXPECT_EQ(GetPredPumpChamberPressureNormalized(e, n.data()), 1);
+  EXPECT_EQ(GetPredPumpVelocityNormalized(e, n.data()), 1);
   EXPECT_EQ(n[833], 50.0);
 
   s.maxOutputPoints = 1000;  // 1000 or less: every point
@@ -272,4 +272,53 @@ TEST(CardGettersApi, FailedAnalysesHandOutNoResults) {
   std::vector<double> a(200), b(200);
   ASSERT_EQ(GetMeasuredDyno(e, a.data(), b.data()), 1);
   EXPECT_EQ(a[17], pos[17]);
+}
+
+// Only the implicit solver (algorithm 2) models the pump chamber. After the
+// diagnostic analyses and a prediction by any other solver the chamber
+// pressure getters say there is nothing to read, rather than hand out zeros
+// that would read as a chamber at the wellhead's pressure.
+TEST(CardGettersApi, TheChamberPressureIsHandedOutOnlyWhereASolverComputedIt) {
+  LogCapture quiet;
+  for (int type : {STANDARD, OLD, EXPERIMENTAL, STANDARD_LOADING_MODEL}) {
+    SCOPED_TRACE(::testing::Message() << "algorithm " << type);
+    Engine e;
+    TaperBase_t t{};
+    t.length = 4000.0;
+    t.diameter = 0.875;
+    ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
+    ASSERT_EQ(SetPredTapers(e, &t, 1, 1.0), 1);
+    SetFourierCoeffCountPos(e, 3);
+    SetFourierCoeffCountLoad(e, 3);
+    std::vector<double> pos, load;
+    loadCard(e, 200, pos, load);
+    ASSERT_EQ(SetUpscaledDynoPointCount(e, 300), 1);
+    WaveParams_t p = GetWaveParams(e);
+    p.fo = 3000.0;
+    p.predSpm = 5.0;
+    p.predDampUp = p.predDampDn = p.diagDampUp = p.diagDampDn = 0.1;
+    p.usePumpingUnitForPosition = true;
+    ASSERT_EQ(SetWaveParams(e, p), 1);
+    WaveSettings_t s = GetWaveSettings(e);
+    s.predAlgorithmType = type;
+    ASSERT_EQ(SetWaveSettings(e, s), 1);
+    ASSERT_EQ(RunDesign(e), 1);
+
+    const size_t n = 5000;
+    std::vector<double> a(n, -1.0), b(n, -1.0);
+    ASSERT_EQ(GetMeasuredPump(e, a.data(), b.data()), 1);
+    ASSERT_EQ(GetUpscaledPump(e, a.data(), b.data()), 1) << quiet.last();
+    ASSERT_EQ(GetPredPump(e, a.data(), b.data()), 1) << quiet.last();
+    std::fill(a.begin(), a.end(), -1.0);
+    for (auto getter : {GetMeasuredPumpChamberPressure, GetMeasuredPumpChamberPressureNormalized,
+                        GetUpscaledPumpChamberPressure, GetUpscaledPumpChamberPressureNormalized}) {
+      EXPECT_EQ(getter(e, a.data()), 0);
+    }
+    const int pred = type == EXPERIMENTAL ? 1 : 0;
+    EXPECT_EQ(GetPredPumpChamberPressure(e, a.data()), pred);
+    if (!pred) {
+      EXPECT_EQ(std::count(a.begin(), a.end(), -1.0), static_cast<long>(n));
+    }
+    EXPECT_EQ(GetPredPumpChamberPressureNormalized(e, a.data()), pred);
+  }
 }

@@ -73,11 +73,11 @@ TEST_F(PredictiveSolver, TheHydrostaticOptionShiftsOnlyThePumpAndRodLoads) {
 
   v.waveSettings.hydrostaticLoads = true;
   ASSERT_TRUE(run());
-  // The hydrostatic term sums 0.433 psi/ft x sg over the rod area, element by
-  // element from the first element's bottom: at the pump A (L - dx).
+  // The hydrostatic term is the water's pressure at a point's depth, 0.433
+  // psi/ft x sg x depth, on the rod's area there: at the pump A L.
   const double dx = c.feaNodes[0].elementLength;
   const double area = M_PI / 4.0 * 0.875 * 0.875;
-  const double atPump = area * 0.433 * 1.0 * (4000.0 - dx);
+  const double atPump = area * 0.433 * 1.0 * 4000.0;
   for (int k = 0; k < c.pointCount; ++k) {
     ASSERT_EQ(c.surfacePosition[k], sPos[k]);
     ASSERT_EQ(c.pumpPosition[k], pPos[k]);
@@ -85,11 +85,9 @@ TEST_F(PredictiveSolver, TheHydrostaticOptionShiftsOnlyThePumpAndRodLoads) {
     ASSERT_EQ(c.pumpColors[k], plain[k]);
     ASSERT_NEAR(pLoad[k] - c.pumpLoad[k], atPump, 1e-6) << "point " << k;
   }
-  // Point n of the string takes the term down to its own depth, n dx, less
-  // the first element: A (n - 1) dx.
+  // Point n of the string lies n dx down: A n dx.
   EXPECT_NEAR(maxLoad[0] - c.rodLoadMax[0], 0.0, 1e-9);
-  EXPECT_NEAR(maxLoad[1] - c.rodLoadMax[1], 0.0, 1e-6);
-  for (int n = 2; n < m; ++n) EXPECT_NEAR(maxLoad[n] - c.rodLoadMax[n], area * 0.433 * (n - 1) * dx, 1e-6) << n;
+  for (int n = 1; n < m; ++n) EXPECT_NEAR(maxLoad[n] - c.rodLoadMax[n], area * 0.433 * n * dx, 1e-6) << n;
   EXPECT_NEAR(maxLoad[m] - c.rodLoadMax[m], atPump, 1e-6);
 }
 

@@ -212,6 +212,40 @@ TEST_F(PumpStateMachine, PartialFillageHoldsTheLoadUntilThePlungerMeetsTheLiquid
   EXPECT_EQ(ch.pumpStateEntryStep[3], 40);
 }
 
+// With no gas (compression 0) the chamber above the liquid holds only
+// vapour: the load stays on until the plunger reaches the liquid, then goes
+// as for a full pump, linearly over the stretch threshold below it.
+TEST_F(PumpStateMachine, PartialFillageWithoutGasHoldsTheLoadToTheLiquidThenReleasesOverTheStretch) {
+  ch.fillage = 0.5;
+  ch.compression = 0.0;
+  ch.pumpStateEntryPosition[0] = 0.0;
+  ch.pumpStateEntryPosition[2] = -100.0 / 12.0;
+  ch.pumpStateRefValue[2] = -100.0 / 12.0;
+  const double th = 0.05;                 // ft, 0.6 in
+  const double liquid = -50.0 / 12.0;     // ft: half of the 100-in stroke
+  const double gap = 0.001;
+  auto at = [&](double inches, int step, double* u = nullptr) {
+    v.predConfig.pumpState = Unloading;
+    const double a1 = -inches / 12.0;
+    const double w = ch.DeterminePumpStateFromUnloading(context(a1, a1 - gap, a1, step, th));
+    if (u) *u = w;
+    return force(w, a1, a1 - gap);
+  };
+  EXPECT_NEAR(at(95.0, 10), ch.fo, 1e-6 * ch.fo);
+  EXPECT_NEAR(at(51.0, 20), ch.fo, 1e-6 * ch.fo);
+  EXPECT_EQ(state(), Unloading);
+  // 0.3 in below the liquid: part of the load is gone, on the line from fo
+  // at the liquid to 0 one threshold further down.
+  double u = 0.0;
+  const double f = at(49.7, 30, &u);
+  EXPECT_NEAR(f, ch.fo * (th + liquid - u) / th, 1e-6 * ch.fo);
+  EXPECT_GT(f, 0.1 * ch.fo);
+  EXPECT_LT(f, 0.9 * ch.fo);
+  // A threshold and more below it: nothing left, the pump falls.
+  EXPECT_LE(at(49.0, 40), 1e-6);
+  EXPECT_EQ(state(), Falling);
+}
+
 TEST_F(PumpStateMachine, FallingFollowsTheZeroForcePositionUntilTheRodsPull) {
   v.predConfig.pumpState = Falling;
   ch.pumpStateRefValue[3] = -10.0;  // unloading never stood above this
@@ -327,9 +361,9 @@ TEST_F(PumpStateDispatch, AStepThatReturnsToItsFirstStateStopsRedispatching) {
   const double u = step(10, a1, a2, 1.0, 1.0);
   EXPECT_EQ(state(), Lifting);
   EXPECT_DOUBLE_EQ(ch.pumpStateEntryPosition[1], u);
-  // Loading's ramp from 1.2 ft overshoots the full load; Lifting's own
-  // position would carry exactly fo.
-  EXPECT_GT(forceAt(u, a1, a2), ch.fo * 1.01);
+  // Loading's ramp from 1.2 ft would pull far past the full load; the
+  // standing valve holds the plunger's load at fo.
+  EXPECT_NEAR(forceAt(u, a1, a2), ch.fo, 1e-6 * ch.fo);
   EXPECT_EQ(ch.lastTransitionStep, 10);
 }
 

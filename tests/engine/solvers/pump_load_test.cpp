@@ -1,0 +1,243 @@
+// What the plunger carries in a prediction by the explicit solver, read back
+// through the exported getters. The well: a three-step steel string of 1, 7/8
+// and 3/4 in to 7000 ft in water, a 1.25-in plunger, the engine's beam unit
+// with its crank cut to a stroke of about 86 in:
+//   Fo = 0.433 psi/ft x 7000 ft x pi/4 x 1.25^2 in2 = 3,719.6 lb.
+// A pump cannot pull on the rods harder than the fluid column above it: once
+// the chamber pressure falls below the intake's, the standing valve opens.
+// Its card is then at most Fo high, and a full pump's card is the rectangle
+// Fo x pump stroke.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/engine/rod_sections.h"
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+const double kFo = 0.433 * 7000.0 * M_PI / 4.0 * 1.25 * 1.25;
+
+struct PumpCard {
+  std::vector<double> position, load;
+  double stroke() const {
+    const auto mm = std::minmax_element(position.begin(), position.end());
+    return *mm.second - *mm.first;
+  }
+  // Enclosed area (in lb) by the trapezoid rule over the closed card.
+  double area() const {
+    double a = 0.0;
+    const size_t n = position.size();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t j = (i + 1) % n;
+      a += (position[j] - position[i]) * (load[j] + load[i]) / 2.0;
+    }
+    return std::fabs(a);
+  }
+};
+
+void describeWell(vorn_opaque* h, int type, double spm, double damping, double fillage) {
+  const TaperBase_t rods[3] = {rod(2100.0, 1.0), rod(2300.0, 0.875), rod(2600.0, 0.75)};
+  ASSERT_EQ(SetPredTapers(h, rods, 3, 1.0), 1);
+  PuInfo_t pu = GetPuInfo(h);
+  pu.api.R = 37.0;  // in: a stroke of 2 R A / C = 86 in
+  ASSERT_EQ(SetPuApi(h, pu.api), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = spm;
+  p.predDampUp = p.predDampDn = damping;
+  p.predSgFluid = 1.0;
+  p.predPlungerDia = 1.25;
+  p.fo = kFo;
+  p.fillage = fillage;
+  p.compression = 0.0;
+  p.strokesSimulated = 8;
+  p.strokesRecorded = 1;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = type;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+}
+
+PumpCard predictPump(vorn_opaque* h, double* peakSurfaceLoad = nullptr) {
+  PumpCard c;
+  EXPECT_EQ(RunDesign(h), 1);
+  const int n = GetPredDynoPointCount(h);
+  EXPECT_GT(n, 100);
+  if (n <= 0) return c;
+  c.position.resize(n);
+  c.load.resize(n);
+  EXPECT_EQ(GetPredPump(h, c.position.data(), c.load.data()), 1);
+  if (peakSurfaceLoad) {
+    std::vector<double> x(n), f(n);
+    EXPECT_EQ(GetPredDyno(h, x.data(), f.data()), 1);
+    *peakSurfaceLoad = *std::max_element(f.begin(), f.end());
+  }
+  return c;
+}
+
+// A full pump over the speeds such a well is run at and light to ordinary
+// damping: the plunger's load stays within 0 .. Fo (a per cent of ringing at
+// most) and its card is the rectangle Fo x pump stroke. The loading model
+// only shapes how the load comes on at the bottom, so its peak polished-rod
+// load stays with the standard one's.
+TEST(PumpLoad, AFullPumpCarriesNoMoreThanTheFluidColumnAtAnySpeedAndDamping) {
+  LogCapture quiet;
+  for (double spm : {2.0, 3.5, 6.0, 9.54}) {
+    for (double damping : {0.05, 0.1, 0.2}) {
+      double peak[2] = {0.0, 0.0};
+      int i = 0;
+      for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << ", " << spm << " spm, damping " << damping);
+        Engine h;
+        describeWell(h, type, spm, damping, 1.0);
+        const PumpCard card = predictPump(h, &peak[i++]);
+        ASSERT_FALSE(card.load.empty());
+        const auto mm = std::minmax_element(card.load.begin(), card.load.end());
+        EXPECT_LE(*mm.second, 1.01 * kFo);
+        EXPECT_GE(*mm.first, -0.01 * kFo);
+        EXPECT_NEAR(card.area() / (kFo * card.stroke()), 1.0, 0.03);
+      }
+      EXPECT_NEAR(peak[1] / peak[0], 1.0, 0.05) << spm << " spm, damping " << damping;
+    }
+  }
+}
+
+// A partly filled pump with no gas in it: on the downstroke the plunger falls
+// through vapour with the load on until it meets the liquid, fillage x stroke
+// above the bottom, and drops the load there. The card's area is then
+// fillage x Fo x pump stroke, and every downstroke point clear above the
+// liquid still carries Fo.
+TEST(PumpLoad, APartlyFilledPumpWithoutGasDropsTheLoadWhereThePlungerMeetsTheLiquid) {
+  LogCapture quiet;
+  for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+    for (double fillage : {0.8, 0.5, 0.3}) {
+      SCOPED_TRACE(::testing::Message() << "type " << type << ", fillage " << fillage);
+      Engine h;
+      describeWell(h, type, 6.0, 0.1, fillage);
+      const PumpCard card = predictPump(h);
+      ASSERT_FALSE(card.load.empty());
+      const double stroke = card.stroke();
+      ASSERT_GT(stroke, 60.0);
+      EXPECT_NEAR(card.area() / (kFo * stroke), fillage, 0.03);
+
+      // The downstroke: from the top of the card until the load is gone.
+      const size_t n = card.position.size();
+      const size_t top = std::max_element(card.position.begin(), card.position.end()) - card.position.begin();
+      const double bottom = *std::min_element(card.position.begin(), card.position.end());
+      const double liquid = bottom + fillage * stroke;
+      int throughVapour = 0;
+      for (size_t k = 0; k < n; ++k) {
+        const size_t i = (top + k) % n;
+        if (card.position[i] < liquid + 2.0) break;
+        if (std::fabs(card.load[i] - kFo) > 0.01 * kFo) {
+          ADD_FAILURE() << "point " << i << " at " << card.position[i] << " in carries " << card.load[i] << " lb";
+          break;
+        }
+        ++throughVapour;
+      }
+      EXPECT_GT(throughVapour, 10);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// With the hydrostatic option the rod loads are those of the rods' own
+// stress: the fluid's pressure at each depth on the rod's cross-section
+// there is taken off the load. On the three-step string the pump, on the
+// 3/4-in section at 7000 ft, loses
+//   0.433 psi/ft x 7000 ft x pi/4 x 0.75^2 in2 = 1,339.1 lb
+// at every point of its card, and every point of the string inside a
+// section loses 0.433 x its depth x that section's area.
+TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
+  LogCapture quiet;
+  for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+    SCOPED_TRACE(::testing::Message() << "type " << type);
+    Engine plain, hydrostatic;
+    describeWell(plain, type, 6.0, 0.1, 1.0);
+    describeWell(hydrostatic, type, 6.0, 0.1, 1.0);
+    WaveSettings_t s = GetWaveSettings(hydrostatic);
+    s.hydrostaticLoads = true;
+    ASSERT_EQ(SetWaveSettings(hydrostatic, s), 1);
+    const PumpCard a = predictPump(plain), b = predictPump(hydrostatic);
+    ASSERT_EQ(a.load.size(), b.load.size());
+    ASSERT_FALSE(a.load.empty());
+    const double atPump = 0.433 * 7000.0 * M_PI / 4.0 * 0.75 * 0.75;
+    for (size_t k = 0; k < a.load.size(); ++k) ASSERT_NEAR(a.load[k] - b.load[k], atPump, 1e-6) << k;
+    EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+
+    const int n = GetPredRodLoadingCount(plain);
+    ASSERT_EQ(GetPredRodLoadingCount(hydrostatic), n);
+    std::vector<double> depth(n), maxA(n), minA(n), maxB(n), minB(n), pct(n);
+    ASSERT_EQ(GetPredRodLoading(plain, depth.data(), maxA.data(), minA.data(), pct.data(), pct.data()), 1);
+    ASSERT_EQ(GetPredRodLoading(hydrostatic, depth.data(), maxB.data(), minB.data(), pct.data(), pct.data()), 1);
+    int inside = 0;
+    for (int i = 0; i < n; ++i) {
+      const double d = depth[i];
+      double dia = 0.0;
+      if (d > 1.0 && d < 2099.0) dia = 1.0;
+      if (d > 2101.0 && d < 4399.0) dia = 0.875;
+      if (d > 4401.0 && d < 6999.0) dia = 0.75;
+      if (dia == 0.0) continue;
+      const double expected = 0.433 * d * M_PI / 4.0 * dia * dia;
+      EXPECT_NEAR(maxA[i] - maxB[i], expected, 1e-6) << "at " << d << " ft";
+      EXPECT_NEAR(minA[i] - minB[i], expected, 1e-6) << "at " << d << " ft";
+      ++inside;
+    }
+    EXPECT_GT(inside, 10);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+int linesWith(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+// Rod-tubing friction acts only where the rods lean on the tubing, and only
+// the implicit solver models it. A run of any other algorithm on a deviated
+// well with friction says once that it left the friction out; a vertical
+// well, or one without friction, runs quietly.
+TEST(PumpLoad, ARunThatLeavesTheSurveysFrictionOutSaysSoOnce) {
+  const std::string note = "in the deviated well is modelled by predictive algorithm 2 only";
+  struct Case {
+    int type;
+    double inclination;  // degrees, below the kick-off at 1000 ft
+    double friction;
+    int notes;
+  } cases[] = {
+      {STANDARD, 30.0, 0.3, 1}, {OLD, 30.0, 0.3, 1}, {STANDARD_LOADING_MODEL, 30.0, 0.3, 1},
+      {EXPERIMENTAL, 30.0, 0.3, 0}, {STANDARD, 0.0, 0.3, 0}, {STANDARD, 30.0, 0.0, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << k.type << ", " << k.inclination << " deg, mu " << k.friction);
+    Engine h;
+    describeWell(h, k.type, 6.0, 0.1, 1.0);
+    const double md[3] = {0.0, 1000.0, 7500.0}, inc[3] = {0.0, 0.0, k.inclination}, azi[3] = {0.0, 0.0, 0.0};
+    ASSERT_EQ(SetDeviationSurvey(h, 3, md, inc, azi), 1);
+    WaveParams_t p = GetWaveParams(h);
+    p.frictionCoef = p.frictionCoefStatic = k.friction;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    LogCapture log;
+    ASSERT_EQ(RunDesign(h), 1);
+    const std::vector<std::string> lines = log.take();
+    EXPECT_EQ(linesWith(lines, note), k.notes);
+    if (k.notes) {
+      const std::string algorithm = "algorithm " + std::to_string(k.type) + " leaves it out";
+      EXPECT_EQ(linesWith(lines, algorithm), 1);
+    }
+  }
+}
+
+}  // namespace
