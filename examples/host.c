@@ -12,10 +12,12 @@
      cards.svg    the plot to write; default cards.svg
    The library's log lines go to standard error when VORN_EXAMPLE_VERBOSE is
    set (to anything); without it they are dropped. */
+#define _POSIX_C_SOURCE 199309L /* clock_gettime */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "vorn.h"
 
@@ -234,10 +236,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("design: %s\n", GetDesignTitle(h));
+  /* The run summary counts whole milliseconds, and a diagnosis of this well
+     takes about one: the host times the call itself to show its fractions. */
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   RunDesign(h);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double run_ms = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) * 1e-6;
 
   WaveResults_t r = GetWaveResults(h);
-  printf("run time            %d ms\n", r.runTimeMs);
+  printf("run time            %.2f ms\n", run_ms);
   printf("rod weight in air   %.0f lb\n", r.diag.weightInAir);
   printf("rod weight in fluid %.0f lb\n", r.diag.rwf);
   printf("rod spring constant %.2f lb/in\n", r.diag.kr);
