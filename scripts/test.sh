@@ -34,7 +34,7 @@ if [ -d fuzz ]; then
   echo "== fuzzers (libFuzzer, address sanitizer)"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF
+    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build build-fuzz -j "$jobs"
   seconds="${VORN_FUZZ_SECONDS:-60}"
   # One run per target source, so a stale binary of a removed target never runs.
