@@ -12,10 +12,12 @@
      cards.svg    the plot to write; default cards.svg
    The library's log lines go to standard error when VORN_EXAMPLE_VERBOSE is
    set (to anything); without it they are dropped. */
+#define _POSIX_C_SOURCE 199309L /* clock_gettime */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "vorn.h"
 
@@ -26,16 +28,20 @@ static void on_log(const char* line) {
 
 /* ---- The card plot ----------------------------------------------------
    Two panels side by side, the surface card and the pump card, each scaled to
-   its own card: tick steps of 1, 2 or 5 times a power of ten, the load axis
-   always reaching zero so that the zero-load line shows where the rods go
-   into compression. Plain SVG, nothing but stdio. */
+   its own card: each axis spans the card with a narrow margin, ticks at the
+   multiples of 1, 2 or 5 times a power of ten inside it, the load axis always
+   reaching zero so that the zero-load line shows where the rods go into
+   compression. Plain SVG, nothing but stdio. */
 
 typedef struct {
-  double lo, hi, step; /* axis range, both ends multiples of step */
+  double lo, hi, step; /* axis range; ticks at the multiples of step in it */
 } axis_t;
 
-/* A tick step of 1, 2 or 5 x 10^k that cuts the span into about five parts,
-   and the range widened to whole steps. */
+/* The data's range with a margin of 4 % each side, so the card neither
+   touches the frame nor leaves part of the panel empty, as widening the
+   range to whole tick steps would (a pump card from -3 in would start its
+   axis at -20 in); and a tick step of 1, 2 or 5 x 10^k that cuts the range
+   into about five parts, which leaves at least three ticks inside it. */
 static axis_t make_axis(double lo, double hi) {
   axis_t a;
   if (!(hi > lo)) {
@@ -43,12 +49,13 @@ static axis_t make_axis(double lo, double hi) {
     lo -= pad;
     hi += pad;
   }
-  double raw = (hi - lo) / 5.0;
+  const double margin = 0.04 * (hi - lo);
+  a.lo = lo - margin;
+  a.hi = hi + margin;
+  double raw = (a.hi - a.lo) / 5.0;
   double mag = pow(10.0, floor(log10(raw)));
   double norm = raw / mag;
   a.step = (norm < 1.5 ? 1.0 : norm < 3.0 ? 2.0 : norm < 7.0 ? 5.0 : 10.0) * mag;
-  a.lo = floor(lo / a.step) * a.step;
-  a.hi = ceil(hi / a.step) * a.step;
   return a;
 }
 
@@ -136,23 +143,25 @@ static void draw_panel(FILE* f, const panel_t* p) {
           w, h);
 
   /* Grid lines and tick labels; ticks are counted, not summed, so no
-     rounding drift adds or drops one. */
+     rounding drift adds or drops one. A label sits at its tick to 0.01 px,
+     as the card's points do, so the plot reads back to the printed values. */
   const int dx = tick_decimals(ax.step), dy = tick_decimals(ay.step);
-  const int nx = (int)floor((ax.hi - ax.lo) / ax.step + 0.5), ny = (int)floor((ay.hi - ay.lo) / ay.step + 0.5);
-  for (int k = 0; k <= nx; ++k) {
-    double v = ax.lo + k * ax.step, x = PX(v);
+  const long kx0 = (long)ceil(ax.lo / ax.step), kx1 = (long)floor(ax.hi / ax.step);
+  const long ky0 = (long)ceil(ay.lo / ay.step), ky1 = (long)floor(ay.hi / ay.step);
+  for (long k = kx0; k <= kx1; ++k) {
+    double v = (double)k * ax.step, x = PX(v);
     fprintf(f, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e2e2e2\"/>\n", x, y0, x,
             y0 + h);
     fprintf(f, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#666\"/>\n", x, y0 + h, x, y0 + h + 5);
-    fprintf(f, "<text class=\"xtick\" x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.*f</text>\n", x,
+    fprintf(f, "<text class=\"xtick\" x=\"%.2f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"middle\">%.*f</text>\n", x,
             y0 + h + 18, dx, v == 0.0 ? 0.0 : v);
   }
-  for (int k = 0; k <= ny; ++k) {
-    double v = ay.lo + k * ay.step, y = PY(v);
+  for (long k = ky0; k <= ky1; ++k) {
+    double v = (double)k * ay.step, y = PY(v);
     fprintf(f, "<line class=\"grid\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#e2e2e2\"/>\n", x0, y,
             x0 + w, y);
     fprintf(f, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#666\"/>\n", x0 - 5, y, x0, y);
-    fprintf(f, "<text class=\"ytick\" x=\"%.1f\" y=\"%.1f\" font-size=\"11\" text-anchor=\"end\">%.*f</text>\n",
+    fprintf(f, "<text class=\"ytick\" x=\"%.1f\" y=\"%.2f\" font-size=\"11\" text-anchor=\"end\">%.*f</text>\n",
             x0 - 8, y + 4, dy, v == 0.0 ? 0.0 : v);
   }
   fprintf(f, "<line class=\"zero-load\" x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" "
@@ -234,10 +243,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   printf("design: %s\n", GetDesignTitle(h));
+  /* The run summary counts whole milliseconds, and a diagnosis of this well
+     takes about one: the host times the call itself to show its fractions. */
+  struct timespec start, end;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   RunDesign(h);
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  const double run_ms = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) * 1e-6;
 
   WaveResults_t r = GetWaveResults(h);
-  printf("run time            %d ms\n", r.runTimeMs);
+  printf("run time            %.2f ms\n", run_ms);
   printf("rod weight in air   %.0f lb\n", r.diag.weightInAir);
   printf("rod weight in fluid %.0f lb\n", r.diag.rwf);
   printf("rod spring constant %.2f lb/in\n", r.diag.kr);

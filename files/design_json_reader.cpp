@@ -542,14 +542,16 @@ void freeSeries(FourierCoeffs_t& set) {
 }
 
 // An empty card list: the design has no measured card, so neither a series
-// fitted to one nor an upscaled card drawn from it.
+// fitted to one nor an upscaled card drawn from it. Points kept at the old
+// count would read as an upscaled card of zeros.
 void clearMeasuredCard(vorn& v) {
   std::lock_guard lock(v.runMutex);
   v.SetMeasuredDynoPointCount(0);
   v.measConfig.FreeArrays();
   freeSeries(v.fourier->posCoeffs);
   freeSeries(v.fourier->loadCoeffs);
-  v.upscConfig.ClearAndReallocArrays();
+  v.upscConfig.SetPointCount(0);
+  v.upscConfig.FreeArrays();
   v.predConfig.ClearAndReallocArrays();
 }
 

@@ -600,7 +600,7 @@ VORN_API int LoadDyn(vorn_opaque* h, const double* position, const double* load,
    when the text cannot be read whole; the card held before then stays. The
    text is only read. */
 VORN_API int LoadDynFromFileContents(vorn_opaque* h, const char* text);
-/* The same from a card file on disk (at most 64 MiB). 0, logged, when the
+/* The same from a card file on disk (at most 16 MiB). 0, logged, when the
    file cannot be opened or read, is empty, or its text is refused. */
 VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 

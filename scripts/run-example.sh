@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds the library and runs the example host program on the sample
-# well that the project ships.
+# Sets up, builds the library and the example host program, and runs it on the
+# sample well that the project ships, or on the caller's files. Paths given as
+# arguments are taken from the caller's directory; the tests and benchmarks
+# are left to scripts/test.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$here"
-scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+"$here/scripts/setup.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$here/build" --target vorn_example
 if [ "$#" -eq 0 ]; then
-  set -- examples/sample_well.vorn examples/sample_card.txt build/cards.svg
+  set -- "$here/examples/sample_well.vorn" "$here/examples/sample_card.txt" "$here/build/cards.svg"
 fi
-build/vorn_example "$@"
+"$here/build/vorn_example" "$@"

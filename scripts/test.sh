@@ -23,18 +23,18 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== thread sanitizer build (threaded tests: suites named *Threads, and the cloud link's Cloud*)"
+echo "== thread sanitizer build (the tests labelled threads, see tests/CMakeLists.txt)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_TSAN=ON -DVORN_BENCH=OFF \
   -DVORN_EXAMPLES=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R 'Threads\.|^Cloud' --no-tests=error
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L threads --no-tests=error
 
 if [ -d fuzz ]; then
   echo "== fuzzers (libFuzzer, address sanitizer)"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF
+    -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build build-fuzz -j "$jobs"
   seconds="${VORN_FUZZ_SECONDS:-60}"
   # One run per target source, so a stale binary of a removed target never runs.

@@ -2,6 +2,7 @@
 // service, the credentials a request carries, path escaping and shortening
 // of texts, the stored login file's name and validity rules, the device
 // identifier, and reading the user out of an id token.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -134,15 +135,17 @@ TEST(CloudTransport, NoAnswerGivesStatusZero) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         stop = true;
       });
-    auto t0 = std::chrono::steady_clock::now();
     HttpResponse r = CurlHttpRequest("GET", c.url, {}, "", &stop);
-    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (stopper.joinable()) stopper.join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);
     EXPECT_EQ(r.error.rfind("curl error: ", 0), 0u) << r.error;
     EXPECT_TRUE(r.body.empty());
-    EXPECT_LT(took, 10.0);
+    // The stop ended the exchange, not its answer nor a time-out: what
+    // happened, whatever the time a loaded machine took.
+    if (c.abortSoon) {
+      EXPECT_EQ(r.error, std::string("curl error: ") + curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
+    }
   }
 }
 

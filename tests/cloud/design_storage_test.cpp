@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -317,20 +319,55 @@ TEST_F(CloudDesigns, SubmissionWithoutAddressOrTokens) {
   }
 }
 
-// Asynchronous submissions return at once, follow one another, and an
-// engine object's end waits for the one under way: its status lines all
-// arrive before DeleteVornObj returns, and none after.
+namespace {
+
+// Holds the first "Design Submitted" status line until the test lets it go,
+// passing every line on to the receiver installed before. A submission that
+// ran on the caller's thread would hold the caller itself: it is let go after
+// a time only a hang reaches, and counted.
+struct SubmittedGate {
+  static inline std::mutex mu;
+  static inline std::condition_variable cv;
+  static inline bool open = false;
+  static inline bool heldTheCaller = false;
+  static inline StatusCallback_t next = nullptr;
+
+  static void receive(int code, const char* line) {
+    if (next) next(code, line);
+    if (code != 73) return;
+    std::unique_lock<std::mutex> lock(mu);
+    if (!cv.wait_for(lock, std::chrono::seconds(30), [] { return open; })) heldTheCaller = true;
+    open = true;
+  }
+  static void release() {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      open = true;
+    }
+    cv.notify_all();
+  }
+};
+
+}  // namespace
+
+// Asynchronous submissions return before their exchange ends, follow one
+// another, and an engine object's end waits for the one under way: its
+// status lines all arrive before DeleteVornObj returns, and none after.
 TEST_F(CloudDesigns, AsynchronousSubmissions) {
   service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(0.5));
   vorn_opaque* h = CreateVornObj();
   loginWithKey(h);
   status.clear();
-  auto t0 = std::chrono::steady_clock::now();
+  SubmittedGate::open = SubmittedGate::heldTheCaller = false;
+  SubmittedGate::next = status_callback;
+  SetStatusCallback(&SubmittedGate::receive);
   EXPECT_EQ(SubmitDesign(h, "a@example.com", true), 1);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.4);
+  SubmittedGate::release();
   EXPECT_EQ(SubmitDesign(h, "b@example.com", true), 1);  // waits for the first
   EXPECT_GE(status.codes().size(), 2u);
   DeleteVornObj(h);
+  SetStatusCallback(SubmittedGate::next);
+  EXPECT_FALSE(SubmittedGate::heldTheCaller) << "the first submission's answer was awaited by the call";
   EXPECT_EQ(status.codes(), (std::vector<int>{70, 73, 70, 73}));
   auto sent = service.requestsTo("/design/designs/upload-external");
   ASSERT_EQ(sent.size(), 2u);

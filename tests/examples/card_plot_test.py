@@ -4,8 +4,8 @@ markup characters, a control character and a byte that is not UTF-8, and
 reads the plot back as an engineer's eye would: the file is well-formed, the
 title is the design's, each card has a panel of its own whose ticks are evenly
 spaced round numbers, whose zero-load line sits where its load ticks put zero,
-and whose drawn card, read back through the tick scale, spans what the host
-printed from the getters.
+whose axes follow the card's range, and whose drawn card, read back through
+the tick scale, spans what the host printed from the getters.
 
 usage: card_plot_test.py EXAMPLE_BINARY SOURCE_DIR"""
 import os
@@ -66,6 +66,15 @@ def panel(root, pid):
     if card is None:
         fail(f"{pid}: no card drawn")
     pts = [tuple(map(float, p.split(","))) for p in card.get("points").split()]
+    # The axes follow the card: it fills the panel's width, and its height
+    # down or up to the zero-load line, but for narrow margins.
+    frame = g.find(f"{SVG}rect")
+    width, height = float(frame.get("width")), float(frame.get("height"))
+    px = [x for x, _ in pts]
+    py = [y for _, y in pts] + [float(zero.get("y1"))]
+    for axis, used, size in (("position", max(px) - min(px), width), ("load", max(py) - min(py), height)):
+        if used < 0.85 * size:
+            fail(f"{pid}: the card fills {used / size:.0%} of the {axis} axis")
     xs = [x_of(x) for x, _ in pts]
     ys = [y_of(y) for _, y in pts]
     return len(pts), (min(xs), max(xs), x_res), (min(ys), max(ys), y_res), yt[-1][1]

@@ -70,15 +70,17 @@ class FileSizeLimit {
 };
 
 // Opens a FIFO from its other end when the call under test has not returned
-// within a second, so that a call that blocks on the FIFO is released (and
-// the test fails) instead of hanging the suite.
+// in time, so that a call that blocks on the FIFO is released (and the test
+// fails) instead of hanging the suite. A refused call returns without
+// waiting for anything; the time is one that only a call blocked on the FIFO
+// waits out, even on a loaded machine under a sanitizer.
 class FifoWatchdog {
  public:
   // callWrites: the call under test opens the FIFO for writing.
   FifoWatchdog(std::string fifo, bool callWrites)
       : thread_([this, fifo, callWrites] {
           std::unique_lock<std::mutex> lock(mu_);
-          if (cv_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) return;
+          if (cv_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) return;
           fired_ = true;
           lock.unlock();
           const int fd = open(fifo.c_str(), (callWrites ? O_RDONLY : O_WRONLY) | O_NONBLOCK);

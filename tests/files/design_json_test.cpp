@@ -399,6 +399,10 @@ TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
   EXPECT_EQ(GetCasingCount(e), 1);
   EXPECT_EQ(GetDeviationSurveyCount(e), 9);
   EXPECT_EQ(GetWaveParamsReadOnly(e).measPointCount, 637);
+  const int upscaled = GetUpscaledDynoPointCount(e);
+  ASSERT_GT(upscaled, 0);
+  std::vector<double> position(upscaled), loads(upscaled);
+  ASSERT_EQ(GetUpscaledDyno(e, position.data(), loads.data()), 1);
 
   ASSERT_EQ(load(e, doc(R"(,"mia":[],"casing":[])", R"(,"dyn":[],"taper":[],"tubing":[])",
                         R"(,"taper":[],"tubing":[])")),
@@ -410,8 +414,14 @@ TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
   EXPECT_EQ(GetCasingCount(e), 0);
   EXPECT_EQ(GetDeviationSurveyCount(e), 0);
   EXPECT_EQ(GetWaveParamsReadOnly(e).measPointCount, 0);
+  // The upscaled card is drawn from the measured one and goes with it: no
+  // points left behind to read as a card of zeros.
+  EXPECT_EQ(GetUpscaledDynoPointCount(e), 0);
+  EXPECT_EQ(GetWaveParamsReadOnly(e).upscPointCount, 0);
+  EXPECT_EQ(GetUpscaledDyno(e, position.data(), loads.data()), 0);
   const std::string written = document(e);
   EXPECT_NE(written.find(R"("dyn":[])"), std::string::npos);
+  EXPECT_NE(written.find(R"("upsc_count":0)"), std::string::npos);
   EXPECT_NE(written.find(R"("casing":[])"), std::string::npos);
 }
 
