@@ -272,8 +272,25 @@ TEST(ImplicitSolver, AgreesWithTheExplicitSolverInAVerticalWell) {
     }
     const auto peak = [](const Cards& c) { return *std::max_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
     const auto least = [](const Cards& c) { return *std::min_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
-    EXPECT_NEAR(peak(k[1]), peak(k[0]), 0.05 * peak(k[0]));
-    EXPECT_NEAR(least(k[1]), least(k[0]), 0.05 * least(k[0]));
+    const auto mean = [](const Cards& c) {
+      double s = 0.0;
+      for (double x : c.surfaceLoad) s += x;
+      return s / c.n;
+    };
+    // The two hang different static weights by design: the implicit solver
+    // adds the polished rod (1.5 in, twice the stroke long) and a 4-ft
+    // steel plunger, and buoys the rods' body volume; the explicit one buoys
+    // the catalogue weight with steel's density (490 lb/ft3). The loads are
+    // compared about each card's mean, with the tolerances of 5 % of the
+    // loads.
+    const double catalogue = 3000.0 * 2.224 + 2000.0 * 1.634;
+    const double body = 3000.0 * area(0.875) + 2000.0 * area(0.75);
+    const double extra = catalogue * 62.4 / 490.0 - kWaterGradient * body +
+                         area(1.5) / 144.0 * 491.0 * 2.0 * range(k[1].surfacePos) / 12.0 +
+                         area(1.75) / 144.0 * 491.0 * 4.0;
+    EXPECT_NEAR(mean(k[1]) - mean(k[0]), extra, 20.0);
+    EXPECT_NEAR(peak(k[1]) - mean(k[1]), peak(k[0]) - mean(k[0]), 0.05 * peak(k[0]));
+    EXPECT_NEAR(least(k[1]) - mean(k[1]), least(k[0]) - mean(k[0]), 0.05 * least(k[0]));
     EXPECT_NEAR(pumpStroke[1], pumpStroke[0], 0.03 * pumpStroke[0]);
   }
 }

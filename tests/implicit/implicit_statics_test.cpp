@@ -1,0 +1,136 @@
+// The implicit solver on a 7000-ft well with a tapered string, checked
+// against statics by hand: over a whole cycle of the periodic stroke the
+// inertia and damping forces average out, so the mean polished-rod load less
+// the mean pump load is the string's static weight, whatever the speed and
+// whatever mesh the solver lays for that speed.
+//
+// The well: 2100 ft of 7/8-in (2.224 lb/ft) over 4900 ft of 3/4-in (1.634
+// lb/ft) steel rods, 2 7/8-in tubing anchored at the 7000-ft pump, a 1.25-in
+// plunger, water, fluid level at the pump. By hand:
+//   rods in air        W = 2100 x 2.224 + 4900 x 1.634 = 12677.0 lb
+//   displaced water    0.43333 psi/ft x (2100 x 0.60132 + 4900 x 0.44179)
+//                      = 1485.2 lb
+//   fluid load         Fo = 0.43333 x 7000 x 1.22718 = 3722.5 lb
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "tests/engine/rod_sections.h"
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+constexpr double kWaterGradient = 0.43333;  // psi/ft
+constexpr double kSteelDensity = 491.0;     // lb/ft3
+constexpr double kTopLength = 2100.0, kBottomLength = 4900.0, kPumpDepth = 7000.0;
+constexpr double kTopWeight = 2.224, kBottomWeight = 1.634;  // lb/ft
+constexpr double kPlunger = 1.25;                             // in
+
+double area(double d) { return M_PI / 4.0 * d * d; }
+
+struct Setting {
+  double spm = 5.0;
+  double damping = 0.1;
+  double pressureTubing = 0.0;
+  bool hydrostaticLoads = false;
+  int algorithm = 2;
+};
+
+struct Result {
+  bool ok = false;
+  std::vector<double> surfacePos, surfaceLoad, pumpPos, pumpLoad;
+};
+
+Result predict(const Setting& r) {
+  LogCapture quiet;
+  Engine h;
+  Result out;
+  TaperBase_t t[2] = {rod(kTopLength, 0.875, kTopWeight), rod(kBottomLength, 0.75, kBottomWeight)};
+  EXPECT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
+  TubingBase_t tb{};
+  tb.length = kPumpDepth;
+  tb.innerDiameter = 2.441;
+  tb.outerDiameter = 2.875;
+  tb.weight = 6.5;
+  EXPECT_EQ(SetPredTubings(h, &tb, 1), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predSpm = r.spm;
+  p.predDampUp = p.predDampDn = r.damping;
+  p.predPlungerDia = kPlunger;
+  p.predSgFluid = 1.0;
+  p.predFluidLevel = kPumpDepth;
+  p.predPressureTubing = r.pressureTubing;
+  p.predPumpDepth = kPumpDepth;
+  p.predAnchorDepth = kPumpDepth;
+  p.fo = 0.0;
+  p.fillage = 1.0;
+  p.usePumpingUnitForPosition = true;
+  EXPECT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = r.algorithm;
+  s.hydrostaticLoads = r.hydrostaticLoads;
+  s.maxOutputPoints = -1;
+  EXPECT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(RunDesign(h), 1);
+  const int n = GetPredDynoPointCount(h);
+  if (n <= 0) return out;
+  out.surfacePos.resize(n);
+  out.surfaceLoad.resize(n);
+  out.pumpPos.resize(n);
+  out.pumpLoad.resize(n);
+  EXPECT_EQ(GetPredDyno(h, out.surfacePos.data(), out.surfaceLoad.data()), 1);
+  EXPECT_EQ(GetPredPump(h, out.pumpPos.data(), out.pumpLoad.data()), 1);
+  out.ok = true;
+  return out;
+}
+
+double mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
+double range(const std::vector<double>& v) {
+  const auto mm = std::minmax_element(v.begin(), v.end());
+  return *mm.second - *mm.first;
+}
+
+// The rods' weight in water: their weight in air less the water their
+// bodies displace.
+double rodsInWater() {
+  const double air = kTopLength * kTopWeight + kBottomLength * kBottomWeight;
+  return air - kWaterGradient * (kTopLength * area(0.875) + kBottomLength * area(0.75));
+}
+
+// Weights the string carries beyond the rods: the polished rod (1.5 in,
+// twice the stroke long, in air) and a 4-ft steel plunger.
+double polishedRodAndPlunger(double strokeIn) {
+  return area(1.5) / 144.0 * kSteelDensity * 2.0 * strokeIn / 12.0 + area(kPlunger) / 144.0 * kSteelDensity * 4.0;
+}
+
+TEST(ImplicitStatics, MeanLoadsDifferByTheStaticWeightAtEverySpeed) {
+  // The wellhead pressure pushes the polished rod up over its cross-section
+  // (the rods below it hang in the same pressure, which the pump card's
+  // downstroke floor takes off). The solver's mesh, and with it the depth
+  // of its first node, changes with the speed (35 to 360 ft here); the
+  // static balance must not.
+  const struct {
+    double spm, damping, pressureTubing;
+  } cases[] = {{1.0, 0.1, 0.0},  {2.0, 0.1, 0.0},   {3.5, 0.1, 0.0},   {5.0, 0.1, 0.0},
+               {7.0, 0.1, 0.0},  {9.54, 0.1, 0.0},  {3.5, 0.05, 0.0},  {9.54, 0.05, 0.0},
+               {1.0, 0.1, 100.0}, {5.0, 0.1, 100.0}, {9.54, 0.1, 100.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spm << " strokes/min, damping " << c.damping << ", wellhead "
+                                    << c.pressureTubing << " psi");
+    Setting s;
+    s.spm = c.spm;
+    s.damping = c.damping;
+    s.pressureTubing = c.pressureTubing;
+    const Result r = predict(s);
+    ASSERT_TRUE(r.ok);
+    const double expected =
+        rodsInWater() + polishedRodAndPlunger(range(r.surfacePos)) - area(1.5) * c.pressureTubing;
+    EXPECT_NEAR(mean(r.surfaceLoad) - mean(r.pumpLoad), expected, 5.0);
+  }
+}
+
+}  // namespace
