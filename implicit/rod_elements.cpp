@@ -14,7 +14,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kWaterGradient = 0.43333;     // psi/ft
 constexpr double kWaterDensity = 62.4;         // lb/ft3
-constexpr double kAtmosphere = 14.7;           // psi
 constexpr double kRigidTubing = 1e20;       // lb/ft
 constexpr double kWaveFactor = 144.0 * 32.17405;  // psi/(lb/ft3) to (ft/s)2
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "implicit/rod_elements.h"
 #include "implicit/rod_grades.h"
 #include "implicit/simulation_setup.h"
 #include "implicit/solver_io.h"
@@ -137,7 +138,9 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
     out.profileDepth = std::move(r.profileDepth);
     out.dragProfile = std::move(r.dragProfile);
     out.sideLoad = std::move(r.sideLoad);
+    // Gauge, as the pump's intake and discharge pressures are given.
     out.pumpChamberPressure = std::move(r.pumpChamberPressure);
+    for (double& p : out.pumpChamberPressure) p -= mxc::kAtmosphere;
     out.pumpStates = std::move(r.pumpStates);
     out.pumpDragForce = std::move(r.pumpDragForce);
     out.rodDragForce = std::move(r.rodDragForce);

@@ -86,7 +86,7 @@ struct MxcOutputs {
   std::vector<double> profileDepth;     // ft
   std::vector<double> dragProfile;      // lb
   std::vector<double> sideLoad;         // lb
-  std::vector<double> pumpChamberPressure;  // psia
+  std::vector<double> pumpChamberPressure;  // psi gauge
   std::vector<int32_t> pumpStates;      // 1, 2, 3 or 6 per point
   std::vector<double> pumpDragForce;    // lb
   std::vector<double> rodDragForce;     // lb

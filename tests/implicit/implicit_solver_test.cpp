@@ -371,17 +371,55 @@ TEST(ImplicitSolver, PartFilledPumpCompressesGasOnTheDownstroke) {
   const Cards k = read(h);
   std::vector<double> chamber(k.n);
   ASSERT_EQ(GetPredPumpChamberPressure(h, chamber.data()), 1);
-  const double pd = 5000.0 * kWaterGradient + kAtmosphere;
+  const double pd = 5000.0 * kWaterGradient;  // gauge, as the intake's 0
   // The chamber pressure runs between intake and discharge, and it takes
   // part of the downstroke to compress the gas up to the discharge pressure:
   // the pump card's full load is left later than the full pump leaves it.
   for (double p : chamber) {
-    EXPECT_GE(p, kAtmosphere - 1e-9);
+    EXPECT_GE(p, -1e-9);
     EXPECT_LE(p, pd + 1e-9);
   }
   int between = 0;
-  for (double p : chamber) between += p > kAtmosphere + 1.0 && p < pd - 1.0;
+  for (double p : chamber) between += p > 1.0 && p < pd - 1.0;
   EXPECT_GT(between, k.n / 20);
+}
+
+TEST(ImplicitSolver, ChamberPressureIsGaugeFromIntakeToDischarge) {
+  // A full pump's chamber holds the intake pressure while the standing valve
+  // is open and the discharge pressure while the travelling valve is, both
+  // gauge like the wellhead and casing pressures given.
+  Well pressures;
+  pressures.pressureTubing = 100.0;
+  pressures.pressureCasing = 40.0;
+  pressures.fluidLevel = 3500.0;
+  const struct {
+    const char* what;
+    Well well;
+    double intake, discharge;
+  } cases[] = {
+      {"fluid level at the pump", Well{}, 0.0, 5000.0 * kWaterGradient},
+      {"1500 ft of submergence, casing and tubing pressures", pressures, 40.0 + 1500.0 * kWaterGradient,
+       100.0 + 5000.0 * kWaterGradient},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine h;
+    describe(h, c.well);
+    ASSERT_TRUE(run(h));
+    const Cards k = read(h);
+    std::vector<double> chamber(k.n);
+    ASSERT_EQ(GetPredPumpChamberPressure(h, chamber.data()), 1);
+    for (int i = 0; i < k.n; ++i) {
+      const unsigned colour = static_cast<unsigned>(k.colours[i]);
+      if (colour == kLiftingColour) {
+        ASSERT_NEAR(chamber[i], c.intake, 1e-6) << i;
+      } else if (colour == kFallingColour) {
+        ASSERT_NEAR(chamber[i], c.discharge, 1e-6) << i;
+      }
+    }
+    EXPECT_NEAR(*std::min_element(chamber.begin(), chamber.end()), c.intake, 1e-6);
+    EXPECT_NEAR(*std::max_element(chamber.begin(), chamber.end()), c.discharge, 1e-6);
+  }
 }
 
 TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
