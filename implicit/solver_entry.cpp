@@ -136,6 +136,7 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
     out.depthLoadMax = std::move(r.depthLoadMax);
     out.depthLoadMin = std::move(r.depthLoadMin);
     out.profileDepth = std::move(r.profileDepth);
+    out.profileVerticalDepth = std::move(r.profileVerticalDepth);
     out.dragProfile = std::move(r.dragProfile);
     out.sideLoad = std::move(r.sideLoad);
     // Gauge, as the pump's intake and discharge pressures are given.

@@ -84,6 +84,7 @@ struct MxcOutputs {
   std::vector<double> depthLoadMax;     // lb per mesh node
   std::vector<double> depthLoadMin;
   std::vector<double> profileDepth;     // ft
+  std::vector<double> profileVerticalDepth;  // ft
   std::vector<double> dragProfile;      // lb
   std::vector<double> sideLoad;         // lb
   std::vector<double> pumpChamberPressure;  // psi gauge

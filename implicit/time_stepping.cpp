@@ -430,6 +430,7 @@ std::vector<double> fill_profiles(SimulationResult& res, const RodString& s, con
   res.depthLoadMax.assign(P, 0.0);
   res.depthLoadMin.assign(P, 0.0);
   res.profileDepth.assign(P, 0.0);
+  res.profileVerticalDepth.assign(P, 0.0);
   res.dragProfile.assign(P, 0.0);
   res.sideLoad.assign(P, 0.0);
   res.depthLoadMax[0] = recording.surfaceMax;
@@ -438,6 +439,7 @@ std::vector<double> fill_profiles(SimulationResult& res, const RodString& s, con
     res.depthLoadMax[j] = s.nodes[j].maxForce;
     res.depthLoadMin[j] = s.nodes[j].minForce;
     res.profileDepth[j] = s.nodes[j].md;
+    res.profileVerticalDepth[j] = s.nodes[j].position.z;
     res.dragProfile[j] = s.nodes[j].maxFrictionForce;
     res.sideLoad[j] = s.nodes[j].maxNormalForce;
   }
@@ -449,6 +451,7 @@ std::vector<double> fill_profiles(SimulationResult& res, const RodString& s, con
   res.depthLoadMax[N] = pumpMax;
   res.depthLoadMin[N] = pumpMin;
   res.profileDepth[N] = pumpDepth;
+  res.profileVerticalDepth[N] = s.nodes[N].position.z;
   res.dragProfile[N] = s.nodes[N].maxFrictionForce;
   res.sideLoad[N] = s.nodes[N].maxNormalForce;
 

@@ -58,6 +58,7 @@ struct SimulationResult {
   std::vector<double> depthLoadMax;         // lb
   std::vector<double> depthLoadMin;
   std::vector<double> profileDepth;         // ft
+  std::vector<double> profileVerticalDepth;  // ft, true vertical depth of each entry
   std::vector<double> dragProfile;          // lb
   std::vector<double> sideLoad;             // lb
   int32_t cardCount = 0;                    // N + 1 when cards are saved

@@ -588,9 +588,9 @@ TEST(ImplicitSolver, HydrostaticLoadsSubtractTheColumnOnTheRods) {
     ASSERT_TRUE(run(h));
     k[i] = read(h);
   }
-  // The water column on the rods' cross-sections: 0.433 psi/ft over each
-  // section's length and area.
-  const double column = 0.433 * (3000.0 * area(0.875) + 2000.0 * area(0.75));
+  // At the pump the water column's pressure (0.433 psi/ft over 5000 ft) on
+  // the bottom rod's cross-section.
+  const double column = 0.433 * 5000.0 * area(0.75);
   for (int j = 0; j < k[0].n; j += 97) EXPECT_NEAR(k[0].pumpLoad[j] - k[1].pumpLoad[j], column, 1e-6 * column) << j;
 }
 

@@ -34,6 +34,7 @@ double area(double d) { return M_PI / 4.0 * d * d; }
 
 struct Setting {
   double spm = 5.0;
+  bool slant = false;  // 30 degrees from vertical all the way down
   double damping = 0.1;
   double pressureTubing = 0.0;
   bool hydrostaticLoads = false;
@@ -43,6 +44,7 @@ struct Setting {
 struct Result {
   bool ok = false;
   std::vector<double> surfacePos, surfaceLoad, pumpPos, pumpLoad;
+  std::vector<double> depth, maxLoad, minLoad;  // rod loads along the string
 };
 
 Result predict(const Setting& r) {
@@ -57,6 +59,10 @@ Result predict(const Setting& r) {
   tb.outerDiameter = 2.875;
   tb.weight = 6.5;
   EXPECT_EQ(SetPredTubings(h, &tb, 1), 1);
+  if (r.slant) {
+    const double md[2] = {0.0, kPumpDepth}, inc[2] = {30.0, 30.0}, azi[2] = {90.0, 90.0};
+    EXPECT_EQ(SetDeviationSurvey(h, 2, md, inc, azi), 1);
+  }
   WaveParams_t p = GetWaveParams(h);
   p.predSpm = r.spm;
   p.predDampUp = p.predDampDn = r.damping;
@@ -84,6 +90,16 @@ Result predict(const Setting& r) {
   out.pumpLoad.resize(n);
   EXPECT_EQ(GetPredDyno(h, out.surfacePos.data(), out.surfaceLoad.data()), 1);
   EXPECT_EQ(GetPredPump(h, out.pumpPos.data(), out.pumpLoad.data()), 1);
+  const int m = GetPredRodLoadingCount(h);
+  if (m > 0) {
+    std::vector<double> hiPct(m), loPct(m);
+    out.depth.resize(m);
+    out.maxLoad.resize(m);
+    out.minLoad.resize(m);
+    EXPECT_EQ(GetPredRodLoading(h, out.depth.data(), out.maxLoad.data(), out.minLoad.data(), hiPct.data(),
+                                loPct.data()),
+              1);
+  }
   out.ok = true;
   return out;
 }
@@ -130,6 +146,44 @@ TEST(ImplicitStatics, MeanLoadsDifferByTheStaticWeightAtEverySpeed) {
     const double expected =
         rodsInWater() + polishedRodAndPlunger(range(r.surfacePos)) - area(1.5) * c.pressureTubing;
     EXPECT_NEAR(mean(r.surfaceLoad) - mean(r.pumpLoad), expected, 5.0);
+  }
+}
+
+TEST(ImplicitStatics, HydrostaticLoadsTakeThePressureTimesTheAreaAtEachDepth) {
+  // With hydrostatic loads the rod loads become the true axial loads: less
+  // the fluid column's pressure at the depth times the section's area
+  // there. At the pump, on the 3/4-in rod, the downstroke's true load is the
+  // pressure pushing up the rod end: 0.433 psi/ft x 7000 ft x 0.44179 in2 =
+  // 1339.1 lb in the vertical well; in the 30-degree slant the column stands
+  // over 7000 cos 30 = 6062.2 ft.
+  for (const bool slant : {false, true}) {
+    SCOPED_TRACE(slant ? "30-degree slant" : "vertical");
+    const double cosine = slant ? std::cos(M_PI / 6.0) : 1.0;
+    Setting s;
+    s.slant = slant;
+    const Result effective = predict(s);
+    s.hydrostaticLoads = true;
+    const Result real = predict(s);
+    ASSERT_TRUE(effective.ok && real.ok);
+    EXPECT_NEAR(*std::min_element(real.pumpLoad.begin(), real.pumpLoad.end()),
+                -0.433 * kPumpDepth * cosine * area(0.75), 0.5);
+    // Along the string the drop is the pressure at that depth on that
+    // depth's section, not a sum over the sections above.
+    ASSERT_EQ(real.depth.size(), effective.depth.size());
+    ASSERT_GT(real.depth.size(), 10u);
+    int top = 0, bottom = 0;
+    for (size_t j = 1; j < real.depth.size(); ++j) {
+      const double z = real.depth[j];
+      const double above = real.depth[j - 1];
+      // A point at the taper's bottom belongs to the section above it.
+      const double d = 0.5 * (z + above) < kTopLength ? 0.875 : 0.75;
+      (d == 0.875 ? top : bottom) += 1;
+      const double drop = 0.433 * z * cosine * area(d);
+      EXPECT_NEAR(effective.maxLoad[j] - real.maxLoad[j], drop, 1e-6 * drop + 1e-9) << z;
+      EXPECT_NEAR(effective.minLoad[j] - real.minLoad[j], drop, 1e-6 * drop + 1e-9) << z;
+    }
+    EXPECT_GT(top, 2);
+    EXPECT_GT(bottom, 2);
   }
 }
 
