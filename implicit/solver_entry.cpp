@@ -127,6 +127,8 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
   out.resultMax = r.maxSurfaceLoad;
   out.resultMin = r.minSurfaceLoad;
   if (r.ok) {
+    out.elementCount = cfg.mesh.elementCount;
+    out.timeStep = cfg.rodParams.timeStep;
     out.surfacePosition = std::move(r.surfacePosition);
     out.surfaceLoad = std::move(r.surfaceLoad);
     out.pumpPosition = std::move(r.pumpPosition);

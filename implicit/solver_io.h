@@ -98,6 +98,8 @@ struct MxcOutputs {
   // Why the set-up refused the run (mxc::SetupStatus); 0 when it did not.
   int32_t setupStatus = 0;
   double spm = 0.0;  // the speed the run used (chosen when none was given)
+  int32_t elementCount = 0;  // the mesh the run used
+  double timeStep = 0.0;     // s, its time step
 };
 
 // Runs the implicit solver; out.ok. Allocation failure passes through as

@@ -99,6 +99,8 @@ const TaperItem* sectionAt(const TaperObj* rods, double depth) {
 bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   Logme("CalcWavePredExperimental() called - mxc (pelmo port) implicit solver");
   WaveConfig& c = *config;
+  c.implicitElementCount = 0;
+  c.implicitDt = 0.0;
   // Without a speed the solver chooses one, and the configuration could not
   // size its own arrays: then only the rod string is required.
   const bool speedGiven = c.spm > 0.0;
@@ -119,6 +121,13 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   in.spm = c.spm;
   in.dampUp = c.dampUp;
   in.dampDn = c.dampDn;
+  // The implicit scheme needs some damping to settle into the periodic
+  // stroke: a factor that is not positive runs as 0.1.
+  if (!(c.dampUp > 0.0) || !(c.dampDn > 0.0)) {
+    Logme("CalcWavePredExperimental(): damping factors %g up and %g down; the implicit solver takes 0.1 for a factor "
+          "that is not positive",
+          c.dampUp, c.dampDn);
+  }
   setFillage(in, fillage);
   if (c.HasValidTubing()) {
     in.tubingInnerDiameter = c.tubingObj->items[0].innerDiameter;
@@ -221,6 +230,8 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
     return false;
   }
   c.ClearForeignResults();
+  c.implicitElementCount = out.elementCount;
+  c.implicitDt = out.timeStep;
   for (int k = 0; k < n; ++k) {
     c.surfacePosition[k] = out.surfacePosition[k];
     c.surfaceLoad[k] = out.surfaceLoad[k];

@@ -295,6 +295,67 @@ TEST(ImplicitSolver, AgreesWithTheExplicitSolverInAVerticalWell) {
   }
 }
 
+TEST(ImplicitSolver, DampingOfZeroRunsAsATenthAndSaysSo) {
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Well w;
+    w.damping = i == 0 ? 0.0 : 0.1;
+    Engine h;
+    describe(h, w);
+    LogCapture log;
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(log.contains("CalcWavePredExperimental(): damping factors 0 up and 0 down; the implicit solver takes 0.1 "
+                           "for a factor that is not positive"),
+              i == 0);
+    k[i] = read(h);
+  }
+  EXPECT_EQ(k[0].surfaceLoad, k[1].surfaceLoad);
+}
+
+TEST(ImplicitSolver, GridValuesDescribeTheMeshAndStepThatRan) {
+  Engine h;
+  Well w;
+  w.algorithm = 0;
+  describe(h, w);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.maxOutputPoints = -1;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  ASSERT_TRUE(run(h));
+  const WaveParamsReadOnly_t explicitGrid = GetWaveParamsReadOnly(h);
+  ASSERT_GT(explicitGrid.predFeaNodeCount, 0);
+
+  s.predAlgorithmType = 2;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  ASSERT_TRUE(run(h));
+  const WaveParamsReadOnly_t g = GetWaveParamsReadOnly(h);
+  // One element per profile point below the surface; each element is
+  // crossed by the wave in one step, so the steps of all elements add up to
+  // the string's travel time, 5000 ft at sqrt(E / rho) = 16947 ft/s (steel
+  // of 492 lb/ft3), to within the rounding of the element counts.
+  EXPECT_EQ(g.predFeaNodeCount, GetPredRodLoadingCount(h) - 1);
+  const double travel = 5000.0 / std::sqrt(kE / 492.0 * 144.0 * 32.17405);
+  EXPECT_NEAR(g.predFeaNodeCount * g.predDt, travel, 0.02 * travel);
+  // The cycle is stepped through with that step: the first step count that
+  // covers the period of 60 / 4 s.
+  EXPECT_EQ(GetPredDynoPointCount(h), static_cast<int>(std::floor(15.0 / g.predDt)) + 1);
+  EXPECT_NE(g.predDt, explicitGrid.predDt);
+
+  // A failed run leaves no mesh behind; the explicit solver's grid is its own.
+  WaveParams_t p = GetWaveParams(h);
+  p.predPlungerDia = 0.0;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  {
+    LogCapture quiet;
+    ASSERT_EQ(RunDesign(h), 1);
+  }
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, 0);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, 0.0);
+  s.predAlgorithmType = 0;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, explicitGrid.predFeaNodeCount);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, explicitGrid.predDt);
+}
+
 TEST(ImplicitSolver, FrictionChangesNothingInAVerticalWell) {
   Cards k[2];
   for (int i = 0; i < 2; ++i) {
