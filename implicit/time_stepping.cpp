@@ -50,6 +50,15 @@ constexpr double kStillSpeed = 1e-6;        // ft/s
 constexpr double kStickSpeedAtRest = 0.001;  // ft/s
 // Keeps the drag laws' reference speeds and normalisation off zero.
 constexpr double kDragGuard = 1e-10;
+// The run steps through whole cycles until the stroke repeats itself: at
+// least the configuration's cycle count, then until a cycle's polished-rod
+// loads differ from the previous cycle's by no more than kPeriodicTolerance
+// of their range, at most kMaxCycles. A start from rest leaves a free
+// vibration that decays by exp(-D pi / (N/No)) a cycle (D the damping
+// factor): at D 0.05 and N/No 0.4 a third of it is left after each cycle,
+// so four cycles left a fifth of it on the card.
+constexpr double kPeriodicTolerance = 1e-3;
+constexpr int kMaxCycles = 60;
 // Start values of running extremes; a stretch above kUnsetLimit was never
 // recorded.
 constexpr double kUnsetExtreme = 1e30;
@@ -409,6 +418,16 @@ void print_node_statistics(const FrictionRun& friction, const RodString& s) {
   }
 }
 
+// Whether the cycle just run repeats the previous one's polished-rod loads.
+bool stroke_repeats(const std::vector<StepRecord>& rec, const std::vector<double>& previous, int M,
+                    const CycleRecording& recording, bool havePrevious) {
+  if (!havePrevious) return false;
+  const double range = std::max(recording.surfaceMax - recording.surfaceMin, 1.0);
+  double change = 0.0;
+  for (int k = 1; k <= M; ++k) change = std::max(change, std::fabs(rec[k].surfaceLoad - previous[k]));
+  return change <= kPeriodicTolerance * range;
+}
+
 // Pump-load floor: the smallest rod-end load becomes minus the plunger's
 // upward drag.
 void floor_pump_load(std::vector<StepRecord>& rec, int M, double pumpDragUp) {
@@ -606,11 +625,14 @@ SimulationResult simulate(const SimulationConfig& config) {
   }
   long solveSum = 0;
   int solveMax = 0;
+  std::vector<double> previousCycleLoad(static_cast<size_t>(M) + 1, 0.0);
 
-  for (int cycle = 1; cycle <= config.cycleCount && res.iostat == 0; ++cycle) {
+  const int cycles = std::max(0, std::min(config.cycleCount, kMaxCycles));
+  for (int cycle = 1; res.iostat == 0 && cycles > 0; ++cycle) {
     pump.previousPlungerPosition = rec[M].plungerPosition;
     pump.gasEntry = false;
-    const bool last = cycle == config.cycleCount;
+    // Every cycle that may be the last one is recorded.
+    const bool last = cycle >= cycles;
     for (int k = 1; k <= M; ++k) {
       const bool firstOfRun = cycle == 1 && k == 1;
       const StepRecord& prev = firstOfRun ? rec[0] : rec[k == 1 ? M : k - 1];
@@ -635,6 +657,9 @@ SimulationResult simulate(const SimulationConfig& config) {
       cur.elapsedTime = k == 1 ? dt : prev.elapsedTime + dt;
     }
     if (friction.debug) print_cycle_statistics(friction, cycle, solveSum, solveMax);
+    if (res.iostat != 0) break;
+    if (last && (cycle >= kMaxCycles || stroke_repeats(rec, previousCycleLoad, M, recording, cycle > 1))) break;
+    for (int k = 1; k <= M; ++k) previousCycleLoad[k] = rec[k].surfaceLoad;
   }
   if (friction.debug) print_node_statistics(friction, string);
 
