@@ -34,6 +34,8 @@ double area(double d) { return M_PI / 4.0 * d * d; }
 
 struct Setting {
   double spm = 5.0;
+  bool plainBars = false;  // weights of plain steel bars: the explicit solvers' mass
+  double fo = 0.0;         // lb, 0: from the fluid column
   bool slant = false;  // 30 degrees from vertical all the way down
   double damping = 0.1;
   double pressureTubing = 0.0;
@@ -52,6 +54,10 @@ Result predict(const Setting& r) {
   Engine h;
   Result out;
   TaperBase_t t[2] = {rod(kTopLength, 0.875, kTopWeight), rod(kBottomLength, 0.75, kBottomWeight)};
+  if (r.plainBars) {
+    t[0] = BuildTaperBase_t("Steel", kTopLength, 0.875, area(0.875) * 490.0 / 144.0, 115000.0, 30.5e6, 490.0, 25.0);
+    t[1] = BuildTaperBase_t("Steel", kBottomLength, 0.75, area(0.75) * 490.0 / 144.0, 115000.0, 30.5e6, 490.0, 25.0);
+  }
   EXPECT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
   TubingBase_t tb{};
   tb.length = kPumpDepth;
@@ -72,14 +78,17 @@ Result predict(const Setting& r) {
   p.predPressureTubing = r.pressureTubing;
   p.predPumpDepth = kPumpDepth;
   p.predAnchorDepth = kPumpDepth;
-  p.fo = 0.0;
+  p.fo = r.fo;
   p.fillage = 1.0;
   p.usePumpingUnitForPosition = true;
+  p.strokesSimulated = 30;  // the explicit solver's cycles (the implicit one runs until periodic)
+  p.strokesRecorded = 1;
   EXPECT_EQ(SetWaveParams(h, p), 1);
   WaveSettings_t s = GetWaveSettings(h);
   s.predAlgorithmType = r.algorithm;
   s.hydrostaticLoads = r.hydrostaticLoads;
   s.maxOutputPoints = -1;
+  s.predNodesPerSection = r.algorithm == 0 ? 100 : s.predNodesPerSection;
   EXPECT_EQ(SetWaveSettings(h, s), 1);
   EXPECT_EQ(RunDesign(h), 1);
   const int n = GetPredDynoPointCount(h);
@@ -184,6 +193,53 @@ TEST(ImplicitStatics, HydrostaticLoadsTakeThePressureTimesTheAreaAtEachDepth) {
     }
     EXPECT_GT(top, 2);
     EXPECT_GT(bottom, 2);
+  }
+}
+
+// The implicit solver against the explicit one on the same mass model
+// (plain steel bars, whose weight is their density times their area, so that
+// both take the same mass and the same weight in water), the explicit one on
+// a fine grid of 100-ft elements. Over N/No 0.1 to 0.4 (N/No = speed x 7000
+// ft / 245,000) and damping 0.05 and 0.1: loads about each card's mean (the
+// implicit solver also hangs the polished rod and the plunger) within 1.5 %
+// of the peak and 3 % of the minimum polished-rod load, the pump stroke
+// within 1 %, and the work the rods take from the polished rod less the work
+// the plunger does (the rods' viscous loss) within 2 %.
+TEST(ImplicitStatics, FollowsTheExplicitSolverOnTheSameMassModel) {
+  for (double damping : {0.05, 0.1}) {
+    for (double ratio : {0.1, 0.2, 0.3, 0.4}) {
+      SCOPED_TRACE(testing::Message() << "damping " << damping << ", N/No " << ratio);
+      Setting s;
+      s.spm = ratio * 245000.0 / kPumpDepth;
+      s.damping = damping;
+      s.plainBars = true;
+      s.fo = kWaterGradient * kPumpDepth * area(kPlunger);  // the explicit solver takes the load as given
+      struct {
+        double peak, least, mean, pumpStroke, loss;
+      } v[2];
+      for (int i = 0; i < 2; ++i) {
+        s.algorithm = i == 0 ? 0 : 2;
+        const Result r = predict(s);
+        ASSERT_TRUE(r.ok);
+        const auto load = std::minmax_element(r.surfaceLoad.begin(), r.surfaceLoad.end());
+        v[i].mean = mean(r.surfaceLoad);
+        v[i].peak = *load.second;
+        v[i].least = *load.first;
+        v[i].pumpStroke = range(r.pumpPos);
+        double loss = 0.0;
+        const size_t n = r.surfaceLoad.size();
+        for (size_t a = 0; a < n; ++a) {
+          const size_t b = (a + 1) % n;
+          loss += 0.5 * (r.surfaceLoad[a] + r.surfaceLoad[b]) * (r.surfacePos[b] - r.surfacePos[a]) -
+                  0.5 * (r.pumpLoad[a] + r.pumpLoad[b]) * (r.pumpPos[b] - r.pumpPos[a]);
+        }
+        v[i].loss = loss;
+      }
+      EXPECT_NEAR(v[1].peak - v[1].mean, v[0].peak - v[0].mean, 0.015 * v[0].peak);
+      EXPECT_NEAR(v[1].least - v[1].mean, v[0].least - v[0].mean, 0.03 * v[0].least);
+      EXPECT_NEAR(v[1].pumpStroke, v[0].pumpStroke, 0.01 * v[0].pumpStroke);
+      EXPECT_NEAR(v[1].loss, v[0].loss, 0.02 * v[0].loss);
+    }
   }
 }
 

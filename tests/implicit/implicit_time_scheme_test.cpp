@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <numeric>
 #include <vector>
 
@@ -142,6 +141,26 @@ TEST(ImplicitTimeScheme, SteadyStrokeFollowsTheDampedWaveEquation) {
       EXPECT_NEAR(*load.first - mean, -swing, 0.01 * swing);
       const auto pump = std::minmax_element(k.pumpPos.begin(), k.pumpPos.end());
       EXPECT_NEAR(*pump.second - *pump.first, e.pumpStroke, 0.005 * e.pumpStroke);
+    }
+  }
+}
+
+// The polished rod's work over the stroke (the surface card's area) is what
+// the damping takes out of the rods: the closed form's -pi U0 Im(T), within
+// 1 %. A scheme that damps the stroke numerically takes more.
+TEST(ImplicitTimeScheme, SurfaceWorkIsTheViscousLoss) {
+  for (double damping : {0.05, 0.1}) {
+    for (double ratio : {0.1, 0.2, 0.3, 0.4}) {
+      SCOPED_TRACE(testing::Message() << "damping " << damping << ", N/No " << ratio);
+      const Card k = predict(speedFor(ratio), damping);
+      ASSERT_TRUE(k.ok);
+      const Exact e = exact(k.n * k.dt, damping);
+      double area = 0.0;  // in lb: the load times the polished rod's rise, point to point
+      for (int i = 0; i < k.n; ++i) {
+        const int j = (i + 1) % k.n;
+        area += 0.5 * (k.surfaceLoad[i] + k.surfaceLoad[j]) * (k.surfacePos[j] - k.surfacePos[i]);
+      }
+      EXPECT_NEAR(area / 12.0, e.work, 0.01 * e.work);
     }
   }
 }
