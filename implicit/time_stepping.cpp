@@ -654,6 +654,7 @@ SimulationResult simulate(const SimulationConfig& config) {
 
   const int cycles = std::max(0, std::min(config.cycleCount, kMaxCycles));
   for (int cycle = 1; res.iostat == 0 && cycles > 0; ++cycle) {
+    res.cyclesRun = cycle;
     pump.previousPlungerPosition = rec[M].plungerPosition;
     pump.gasEntry = false;
     // Every cycle that may be the last one is recorded.

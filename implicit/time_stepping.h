@@ -34,6 +34,7 @@ struct SimulationResult {
   int32_t iostat = 0;
   int32_t pointCount = 0;
   int32_t topIndex = 0;                 // 1-based step of the highest surface position
+  int32_t cyclesRun = 0;                // cycles stepped through until the stroke repeated itself
   std::vector<double> surfacePosition;  // in
   std::vector<double> surfaceLoad;      // lb
   std::vector<double> pumpPosition;     // in
