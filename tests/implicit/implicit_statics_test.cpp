@@ -136,8 +136,7 @@ TEST(ImplicitStatics, MeanLoadsDifferByTheStaticWeightAtEverySpeed) {
   // The wellhead pressure pushes the polished rod up over its cross-section
   // (the rods below it hang in the same pressure, which the pump card's
   // downstroke floor takes off). The solver's mesh, and with it the depth
-  // of its first node, changes with the speed (35 to 360 ft here); the
-  // static balance must not.
+  // of its first node, changes with the speed; the static balance must not.
   const struct {
     double spm, damping, pressureTubing;
   } cases[] = {{1.0, 0.1, 0.0},  {2.0, 0.1, 0.0},   {3.5, 0.1, 0.0},   {5.0, 0.1, 0.0},
