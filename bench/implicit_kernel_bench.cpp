@@ -52,13 +52,14 @@ void BM_ImplicitRun(benchmark::State& state) {
   const mxc::SimulationConfig cfg = mxc::build_simulation(well);
   if (cfg.setupStatus != mxc::kSetupOk) state.SkipWithError("the set-up failed");
   const int N = cfg.mesh.elementCount;
-  const double steps = static_cast<double>(cfg.cycleCount) * cfg.rodParams.stepsPerCycle;
+  // The run goes on until the stroke repeats itself: count the cycles of one.
+  const double steps = static_cast<double>(mxc::simulate(cfg).cyclesRun) * cfg.rodParams.stepsPerCycle;
   for (auto _ : state) {
     mxc::SimulationResult r = mxc::simulate(cfg);
     benchmark::DoNotOptimize(r.maxSurfaceLoad);
     if (!r.ok) state.SkipWithError("the run failed");
   }
-  // Allocations of whole runs of one and of four cycles.
+  // Allocations of whole runs of at least one and of at least four cycles.
   mxc::SimulationConfig one = cfg;
   one.cycleCount = 1;
   long long before = allocationCount();

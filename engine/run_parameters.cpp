@@ -279,14 +279,13 @@ WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
   WaveParamsReadOnly_t r = zeroed<WaveParamsReadOnly_t>();
   r.measFeaNodeCount = measConfig.feaNodeCount;
   r.upscFeaNodeCount = upscConfig.feaNodeCount;
-  // The implicit solver reports one intermediate card per depth point,
-  // one more than its element count.
-  r.predFeaNodeCount = predAlgorithm() == EXPERIMENTAL && predConfig.cardCount > 0
-                           ? predConfig.cardCount - 1
-                           : predConfig.feaNodeCount;
+  // The implicit solver runs on its own mesh and step (0 until it has run
+  // and after a failed run), not on the explicit solvers' grid.
+  const bool implicit = predAlgorithm() == EXPERIMENTAL;
+  r.predFeaNodeCount = implicit ? predConfig.implicitElementCount : predConfig.feaNodeCount;
   r.measDt = measConfig.dt;
   r.upscDt = upscConfig.dt;
-  r.predDt = predConfig.dt;
+  r.predDt = implicit ? predConfig.implicitDt : predConfig.dt;
   r.measPointCount = measConfig.pointCount;
   r.upscPointCount = upscConfig.pointCount;
   r.predPointCount = predConfig.pointCount;

@@ -32,6 +32,8 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(depthLoadMax, o.depthLoadMax);
   swap(depthLoadMin, o.depthLoadMin);
   swap(depthLoadCount, o.depthLoadCount);
+  swap(implicitElementCount, o.implicitElementCount);
+  swap(implicitDt, o.implicitDt);
   swap(dragProfile, o.dragProfile);
   swap(sideLoad, o.sideLoad);
   swap(frictionCoef, o.frictionCoef);
@@ -86,7 +88,7 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(fixedGrid, o.fixedGrid);
 }
 
-static_assert(sizeof(WaveConfig) == 600, "WaveConfig changed: exchange the new member in SwapWith");
+static_assert(sizeof(WaveConfig) == 608, "WaveConfig changed: exchange the new member in SwapWith");
 
 void vorn::SwapState(vorn& o) noexcept {
   using std::swap;
@@ -138,7 +140,7 @@ void vorn::SwapState(vorn& o) noexcept {
   }
 }
 
-static_assert(sizeof(vorn) == 12224, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12256, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;

@@ -14,7 +14,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kWaterGradient = 0.43333;     // psi/ft
 constexpr double kWaterDensity = 62.4;         // lb/ft3
-constexpr double kAtmosphere = 14.7;           // psi
 constexpr double kRigidTubing = 1e20;       // lb/ft
 constexpr double kWaveFactor = 144.0 * 32.17405;  // psi/(lb/ft3) to (ft/s)2
 
@@ -80,11 +79,18 @@ void calc_rod_elements(SurveyMesh& mesh, const std::vector<RodTaper>& tapers, Ro
 
   // Tubing pressure pushes on every change of cross-section: up under the
   // polished rod at the stuffing box, on each taper shoulder, and on the rod
-  // end.
+  // end. The polished rod leaves the well at the wellhead: the shoulder under
+  // it sees the wellhead's pressure, and the atmosphere presses on its top.
+  // Taking node 1's pressure instead would buoy the polished rod with a
+  // column down to the first node, whose depth follows the mesh.
   for (int k = 1; k <= N; ++k) mesh.nodes[k].pressureAreaForce = 0.0;
   if (N >= 2) {
-    mesh.nodes[1].pressureAreaForce =
-        (mesh.nodes[2].area - circle_area(params.polishedRodDia)) * mesh.nodes[1].tubingPressure;
+    const double polishedRod = circle_area(params.polishedRodDia);
+    const double wellhead = kAtmosphere + params.pressureTubing;
+    const double topRodToNode2 = mesh.nodes[2].area - mesh.nodes[1].area;
+    mesh.nodes[1].pressureAreaForce = (mesh.nodes[1].area - polishedRod) * wellhead + polishedRod * kAtmosphere +
+                                      (std::fabs(topRodToNode2) > 1e-10 ? topRodToNode2 * mesh.nodes[1].tubingPressure
+                                                                        : 0.0);
     for (int k = 2; k <= N - 1; ++k) {
       const double dA = mesh.nodes[k + 1].area - mesh.nodes[k].area;
       if (std::fabs(dA) > 1e-10) mesh.nodes[k].pressureAreaForce = dA * mesh.nodes[k].tubingPressure;

@@ -58,6 +58,11 @@ struct RodElementParams {
 // speed no unit runs at.
 constexpr int32_t kMaxStepsPerCycle = 100000;
 
+// The solver works in absolute pressure (the gas in the chamber follows its
+// law in absolute terms); the wellhead and casing pressures it is given are
+// gauge, and so is every pressure it hands out.
+constexpr double kAtmosphere = 14.7;  // psi
+
 // Fills every node's properties and the outputs of params. Nothing for a
 // mesh without elements or without tapers. stepsPerCycle is 0 (and the
 // cycle time step 0) when the speed gives no cycle of 1..kMaxStepsPerCycle

@@ -21,6 +21,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kWaveFactor = 4633.0632;  // 144 in2/ft2 x 32.17405 ft/s2
+// Damping factor taken for one that is not positive: without damping the
+// string would not settle into its periodic stroke in the cycles run. The
+// bridge says so in the log.
+constexpr double kDampingWhenNone = 0.1;
 // Splits of the string the element refinement tries before it gives up on a
 // speed: 400 of them is 4000 elements, the mesh's own limit.
 constexpr int kMaxRefinementSplits = 400;
@@ -197,8 +201,8 @@ SimulationConfig build_simulation(WellData& well) {
   const double period = 60.0 / cfg.spm;
 
   for (RodTaper& t : well.tapers) {
-    t.dampUp = well.dampUp > 0.0 ? well.dampUp : 0.1;
-    t.dampDown = well.dampDown > 0.0 ? well.dampDown : 0.1;
+    t.dampUp = well.dampUp > 0.0 ? well.dampUp : kDampingWhenNone;
+    t.dampDown = well.dampDown > 0.0 ? well.dampDown : kDampingWhenNone;
   }
 
   int E = 10, steps = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "implicit/rod_elements.h"
 #include "implicit/rod_grades.h"
 #include "implicit/simulation_setup.h"
 #include "implicit/solver_io.h"
@@ -126,6 +127,8 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
   out.resultMax = r.maxSurfaceLoad;
   out.resultMin = r.minSurfaceLoad;
   if (r.ok) {
+    out.elementCount = cfg.mesh.elementCount;
+    out.timeStep = cfg.rodParams.timeStep;
     out.surfacePosition = std::move(r.surfacePosition);
     out.surfaceLoad = std::move(r.surfaceLoad);
     out.pumpPosition = std::move(r.pumpPosition);
@@ -135,9 +138,12 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
     out.depthLoadMax = std::move(r.depthLoadMax);
     out.depthLoadMin = std::move(r.depthLoadMin);
     out.profileDepth = std::move(r.profileDepth);
+    out.profileVerticalDepth = std::move(r.profileVerticalDepth);
     out.dragProfile = std::move(r.dragProfile);
     out.sideLoad = std::move(r.sideLoad);
+    // Gauge, as the pump's intake and discharge pressures are given.
     out.pumpChamberPressure = std::move(r.pumpChamberPressure);
+    for (double& p : out.pumpChamberPressure) p -= mxc::kAtmosphere;
     out.pumpStates = std::move(r.pumpStates);
     out.pumpDragForce = std::move(r.pumpDragForce);
     out.rodDragForce = std::move(r.rodDragForce);

@@ -84,9 +84,10 @@ struct MxcOutputs {
   std::vector<double> depthLoadMax;     // lb per mesh node
   std::vector<double> depthLoadMin;
   std::vector<double> profileDepth;     // ft
+  std::vector<double> profileVerticalDepth;  // ft
   std::vector<double> dragProfile;      // lb
   std::vector<double> sideLoad;         // lb
-  std::vector<double> pumpChamberPressure;  // psia
+  std::vector<double> pumpChamberPressure;  // psi gauge
   std::vector<int32_t> pumpStates;      // 1, 2, 3 or 6 per point
   std::vector<double> pumpDragForce;    // lb
   std::vector<double> rodDragForce;     // lb
@@ -97,6 +98,8 @@ struct MxcOutputs {
   // Why the set-up refused the run (mxc::SetupStatus); 0 when it did not.
   int32_t setupStatus = 0;
   double spm = 0.0;  // the speed the run used (chosen when none was given)
+  int32_t elementCount = 0;  // the mesh the run used
+  double timeStep = 0.0;     // s, its time step
 };
 
 // Runs the implicit solver; out.ok. Allocation failure passes through as

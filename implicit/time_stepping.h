@@ -34,6 +34,7 @@ struct SimulationResult {
   int32_t iostat = 0;
   int32_t pointCount = 0;
   int32_t topIndex = 0;                 // 1-based step of the highest surface position
+  int32_t cyclesRun = 0;                // cycles stepped through until the stroke repeated itself
   std::vector<double> surfacePosition;  // in
   std::vector<double> surfaceLoad;      // lb
   std::vector<double> pumpPosition;     // in
@@ -58,6 +59,7 @@ struct SimulationResult {
   std::vector<double> depthLoadMax;         // lb
   std::vector<double> depthLoadMin;
   std::vector<double> profileDepth;         // ft
+  std::vector<double> profileVerticalDepth;  // ft, true vertical depth of each entry
   std::vector<double> dragProfile;          // lb
   std::vector<double> sideLoad;             // lb
   int32_t cardCount = 0;                    // N + 1 when cards are saved

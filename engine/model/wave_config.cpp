@@ -18,9 +18,11 @@ WaveConfig::WaveConfig(const char* configName, bool diagnostic)
       rodLoadMax(nullptr),
       rodLoadMin(nullptr),
       depthLoadCount(0),
+      implicitElementCount(0),
       frictionCoef(0.3),
       frictionCoefStatic(0.4),
       fluidCompressibility(3.0),
+      implicitDt(0.0),
       cardCount(0),
       cardPointCount(0),
       surfacePosition(nullptr),
@@ -280,6 +282,8 @@ void WaveConfig::ClearForeignResults() {
   depthLoadMax.clear();
   depthLoadMin.clear();
   depthLoadCount = 0;
+  implicitElementCount = 0;
+  implicitDt = 0.0;
   dragProfile.clear();
   sideLoad.clear();
   pumpDragForce.clear();

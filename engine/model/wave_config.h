@@ -117,11 +117,15 @@ class WaveConfig {
   std::vector<double> depthLoadMax;  // lb
   std::vector<double> depthLoadMin;
   int32_t depthLoadCount;
+  // The implicit solver's mesh (elements) and time step (s) of its last
+  // successful run on this configuration; 0 otherwise.
+  int32_t implicitElementCount;
   std::vector<double> dragProfile;  // lb
   std::vector<double> sideLoad;     // lb
   double frictionCoef;
   double frictionCoefStatic;
   double fluidCompressibility;
+  double implicitDt;
   std::vector<double> pumpDragForce;  // lb per output point
   std::vector<double> rodDragForce;
   std::vector<double> cardPositions;  // cardCount x cardPointCount

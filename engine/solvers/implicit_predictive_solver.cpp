@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "implicit/simulation_config.h"
 #include "implicit/solver_io.h"
 #include "implicit/time_stepping.h"
@@ -66,7 +67,8 @@ const char* firstNonFinite(const MxcOutputs& out, int& at) {
       {"pump position", out.pumpPosition},       {"pump load", out.pumpLoad},
       {"pump velocity", out.pumpVelocity},       {"pump chamber pressure", out.pumpChamberPressure},
       {"rod load profile", out.depthLoadMax},    {"rod load profile", out.depthLoadMin},
-      {"profile depth", out.profileDepth},       {"drag profile", out.dragProfile},
+      {"profile depth", out.profileDepth},       {"profile depth", out.profileVerticalDepth},
+      {"drag profile", out.dragProfile},
       {"side load", out.sideLoad},               {"pump drag", out.pumpDragForce},
       {"rod drag", out.rodDragForce},            {"intermediate card", out.cardPositions},
       {"intermediate card", out.cardLoads},
@@ -97,6 +99,8 @@ const TaperItem* sectionAt(const TaperObj* rods, double depth) {
 bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   Logme("CalcWavePredExperimental() called - mxc (pelmo port) implicit solver");
   WaveConfig& c = *config;
+  c.implicitElementCount = 0;
+  c.implicitDt = 0.0;
   // Without a speed the solver chooses one, and the configuration could not
   // size its own arrays: then only the rod string is required.
   const bool speedGiven = c.spm > 0.0;
@@ -117,6 +121,13 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   in.spm = c.spm;
   in.dampUp = c.dampUp;
   in.dampDn = c.dampDn;
+  // The implicit scheme needs some damping to settle into the periodic
+  // stroke: a factor that is not positive runs as 0.1.
+  if (!(c.dampUp > 0.0) || !(c.dampDn > 0.0)) {
+    Logme("CalcWavePredExperimental(): damping factors %g up and %g down; the implicit solver takes 0.1 for a factor "
+          "that is not positive",
+          c.dampUp, c.dampDn);
+  }
   setFillage(in, fillage);
   if (c.HasValidTubing()) {
     in.tubingInnerDiameter = c.tubingObj->items[0].innerDiameter;
@@ -219,6 +230,8 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
     return false;
   }
   c.ClearForeignResults();
+  c.implicitElementCount = out.elementCount;
+  c.implicitDt = out.timeStep;
   for (int k = 0; k < n; ++k) {
     c.surfacePosition[k] = out.surfacePosition[k];
     c.surfaceLoad[k] = out.surfaceLoad[k];
@@ -288,22 +301,26 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
     c.depthLoadMin = out.depthLoadMin;
     c.depthLoadCount = static_cast<int32_t>(depths);
     if (waveSettings.hydrostaticLoads) {
-      // The fluid column's pressure on each section's area, summed down the
-      // string; the displayed loads are the effective ones.
+      // The solver's loads are the effective ones; the true axial load at a
+      // depth is less by the fluid column's pressure there times the rod's
+      // cross-section there (the pressure on the shoulders above acts on
+      // the shoulders, not on this section). The column stands over the
+      // vertical depth.
+      const bool vertical = out.profileVerticalDepth.size() == depths;
       hydrostatic.assign(depths, 0.0);
-      double sum = 0.0, above = 0.0;
+      double above = 0.0;
       for (size_t j = 0; j < depths; ++j) {
         const double z = c.profileDepth[j];
-        // The section holding the interval, not the one starting at its
-        // lower end: at a taper's bottom the two differ.
+        // The section holding the interval down to the point, not the one
+        // starting at its lower end: at a taper's bottom the two differ.
         const TaperItem* t = sectionAt(rods, 0.5 * (z + above));
-        sum += std::max(0.0, z - above) * (t ? t->area : 0.0) * 0.433 * c.sgFluid;
         above = z;
-        hydrostatic[j] = sum;
-        c.depthLoadMax[j] -= sum;
-        c.depthLoadMin[j] -= sum;
+        const double head = vertical ? out.profileVerticalDepth[j] : z;
+        hydrostatic[j] = phys::kWaterGradientPsiPerFt * c.sgFluid * std::max(0.0, head) * (t ? t->area : 0.0);
+        c.depthLoadMax[j] -= hydrostatic[j];
+        c.depthLoadMin[j] -= hydrostatic[j];
       }
-      for (int k = 0; k < n; ++k) c.pumpLoad[k] -= sum;
+      for (int k = 0; k < n; ++k) c.pumpLoad[k] -= hydrostatic.back();
     }
     if (out.dragProfile.size() == depths) c.dragProfile = out.dragProfile;
     if (out.sideLoad.size() == depths) c.sideLoad = out.sideLoad;

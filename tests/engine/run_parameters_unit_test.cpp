@@ -260,7 +260,7 @@ TEST(RunParameters, ReadOnlyValuesFollowTheConfigurations) {
   WaveParamsReadOnly_t r = v.GetWaveParamsReadOnly();
   EXPECT_EQ(r.measFeaNodeCount, 40);
   EXPECT_EQ(r.upscFeaNodeCount, 41);
-  EXPECT_EQ(r.predFeaNodeCount, 12);  // the intermediate cards count only for the implicit solver
+  EXPECT_EQ(r.predFeaNodeCount, 12);
   EXPECT_EQ(r.measDt, 0.025);
   EXPECT_EQ(r.predDt, 0.001);
   EXPECT_EQ(r.measPointCount, 300);
@@ -270,10 +270,15 @@ TEST(RunParameters, ReadOnlyValuesFollowTheConfigurations) {
   EXPECT_EQ(r.measPumpBuoyancy, 0.0);  // no grid: no pump node
   EXPECT_EQ(r.predPumpBuoyancy, 0.0);
 
+  // The implicit solver reports its own mesh and step, nothing before it
+  // has run, never the explicit grid.
   v.waveSettings.predAlgorithmType = EXPERIMENTAL;
+  EXPECT_EQ(v.GetWaveParamsReadOnly().predFeaNodeCount, 0);
+  EXPECT_EQ(v.GetWaveParamsReadOnly().predDt, 0.0);
+  v.predConfig.implicitElementCount = 30;
+  v.predConfig.implicitDt = 0.0075;
   EXPECT_EQ(v.GetWaveParamsReadOnly().predFeaNodeCount, 30);
-  v.predConfig.cardCount = 0;
-  EXPECT_EQ(v.GetWaveParamsReadOnly().predFeaNodeCount, 12);
+  EXPECT_EQ(v.GetWaveParamsReadOnly().predDt, 0.0075);
 }
 
 TEST(RunParameters, StoresFoAndPumpPressuresOfThePrediction) {

@@ -65,10 +65,11 @@ TEST(ImplicitSampleWell, PartFilledPumpRunsAtTheDesignSpeed) {
       }
     }
     EXPECT_GT(lifting, 0);
-    // Intake 50 psi casing + 14.7; discharge 100 psi + the 8000-ft water column + 14.7 (psia).
+    // Intake 50 psi casing; discharge 100 psi + the 8000-ft water column
+    // (gauge, as the wellhead and casing pressures).
     for (double c : chamber) {
-      EXPECT_GE(c, 50.0 + 14.7 - 1e-6);
-      EXPECT_LE(c, 100.0 + 8000.0 * 0.43333 + 14.7 + 1e-6);
+      EXPECT_GE(c, 50.0 - 1e-6);
+      EXPECT_LE(c, 100.0 + 8000.0 * 0.43333 + 1e-6);
     }
     const double surfaceWork = cardWork(sx, sf), pumpWork = cardWork(px, pf);
     EXPECT_GT(pumpWork, 0.0);

@@ -272,10 +272,88 @@ TEST(ImplicitSolver, AgreesWithTheExplicitSolverInAVerticalWell) {
     }
     const auto peak = [](const Cards& c) { return *std::max_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
     const auto least = [](const Cards& c) { return *std::min_element(c.surfaceLoad.begin(), c.surfaceLoad.end()); };
-    EXPECT_NEAR(peak(k[1]), peak(k[0]), 0.05 * peak(k[0]));
-    EXPECT_NEAR(least(k[1]), least(k[0]), 0.05 * least(k[0]));
+    const auto mean = [](const Cards& c) {
+      double s = 0.0;
+      for (double x : c.surfaceLoad) s += x;
+      return s / c.n;
+    };
+    // The two hang different static weights by design: the implicit solver
+    // adds the polished rod (1.5 in, twice the stroke long) and a 4-ft
+    // steel plunger, and buoys the rods' body volume; the explicit one buoys
+    // the catalogue weight with steel's density (490 lb/ft3). The loads are
+    // compared about each card's mean, with the tolerances of 5 % of the
+    // loads.
+    const double catalogue = 3000.0 * 2.224 + 2000.0 * 1.634;
+    const double body = 3000.0 * area(0.875) + 2000.0 * area(0.75);
+    const double extra = catalogue * 62.4 / 490.0 - kWaterGradient * body +
+                         area(1.5) / 144.0 * 491.0 * 2.0 * range(k[1].surfacePos) / 12.0 +
+                         area(1.75) / 144.0 * 491.0 * 4.0;
+    EXPECT_NEAR(mean(k[1]) - mean(k[0]), extra, 20.0);
+    EXPECT_NEAR(peak(k[1]) - mean(k[1]), peak(k[0]) - mean(k[0]), 0.05 * peak(k[0]));
+    EXPECT_NEAR(least(k[1]) - mean(k[1]), least(k[0]) - mean(k[0]), 0.05 * least(k[0]));
     EXPECT_NEAR(pumpStroke[1], pumpStroke[0], 0.03 * pumpStroke[0]);
   }
+}
+
+TEST(ImplicitSolver, DampingOfZeroRunsAsATenthAndSaysSo) {
+  Cards k[2];
+  for (int i = 0; i < 2; ++i) {
+    Well w;
+    w.damping = i == 0 ? 0.0 : 0.1;
+    Engine h;
+    describe(h, w);
+    LogCapture log;
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(log.contains("CalcWavePredExperimental(): damping factors 0 up and 0 down; the implicit solver takes 0.1 "
+                           "for a factor that is not positive"),
+              i == 0);
+    k[i] = read(h);
+  }
+  EXPECT_EQ(k[0].surfaceLoad, k[1].surfaceLoad);
+}
+
+TEST(ImplicitSolver, GridValuesDescribeTheMeshAndStepThatRan) {
+  Engine h;
+  Well w;
+  w.algorithm = 0;
+  describe(h, w);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.maxOutputPoints = -1;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  ASSERT_TRUE(run(h));
+  const WaveParamsReadOnly_t explicitGrid = GetWaveParamsReadOnly(h);
+  ASSERT_GT(explicitGrid.predFeaNodeCount, 0);
+
+  s.predAlgorithmType = 2;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  ASSERT_TRUE(run(h));
+  const WaveParamsReadOnly_t g = GetWaveParamsReadOnly(h);
+  // One element per profile point below the surface; each element is
+  // crossed by the wave in one step, so the steps of all elements add up to
+  // the string's travel time, 5000 ft at sqrt(E / rho) = 16947 ft/s (steel
+  // of 492 lb/ft3), to within the rounding of the element counts.
+  EXPECT_EQ(g.predFeaNodeCount, GetPredRodLoadingCount(h) - 1);
+  const double travel = 5000.0 / std::sqrt(kE / 492.0 * 144.0 * 32.17405);
+  EXPECT_NEAR(g.predFeaNodeCount * g.predDt, travel, 0.02 * travel);
+  // The cycle is stepped through with that step: the first step count that
+  // covers the period of 60 / 4 s.
+  EXPECT_EQ(GetPredDynoPointCount(h), static_cast<int>(std::floor(15.0 / g.predDt)) + 1);
+  EXPECT_NE(g.predDt, explicitGrid.predDt);
+
+  // A failed run leaves no mesh behind; the explicit solver's grid is its own.
+  WaveParams_t p = GetWaveParams(h);
+  p.predPlungerDia = 0.0;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  {
+    LogCapture quiet;
+    ASSERT_EQ(RunDesign(h), 1);
+  }
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, 0);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, 0.0);
+  s.predAlgorithmType = 0;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, explicitGrid.predFeaNodeCount);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, explicitGrid.predDt);
 }
 
 TEST(ImplicitSolver, FrictionChangesNothingInAVerticalWell) {
@@ -467,17 +545,55 @@ TEST(ImplicitSolver, PartFilledPumpCompressesGasOnTheDownstroke) {
   const Cards k = read(h);
   std::vector<double> chamber(k.n);
   ASSERT_EQ(GetPredPumpChamberPressure(h, chamber.data()), 1);
-  const double pd = 5000.0 * kWaterGradient + kAtmosphere;
+  const double pd = 5000.0 * kWaterGradient;  // gauge, as the intake's 0
   // The chamber pressure runs between intake and discharge, and it takes
   // part of the downstroke to compress the gas up to the discharge pressure:
   // the pump card's full load is left later than the full pump leaves it.
   for (double p : chamber) {
-    EXPECT_GE(p, kAtmosphere - 1e-9);
+    EXPECT_GE(p, -1e-9);
     EXPECT_LE(p, pd + 1e-9);
   }
   int between = 0;
-  for (double p : chamber) between += p > kAtmosphere + 1.0 && p < pd - 1.0;
+  for (double p : chamber) between += p > 1.0 && p < pd - 1.0;
   EXPECT_GT(between, k.n / 20);
+}
+
+TEST(ImplicitSolver, ChamberPressureIsGaugeFromIntakeToDischarge) {
+  // A full pump's chamber holds the intake pressure while the standing valve
+  // is open and the discharge pressure while the travelling valve is, both
+  // gauge like the wellhead and casing pressures given.
+  Well pressures;
+  pressures.pressureTubing = 100.0;
+  pressures.pressureCasing = 40.0;
+  pressures.fluidLevel = 3500.0;
+  const struct {
+    const char* what;
+    Well well;
+    double intake, discharge;
+  } cases[] = {
+      {"fluid level at the pump", Well{}, 0.0, 5000.0 * kWaterGradient},
+      {"1500 ft of submergence, casing and tubing pressures", pressures, 40.0 + 1500.0 * kWaterGradient,
+       100.0 + 5000.0 * kWaterGradient},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine h;
+    describe(h, c.well);
+    ASSERT_TRUE(run(h));
+    const Cards k = read(h);
+    std::vector<double> chamber(k.n);
+    ASSERT_EQ(GetPredPumpChamberPressure(h, chamber.data()), 1);
+    for (int i = 0; i < k.n; ++i) {
+      const unsigned colour = static_cast<unsigned>(k.colours[i]);
+      if (colour == kLiftingColour) {
+        ASSERT_NEAR(chamber[i], c.intake, 1e-6) << i;
+      } else if (colour == kFallingColour) {
+        ASSERT_NEAR(chamber[i], c.discharge, 1e-6) << i;
+      }
+    }
+    EXPECT_NEAR(*std::min_element(chamber.begin(), chamber.end()), c.intake, 1e-6);
+    EXPECT_NEAR(*std::max_element(chamber.begin(), chamber.end()), c.discharge, 1e-6);
+  }
 }
 
 TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
@@ -653,9 +769,9 @@ TEST(ImplicitSolver, HydrostaticLoadsSubtractTheColumnOnTheRods) {
     ASSERT_TRUE(run(h));
     k[i] = read(h);
   }
-  // The water column on the rods' cross-sections: 0.433 psi/ft over each
-  // section's length and area.
-  const double column = 0.433 * (3000.0 * area(0.875) + 2000.0 * area(0.75));
+  // At the pump the water column's pressure (0.433 psi/ft over 5000 ft) on
+  // the bottom rod's cross-section.
+  const double column = 0.433 * 5000.0 * area(0.75);
   for (int j = 0; j < k[0].n; j += 97) EXPECT_NEAR(k[0].pumpLoad[j] - k[1].pumpLoad[j], column, 1e-6 * column) << j;
 }
 

@@ -99,8 +99,10 @@ TEST(RodElements, NodePropertiesOfTwoTapersWithSinkerBars) {
   EXPECT_EQ(n[45].segmentForce, 0.0);
   EXPECT_NEAR(n[1].segmentForce, 3900.0 * 2.224 + 500.0 * 5.15, 1e-9);
   // Tubing pressure on the changes of section: the stuffing box (1.5 in
-  // polished rod over 7/8 in rods), the shoulder at 4000 ft, the rod end.
-  EXPECT_NEAR(n[1].pressureAreaForce, (aRod - area(1.5)) * n[1].tubingPressure, 1e-9);
+  // polished rod over 7/8 in rods, the 100 psi wellhead pressure below the
+  // box and the atmosphere on the polished rod's top), the shoulder at
+  // 4000 ft, the rod end.
+  EXPECT_NEAR(n[1].pressureAreaForce, (aRod - area(1.5)) * 114.7 + area(1.5) * 14.7, 1e-9);
   EXPECT_NEAR(n[40].pressureAreaForce, (aBar - aRod) * (4000.0 * kGradient + 114.7), 1e-9);
   EXPECT_NEAR(n[45].pressureAreaForce, -aBar * (4500.0 * kGradient + 114.7), 1e-9);
   for (int k : {2, 20, 39, 41, 44}) EXPECT_EQ(n[k].pressureAreaForce, 0.0) << k;

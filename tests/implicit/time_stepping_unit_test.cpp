@@ -144,6 +144,30 @@ TEST(TimeStepping, FluidInertiaLoadsOnlyTheAcceleratingUpstroke) {
   EXPECT_NEAR(moving.surfaceLoad[i] - still.surfaceLoad[i], (Ap - Ar) * p, 1e-6 * (Ap - Ar) * p);
 }
 
+TEST(TimeStepping, RunsUntilTheStrokeRepeatsItself) {
+  // Heavily damped, the start from rest is gone within the four cycles run
+  // at least. Lightly damped at speed it rings on: the run goes on until a
+  // cycle repeats the one before, and cycles beyond that change the card by
+  // no more than that.
+  mxc::WellData heavy = well(100.0);
+  heavy.dampUp = heavy.dampDown = 0.5;
+  EXPECT_EQ(mxc::simulate(mxc::build_simulation(heavy)).cyclesRun, 4);
+
+  mxc::WellData light = well(100.0);
+  light.spm = 20.0;  // N/No about 0.33
+  light.dampUp = light.dampDown = 0.03;
+  mxc::SimulationConfig cfg = mxc::build_simulation(light);
+  const mxc::SimulationResult r = mxc::simulate(cfg);
+  ASSERT_TRUE(r.ok);
+  EXPECT_GT(r.cyclesRun, 4);
+  EXPECT_LT(r.cyclesRun, 60);
+  cfg.cycleCount = r.cyclesRun + 10;
+  const mxc::SimulationResult longer = mxc::simulate(cfg);
+  ASSERT_EQ(longer.cyclesRun, r.cyclesRun + 10);
+  const double range = r.maxSurfaceLoad - r.minSurfaceLoad;
+  for (int i = 0; i < r.pointCount; ++i) ASSERT_NEAR(longer.surfaceLoad[i], r.surfaceLoad[i], 2e-3 * range) << i;
+}
+
 TEST(TimeStepping, RunWithoutCyclesKeepsItsStartValues) {
   mxc::WellData w = well(100.0);
   mxc::SimulationConfig cfg = mxc::build_simulation(w);
