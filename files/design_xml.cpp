@@ -151,14 +151,24 @@ bool nestingWithin(const pugi::xml_document& document, int levels) {
   return true;
 }
 
-void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+bool applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
                const std::vector<TaperBase_t>& tapers, double sg) {
   v.SetDesignTitle(title);
   v.SetComment(comment);
-  v.SetDeviationSurveyWithVec(survey);
-  if (tapers.empty()) return;
-  v.SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg);
+  // The survey and the rod string were checked as the setters check them;
+  // what can still fail here is memory, and the caller must not report a
+  // design read that was only half laid over the engine object.
+  if (!v.SetDeviationSurveyWithVec(survey)) {
+    Logme("The design's survey could not be stored; the design is only partly read");
+    return false;
+  }
+  if (tapers.empty()) return true;
+  if (!v.SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg)) {
+    Logme("The design's rod string could not be stored; the design is only partly read");
+    return false;
+  }
   if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
+  return true;
 }
 
 void applyTubing(vorn& v, double lengthFt, double innerIn, double outerIn) {

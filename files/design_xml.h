@@ -58,8 +58,9 @@ bool nestingWithin(const pugi::xml_document& document, int levels);
 
 // The well of a file: title, comment and survey replace the held ones; the
 // predictive rod string, hanging in fluid of specific gravity `sg`, replaces
-// the held one only when the file lists sections.
-void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+// the held one only when the file lists sections. false (logged) when a
+// setter fails after all (memory): the design is then partly replaced.
+bool applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
                const std::vector<TaperBase_t>& tapers, double sg);
 
 // One steel tubing section of this length and bore for the measured and the

@@ -177,8 +177,9 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   run.hasDepths = true;
   const TubingSize size = chooseTubing(childDouble(input, "r:tubing-od"), childDouble(input, "r:tubing-id"));
 
-  designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(), survey,
-                       tapers, sg);
+  if (!designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(),
+                            survey, tapers, sg))
+    return false;
   // The tubing follows the rod string held, also one the file left as it
   // was.
   if (predConfig.HasValidTaper()) {

@@ -228,8 +228,9 @@ bool vorn::ParseDesignFileSrod(char* text) {
 
   // The format has no specific gravity: the string hangs in the fluid held,
   // and each side keeps its own.
-  designxml::applyWell(*this, c.child("WellName").text().get(), c.child("Comments").text().get(), survey, tapers,
-                       predConfig.sgFluid);
+  if (!designxml::applyWell(*this, c.child("WellName").text().get(), c.child("Comments").text().get(), survey,
+                            tapers, predConfig.sgFluid))
+    return false;
   if (!tapers.empty() && predConfig.HasValidTaper()) setTubing(*this, c);
   designxml::applyRunValues(*this, run);
   return true;
