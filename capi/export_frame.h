@@ -17,10 +17,12 @@
 
 namespace frame {
 
-// Logs an exception that reached the frame. Most exports share the generic
+// Logs an exception that reached the frame. Logme neither allocates nor
+// throws (a receiver's exception stops there), so this is safe with memory
+// exhausted and never throws out of a handler. Most exports share the generic
 // lines; the creation of an engine object names its failure itself (`line`:
 // a format whose one %s takes the exception's text).
-inline void reportException(const char* line, const char* what) {
+inline void reportException(const char* line, const char* what) noexcept {
   if (line)
     Logme(line, what ? what : "unknown exception");
   else if (what)

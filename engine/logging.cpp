@@ -1,10 +1,14 @@
 // The process-wide log and status receivers. Formatting happens before any
-// lock is taken; only the delivery is serialised, each receiver by its own
-// mutex, so a log line and a status line can be delivered at the same time.
-// A receiver may call back into the library: the locks are recursive, so it
+// lock is taken; only the delivery is serialised, both receivers under one
+// lock. Two locks, one per receiver, deadlock as soon as a log receiver
+// installs a status receiver on one thread while a status receiver installs a
+// log receiver on another: each holds its own lock and waits for the other.
+// A receiver may call back into the library: the lock is recursive, so it
 // can install another receiver (taking effect from the next line), and a line
 // logged from inside a receiver goes to standard error instead of into the
-// receiver again, which could only recurse without end.
+// receiver again, which could only recurse without end. Logging never throws:
+// it runs in the exports' failure paths, where an escaping exception would end
+// the process.
 #include "engine/logging.h"
 
 #include <cmath>
@@ -22,8 +26,7 @@ StatusCallback_t status_callback = nullptr;
 
 namespace {
 
-std::recursive_mutex log_callback_mutex;
-std::recursive_mutex status_callback_mutex;
+std::recursive_mutex receiver_mutex;
 thread_local bool insideLogReceiver = false;
 thread_local bool insideStatusReceiver = false;
 
@@ -56,23 +59,35 @@ void formatLine(char (&line)[kLineSize], const char* fmt, va_list ap) {
   }
 }
 
-void deliverLog(const char* line) {
-  if (insideLogReceiver) {
-    std::fprintf(stderr, "%s\n", line);
-    return;
-  }
-  std::lock_guard<std::recursive_mutex> lock(log_callback_mutex);
-  if (log_callback) {
+void toStandardError(const char* line) { std::fprintf(stderr, "%s\n", line); }
+
+// A C++ host's receiver may throw (its own memory running out, say); the line
+// is lost then, and the exception goes no further.
+void deliverLog(const char* line) noexcept {
+  if (insideLogReceiver) return toStandardError(line);
+  try {
+    std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
+    if (!log_callback) return toStandardError(line);
     InsideReceiver inside(insideLogReceiver);
     log_callback(line);
-  } else {
-    std::fprintf(stderr, "%s\n", line);
+  } catch (...) {
+  }
+}
+
+void deliverStatus(int code, const char* line) noexcept {
+  if (insideStatusReceiver) return toStandardError(line);
+  try {
+    std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
+    if (!status_callback) return toStandardError(line);
+    InsideReceiver inside(insideStatusReceiver);
+    status_callback(code, line);
+  } catch (...) {
   }
 }
 
 }  // namespace
 
-void Logme(const char* fmt, ...) {
+void Logme(const char* fmt, ...) noexcept {
   char line[kLineSize];
   va_list ap;
   va_start(ap, fmt);
@@ -81,32 +96,22 @@ void Logme(const char* fmt, ...) {
   deliverLog(line);
 }
 
-void LogStatus(int code, const char* fmt, ...) {
+void LogStatus(int code, const char* fmt, ...) noexcept {
   char line[kLineSize];
   va_list ap;
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  if (insideStatusReceiver) {
-    std::fprintf(stderr, "%s\n", line);
-    return;
-  }
-  std::lock_guard<std::recursive_mutex> lock(status_callback_mutex);
-  if (status_callback) {
-    InsideReceiver inside(insideStatusReceiver);
-    status_callback(code, line);
-  } else {
-    std::fprintf(stderr, "%s\n", line);
-  }
+  deliverStatus(code, line);
 }
 
 void installLogReceiver(LogCallback_t cb) {
-  std::lock_guard<std::recursive_mutex> lock(log_callback_mutex);
+  std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
   log_callback = cb;
 }
 
 void installStatusReceiver(StatusCallback_t cb) {
-  std::lock_guard<std::recursive_mutex> lock(status_callback_mutex);
+  std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
   status_callback = cb;
 }
 

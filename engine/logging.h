@@ -14,12 +14,13 @@
 #endif
 
 // Formats one line (at most 2047 characters, longer ones end in
-// "...[TRUNCATED]") and hands it to the log receiver.
-void Logme(const char* fmt, ...) VORN_PRINTF(1, 2);
+// "...[TRUNCATED]") and hands it to the log receiver. Neither allocates nor
+// throws, so both may log from a failure path, memory exhaustion included.
+void Logme(const char* fmt, ...) noexcept VORN_PRINTF(1, 2);
 // The same for a numbered status line and the status receiver.
-void LogStatus(int code, const char* fmt, ...) VORN_PRINTF(2, 3);
+void LogStatus(int code, const char* fmt, ...) noexcept VORN_PRINTF(2, 3);
 
-// Swap a receiver under its lock, so a line being delivered finishes with the
+// Swap a receiver under the receivers' one lock, so a line being delivered finishes with the
 // receiver it started with; null sends lines to standard error again.
 void installLogReceiver(LogCallback_t cb);
 void installStatusReceiver(StatusCallback_t cb);

@@ -7,6 +7,7 @@
 #include "files/design_xml.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -62,11 +63,50 @@ int toInt(const char* begin, const char* end) {
 
 int toInt(const char* text) { return text ? toInt(text, text + std::strlen(text)) : 0; }
 
-double childDouble(const pugi::xml_node& parent, const char* name) {
-  return toDouble(parent.child(name).text().get(), name);
+std::string path(const std::string& at, const char* name) { return at.empty() ? name : at + "/" + name; }
+
+double number(const char* begin, const char* end, const std::string& where, bool emptyIsZero) {
+  while (begin < end && isSpace(*begin)) ++begin;
+  while (end > begin && isSpace(end[-1])) --end;
+  if (begin == end) {
+    if (emptyIsZero) return 0.0;
+    throw Refusal{where, "a finite number"};
+  }
+  const char* p = numberStart(begin, end);
+  double v = 0.0;
+  if (p && p < end && *p != ' ') {
+    const auto [after, ec] = std::from_chars(p, end, v, std::chars_format::general);
+    if (after == end && ec == std::errc() && std::isfinite(v)) return v;
+  }
+  throw Refusal{where, "a finite number"};
 }
 
-int childInt(const pugi::xml_node& parent, const char* name) { return toInt(parent.child(name).text().get()); }
+int wholeNumber(const char* begin, const char* end, const std::string& where, bool emptyIsZero) {
+  double v = 0.0;
+  try {
+    v = number(begin, end, where, emptyIsZero);
+  } catch (const Refusal&) {
+    throw Refusal{where, "a whole number"};
+  }
+  if (v != std::floor(v) || v < static_cast<double>(INT_MIN) || v > static_cast<double>(INT_MAX))
+    throw Refusal{where, "a whole number"};
+  return static_cast<int>(v);
+}
+
+namespace {
+// pugixml's empty text for an absent element or one without text.
+const char* textOf(const pugi::xml_node& parent, const char* name) { return parent.child(name).text().get(); }
+}  // namespace
+
+double childNumber(const pugi::xml_node& parent, const char* name, const std::string& at) {
+  const char* text = textOf(parent, name);
+  return number(text, text + std::strlen(text), path(at, name), true);
+}
+
+int childWholeNumber(const pugi::xml_node& parent, const char* name, const std::string& at) {
+  const char* text = textOf(parent, name);
+  return wholeNumber(text, text + std::strlen(text), path(at, name), true);
+}
 
 std::string formatFixed(double value) {
   // The largest finite double has 309 integer digits; six decimals, a sign
@@ -151,14 +191,24 @@ bool nestingWithin(const pugi::xml_document& document, int levels) {
   return true;
 }
 
-void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+bool applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
                const std::vector<TaperBase_t>& tapers, double sg) {
   v.SetDesignTitle(title);
   v.SetComment(comment);
-  v.SetDeviationSurveyWithVec(survey);
-  if (tapers.empty()) return;
-  v.SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg);
+  // The survey and the rod string were checked as the setters check them;
+  // what can still fail here is memory, and the caller must not report a
+  // design read that was only half laid over the engine object.
+  if (!v.SetDeviationSurveyWithVec(survey)) {
+    Logme("The design's survey could not be stored; the design is only partly read");
+    return false;
+  }
+  if (tapers.empty()) return true;
+  if (!v.SetPredTapers(tapers.data(), static_cast<int>(tapers.size()), sg)) {
+    Logme("The design's rod string could not be stored; the design is only partly read");
+    return false;
+  }
   if (v.predConfig.HasValidTaper()) v.predConfig.GetTaperObj()->DumpTaperInfo();
+  return true;
 }
 
 void applyTubing(vorn& v, double lengthFt, double innerIn, double outerIn) {

@@ -30,9 +30,33 @@ double toDouble(const char* text, const char* what);
 int toInt(const char* begin, const char* end);
 int toInt(const char* text);
 
-// The text of child `name` of `parent` as a number; 0 when it is absent.
-double childDouble(const pugi::xml_node& parent, const char* name);
-int childInt(const pugi::xml_node& parent, const char* name);
+// A file refused while it is read: the path of the offending element and
+// what was expected there ("r:rod-tapers/r:rod-taper[2]/r:taper-length",
+// "a finite number"). Thrown by the readers below, caught by the format's
+// reader, which logs it and leaves the design as it was.
+struct Refusal {
+  std::string where;
+  std::string expected;
+};
+
+// `at` + "/" + `name`, or `name` alone at the top.
+std::string path(const std::string& at, const char* name);
+
+// The number that a value's text holds, white space around it allowed.
+// Anything else (letters, text after the number, a number that is not
+// finite or is out of range) is a Refusal naming `where`: a file that says
+// "abc" for a taper length is not a file with a 0-ft taper. An empty text is
+// a refusal too unless `emptyIsZero` (an element left empty, as a template's
+// are); a list's empty piece is no value.
+double number(const char* begin, const char* end, const std::string& where, bool emptyIsZero);
+// The same for a whole number within the range of int ("3" and "3.0").
+int wholeNumber(const char* begin, const char* end, const std::string& where, bool emptyIsZero);
+
+// The text of child `name` of `parent` (found under the path `at`) as a
+// number: 0 when the element is absent or its text empty, a Refusal naming
+// the element when the text is not a number.
+double childNumber(const pugi::xml_node& parent, const char* name, const std::string& at);
+int childWholeNumber(const pugi::xml_node& parent, const char* name, const std::string& at);
 
 // "%f" of the "C" locale: fixed notation, six decimals.
 std::string formatFixed(double value);
@@ -58,8 +82,9 @@ bool nestingWithin(const pugi::xml_document& document, int levels);
 
 // The well of a file: title, comment and survey replace the held ones; the
 // predictive rod string, hanging in fluid of specific gravity `sg`, replaces
-// the held one only when the file lists sections.
-void applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
+// the held one only when the file lists sections. false (logged) when a
+// setter fails after all (memory): the design is then partly replaced.
+bool applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,
                const std::vector<TaperBase_t>& tapers, double sg);
 
 // One steel tubing section of this length and bore for the measured and the

@@ -5,14 +5,16 @@
 // of a standard size; it looks each rod up in the rod catalogue by grade name
 // and size and keeps only the file's length, name and (for a size the
 // catalogue lacks) diameter. The whole file is read and checked before the
-// engine object changes, and a file with a part the setters would refuse
-// is refused whole; what it gives goes in through the exported setters.
-// Casings and the pumping unit are not in the format and stay as they are.
+// engine object changes, and a file with a part the setters would refuse,
+// or a value whose text is not a finite number, is refused whole with a line
+// naming the element (an absent or empty element reads 0); what it gives goes
+// in through the exported setters. Casings and the pumping unit are not in the format and stay as they are.
 // The writer fills a template document with the predictive side of the
 // design. Choosing the template and the file type is the dispatcher's.
 #include <array>
 #include <cmath>
 #include <pugixml.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -21,7 +23,9 @@
 
 namespace {
 
-using designxml::childDouble;
+using designxml::childNumber;
+
+const std::string kInput = "r:input";
 
 constexpr int kMaxTapers = 99;
 
@@ -60,8 +64,9 @@ std::vector<std::array<double, 3>> readSurvey(const pugi::xml_node& input) {
     ++number;
     const int order = orderOf(point);
     if (order != number) Logme("Rodstar survey point Order %d read as point %d", order, number);
-    points.push_back({childDouble(point, "r:measured-depth"), childDouble(point, "r:inclination"),
-                      childDouble(point, "r:azimuth")});
+    const std::string at = kInput + "/r:deviation-survey/r:survey-point[" + std::to_string(number) + "]";
+    points.push_back({childNumber(point, "r:measured-depth", at), childNumber(point, "r:inclination", at),
+                      childNumber(point, "r:azimuth", at)});
   }
   return points;
 }
@@ -72,9 +77,10 @@ std::vector<std::array<double, 3>> readSurvey(const pugi::xml_node& input) {
 TaperBase_t readTaper(const RodData& catalogue, const pugi::xml_node& taper, int number) {
   const int order = orderOf(taper);
   if (order != number) Logme("Rodstar rod taper Order %d read as taper %d", order, number);
-  const double length = childDouble(taper, "r:taper-length");
-  const double size = childDouble(taper, "r:taper-size");
-  const double tensile = childDouble(taper, "r:taper-tensile-strength");
+  const std::string at = kInput + "/r:rod-tapers/r:rod-taper[" + std::to_string(number) + "]";
+  const double length = childNumber(taper, "r:taper-length", at);
+  const double size = childNumber(taper, "r:taper-size", at);
+  const double tensile = childNumber(taper, "r:taper-tensile-strength", at);
   const char* name = taper.child("r:rodtype-steel").text().get();
   if (!*name) name = taper.child("r:rodtype-fiberglass").text().get();
 
@@ -142,6 +148,53 @@ void appendNumber(pugi::xml_node& parent, const char* name, double value) {
 
 }  // namespace
 
+namespace {
+
+// What a Rodstar file gives, read and checked whole before any of it is laid
+// over the engine object.
+struct RodstarPlan {
+  designxml::RunValues run;
+  double sg = 0.0;
+  std::vector<std::array<double, 3>> survey;
+  std::vector<TaperBase_t> tapers;
+  TubingSize tubing = kDefaultTubing;
+};
+
+// false (logged) for a file that is refused; a value that is not a number
+// throws designxml::Refusal.
+bool readPlan(const RodData& catalogue, const pugi::xml_node& input, RodstarPlan& plan) {
+  designxml::RunValues& run = plan.run;
+  run.spm = childNumber(input, "r:pumping-speed", kInput);
+  if (run.spm < 0.0) {
+    Logme("Rodstar design refused: pumping speed %f is below 0", run.spm);
+    return false;
+  }
+  // One damping factor for both strokes, no plunger length or fit.
+  run.dampUp = run.dampDn = childNumber(input, "r:fluid-damping", kInput);
+  run.fluidLevel = childNumber(input, "r:fluid-level", kInput);
+  plan.sg = childNumber(input, "r:fluid-spgr", kInput);
+  run.sgFluid = plan.sg;
+  run.plungerDia = childNumber(input, "r:plunger-size", kInput);
+  run.pressureTubing = childNumber(input, "r:tubing-pressure", kInput);
+  run.pressureCasing = childNumber(input, "r:casing-pressure", kInput);
+  plan.survey = readSurvey(input);
+  if (!surveyAcceptable(plan.survey)) return false;
+  if (!readTapers(catalogue, input, plan.tapers)) return false;
+  run.pumpDepth = childNumber(input, "r:pump-depth", kInput);
+  if (run.pumpDepth < 0.0) {
+    Logme("Rodstar design refused: pump depth %f is below 0", run.pumpDepth);
+    return false;
+  }
+  run.anchorDepth = childNumber(input, "r:tubing-anchor-depth", kInput);
+  run.hasDepths = true;
+  const double outer = childNumber(input, "r:tubing-od", kInput);
+  const double inner = childNumber(input, "r:tubing-id", kInput);
+  plan.tubing = chooseTubing(outer, inner);
+  return true;
+}
+
+}  // namespace
+
 bool vorn::ParseDesignFileRodstar(char* text) {
   Logme("Reading a Rodstar design");
   pugi::xml_document document;
@@ -149,44 +202,27 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   const pugi::xml_node input = document.document_element().child("r:input");
 
   // Everything is read and checked before the engine object changes: a file
-  // that the setters would refuse in part is refused whole.
-  designxml::RunValues run;
-  run.spm = childDouble(input, "r:pumping-speed");
-  if (run.spm < 0.0) {
-    Logme("Rodstar design refused: pumping speed %f is below 0", run.spm);
+  // that the setters would refuse in part, or with a value that is no
+  // number, is refused whole.
+  RodstarPlan plan;
+  try {
+    if (!readPlan(rodData, input, plan)) return false;
+  } catch (const designxml::Refusal& r) {
+    Logme("Rodstar design refused: %s: %s", r.where.c_str(), r.expected.c_str());
     return false;
   }
-  // One damping factor for both strokes, no plunger length or fit.
-  run.dampUp = run.dampDn = childDouble(input, "r:fluid-damping");
-  run.fluidLevel = childDouble(input, "r:fluid-level");
-  const double sg = childDouble(input, "r:fluid-spgr");
-  run.sgFluid = sg;
-  run.plungerDia = childDouble(input, "r:plunger-size");
-  run.pressureTubing = childDouble(input, "r:tubing-pressure");
-  run.pressureCasing = childDouble(input, "r:casing-pressure");
-  const std::vector<std::array<double, 3>> survey = readSurvey(input);
-  if (!surveyAcceptable(survey)) return false;
-  std::vector<TaperBase_t> tapers;
-  if (!readTapers(rodData, input, tapers)) return false;
-  run.pumpDepth = childDouble(input, "r:pump-depth");
-  if (run.pumpDepth < 0.0) {
-    Logme("Rodstar design refused: pump depth %f is below 0", run.pumpDepth);
-    return false;
-  }
-  run.anchorDepth = childDouble(input, "r:tubing-anchor-depth");
-  run.hasDepths = true;
-  const TubingSize size = chooseTubing(childDouble(input, "r:tubing-od"), childDouble(input, "r:tubing-id"));
 
-  designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(), survey,
-                       tapers, sg);
+  if (!designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(),
+                            plan.survey, plan.tapers, plan.sg))
+    return false;
   // The tubing follows the rod string held, also one the file left as it
   // was.
   if (predConfig.HasValidTaper()) {
-    const double length = run.pumpDepth > 0.0 ? run.pumpDepth : predConfig.GetTaperObj()->totalLength;
-    designxml::applyTubing(*this, length, size.inner, size.outer);
-    Logme("Rodstar tubing set: OD %f ID %f, %f ft", size.outer, size.inner, length);
+    const double length = plan.run.pumpDepth > 0.0 ? plan.run.pumpDepth : predConfig.GetTaperObj()->totalLength;
+    designxml::applyTubing(*this, length, plan.tubing.inner, plan.tubing.outer);
+    Logme("Rodstar tubing set: OD %f ID %f, %f ft", plan.tubing.outer, plan.tubing.inner, length);
   }
-  designxml::applyRunValues(*this, run);
+  designxml::applyRunValues(*this, plan.run);
   return true;
 }
 

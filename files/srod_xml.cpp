@@ -11,8 +11,10 @@
 // format and is kept, as are casings and the pumping unit. The writer fills
 // a template document in oilfield units. The whole file is read and checked
 // before the engine object changes, and a file with a part the setters would
-// refuse is refused whole; what it gives goes in through the exported
-// setters. Choosing the template and the file type is the dispatcher's.
+// refuse is refused whole, as is one with a value that is not a finite
+// number or a list that holds fewer values than its count announces (with a
+// line naming the element; an absent or empty scalar reads 0); what it gives
+// goes in through the exported setters. Choosing the template and the file type is the dispatcher's.
 #include "files/srod_xml.h"
 
 #include <array>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/engine.h"
@@ -28,8 +31,10 @@
 
 namespace {
 
-using designxml::childDouble;
-using designxml::childInt;
+using designxml::childNumber;
+using designxml::childWholeNumber;
+
+const std::string kCase = "Case";
 
 constexpr int kMaxTapers = 99;
 constexpr double kMetre = 0.3048;  // ft
@@ -53,27 +58,36 @@ void forEachPiece(const std::string& text, char delimiter, F&& piece) {
   }
 }
 
-// Only the values a count announces are read; a list that holds fewer gives
-// 0 for the rest.
+// The first `expected` values of a list, each a number (whole numbers for
+// the rod types). A list that holds fewer, or a piece that is no number (an
+// empty one between two ':' included), is a designxml::Refusal naming the
+// list; values beyond the count are not read.
 template <class T>
-class ListReader {
- public:
-  ListReader(std::vector<T> values, const char* name, int expected) : values_(std::move(values)) {
-    if (values_.size() < static_cast<size_t>(expected))
-      Logme("Srod %s holds %zu values for %d; the missing ones are read as 0", name, values_.size(), expected);
-  }
-  T operator[](int i) const { return static_cast<size_t>(i) < values_.size() ? values_[i] : T(); }
-
- private:
-  std::vector<T> values_;
-};
-
-ListReader<double> doubles(const pugi::xml_node& c, const char* name, int expected) {
-  return ListReader<double>(splitSrodTaperStringToDoubles(c.child(name).text().get(), ':'), name, expected);
+std::vector<T> listValues(const pugi::xml_node& c, const char* name, int expected) {
+  const std::string text = c.child(name).text().get();
+  const std::string where = designxml::path(kCase, name);
+  std::vector<T> values;
+  values.reserve(static_cast<size_t>(expected));
+  forEachPiece(text, ':', [&](const char* b, const char* e) {
+    if (values.size() >= static_cast<size_t>(expected)) return;
+    const std::string at = where + "[" + std::to_string(values.size() + 1) + "]";
+    if constexpr (std::is_same_v<T, int>)
+      values.push_back(designxml::wholeNumber(b, e, at, false));
+    else
+      values.push_back(designxml::number(b, e, at, false));
+  });
+  if (values.size() < static_cast<size_t>(expected))
+    throw designxml::Refusal{where, std::to_string(expected) + " values separated by ':', not " +
+                                        std::to_string(values.size())};
+  return values;
 }
 
-ListReader<int> ints(const pugi::xml_node& c, const char* name, int expected) {
-  return ListReader<int>(splitSrodTaperStringToInts(c.child(name).text().get(), ':'), name, expected);
+std::vector<double> doubles(const pugi::xml_node& c, const char* name, int expected) {
+  return listValues<double>(c, name, expected);
+}
+
+std::vector<int> ints(const pugi::xml_node& c, const char* name, int expected) {
+  return listValues<int>(c, name, expected);
 }
 
 // A metric diameter lands on the catalogue's nominal sizes: 19.05 mm is
@@ -83,16 +97,16 @@ double millimetresToInches(double mm) { return std::round(mm / kMmPerInch * 1e6)
 // The survey stations; false (logged) when the survey setter would refuse
 // them. A count of 0 or less gives no stations.
 bool readSurvey(const pugi::xml_node& c, std::vector<std::array<double, 3>>& points) {
-  const int count = childInt(c, "DeviationDataCount");
+  const int count = childWholeNumber(c, "DeviationDataCount", kCase);
   if (count <= 0) return true;
   if (count > static_cast<int>(VORN_MAX_SURVEY_STATIONS)) {
     Logme("Srod design refused: %d survey stations, at most %d", count,
           static_cast<int>(VORN_MAX_SURVEY_STATIONS));
     return false;
   }
-  const ListReader<double> md = doubles(c, "MeasuredDepthArray", count);
-  const ListReader<double> inc = doubles(c, "InclinationFromVerticalArray", count);
-  const ListReader<double> azi = doubles(c, "AzimuthFromNorthArray", count);
+  const std::vector<double> md = doubles(c, "MeasuredDepthArray", count);
+  const std::vector<double> inc = doubles(c, "InclinationFromVerticalArray", count);
+  const std::vector<double> azi = doubles(c, "AzimuthFromNorthArray", count);
   points.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (md[i] < 0.0) {
@@ -109,19 +123,19 @@ bool readSurvey(const pugi::xml_node& c, std::vector<std::array<double, 3>>& poi
 // gives no tapers (the string held stays), false (logged) when it gives more
 // than the format holds or a section the rod-string setter would refuse.
 bool readTapers(const RodData& catalogue, const pugi::xml_node& c, bool metric, std::vector<TaperBase_t>& records) {
-  const int count = childInt(c, "TaperCount");
+  const int count = childWholeNumber(c, "TaperCount", kCase);
   if (count <= 0) return true;
   if (count > kMaxTapers) {
     Logme("Srod design refused: %d tapers, at most %d", count, kMaxTapers);
     return false;
   }
-  const ListReader<int> type = ints(c, "RodTypeArray", count);
-  const ListReader<double> diameter = doubles(c, "TaperDiameterArray", count);
-  const ListReader<double> length = doubles(c, "TaperLengthArray", count);
-  const ListReader<double> modulus = doubles(c, "TaperModulusArray", count);
-  const ListReader<double> weight = doubles(c, "TaperWeightArray", count);
-  // Minimum tensile strengths are listed too; the catalogue's are used.
-  (void)doubles(c, "TaperMTSArray", count);
+  const std::vector<int> type = ints(c, "RodTypeArray", count);
+  const std::vector<double> diameter = doubles(c, "TaperDiameterArray", count);
+  const std::vector<double> length = doubles(c, "TaperLengthArray", count);
+  const std::vector<double> modulus = doubles(c, "TaperModulusArray", count);
+  const std::vector<double> weight = doubles(c, "TaperWeightArray", count);
+  // Minimum tensile strengths are listed too ("TaperMTSArray"); the
+  // catalogue's are used, and the list is not read.
 
   records.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -148,8 +162,7 @@ bool readTapers(const RodData& catalogue, const pugi::xml_node& c, bool metric, 
 }
 
 // One tubing section of the file's size down the predictive rod string.
-void setTubing(vorn& v, const pugi::xml_node& c) {
-  double outer = childDouble(c, "TubingSize");
+void setTubing(vorn& v, double outer) {
   Logme("Srod tubing size %f", outer);
   double inner = outer - kTubingWallTwice;
   if (!(inner > 0.0)) {
@@ -185,6 +198,55 @@ std::vector<double> splitSrodTaperStringToDoubles(const std::string& text, char 
   return values;
 }
 
+namespace {
+
+// What an Srod file gives, read and checked whole before any of it is laid
+// over the engine object.
+struct SrodPlan {
+  designxml::RunValues run;
+  std::vector<std::array<double, 3>> survey;
+  std::vector<TaperBase_t> tapers;
+  double tubingSize = 0.0;
+};
+
+// false (logged) for a file that is refused; a value that is not a number, or
+// a list too short for its count, throws designxml::Refusal.
+bool readPlan(const RodData& catalogue, const pugi::xml_node& c, SrodPlan& plan) {
+  designxml::RunValues& run = plan.run;
+  run.spm = childNumber(c, "PumpingSpeed", kCase);
+  if (run.spm < 0.0) {
+    Logme("Srod design refused: pumping speed %f is below 0", run.spm);
+    return false;
+  }
+  const bool metric = childWholeNumber(c, "UnitsSelection", kCase) == 2;
+  const double pumpDepthRead = childNumber(c, "PumpDepth", kCase);
+  const double fluidDepthRead = childNumber(c, "TrueFluidDepth", kCase);
+  run.pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
+  run.fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
+  if (!readSurvey(c, plan.survey)) return false;
+  if (!readTapers(catalogue, c, metric, plan.tapers)) return false;
+  // The depths go with the rod string and its tubing.
+  run.hasDepths = !plan.tapers.empty();
+  if (run.hasDepths) {
+    if (run.pumpDepth < 0.0) {
+      Logme("Srod design refused: pump depth %f is below 0", run.pumpDepth);
+      return false;
+    }
+    run.anchorDepth = childNumber(c, "TubingAnchorLocation", kCase);
+    plan.tubingSize = childNumber(c, "TubingSize", kCase);
+  }
+  run.dampUp = childNumber(c, "UpStrokeDampingFactor", kCase);
+  run.dampDn = childNumber(c, "DownStrokeDampingFactor", kCase);
+  run.plungerDia = childNumber(c, "PumpDiameter", kCase);
+  run.plungerLen = childNumber(c, "PumpCPumpPlungerLength", kCase);
+  run.plungerFit = childNumber(c, "PumpCPumpPlungerClearance", kCase);
+  run.pressureTubing = childNumber(c, "FlowlinePressure", kCase);
+  run.pressureCasing = childNumber(c, "CasingHeadPressure", kCase);
+  return true;
+}
+
+}  // namespace
+
 bool vorn::ParseDesignFileSrod(char* text) {
   Logme("Reading an Srod design");
   pugi::xml_document document;
@@ -193,45 +255,23 @@ bool vorn::ParseDesignFileSrod(char* text) {
   Logme("-----%s", c.name());
 
   // Everything is read and checked before the engine object changes: a file
-  // that the setters would refuse in part is refused whole.
-  designxml::RunValues run;
-  run.spm = childDouble(c, "PumpingSpeed");
-  if (run.spm < 0.0) {
-    Logme("Srod design refused: pumping speed %f is below 0", run.spm);
+  // that the setters would refuse in part, or with a value that is no
+  // number, is refused whole.
+  SrodPlan plan;
+  try {
+    if (!readPlan(rodData, c, plan)) return false;
+  } catch (const designxml::Refusal& r) {
+    Logme("Srod design refused: %s: %s", r.where.c_str(), r.expected.c_str());
     return false;
   }
-  const bool metric = childInt(c, "UnitsSelection") == 2;
-  const double pumpDepthRead = childDouble(c, "PumpDepth");
-  const double fluidDepthRead = childDouble(c, "TrueFluidDepth");
-  run.pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
-  run.fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
-  std::vector<std::array<double, 3>> survey;
-  if (!readSurvey(c, survey)) return false;
-  std::vector<TaperBase_t> tapers;
-  if (!readTapers(rodData, c, metric, tapers)) return false;
-  // The depths go with the rod string and its tubing.
-  run.hasDepths = !tapers.empty();
-  if (run.hasDepths) {
-    if (run.pumpDepth < 0.0) {
-      Logme("Srod design refused: pump depth %f is below 0", run.pumpDepth);
-      return false;
-    }
-    run.anchorDepth = childDouble(c, "TubingAnchorLocation");
-  }
-  run.dampUp = childDouble(c, "UpStrokeDampingFactor");
-  run.dampDn = childDouble(c, "DownStrokeDampingFactor");
-  run.plungerDia = childDouble(c, "PumpDiameter");
-  run.plungerLen = childDouble(c, "PumpCPumpPlungerLength");
-  run.plungerFit = childDouble(c, "PumpCPumpPlungerClearance");
-  run.pressureTubing = childDouble(c, "FlowlinePressure");
-  run.pressureCasing = childDouble(c, "CasingHeadPressure");
 
   // The format has no specific gravity: the string hangs in the fluid held,
   // and each side keeps its own.
-  designxml::applyWell(*this, c.child("WellName").text().get(), c.child("Comments").text().get(), survey, tapers,
-                       predConfig.sgFluid);
-  if (!tapers.empty() && predConfig.HasValidTaper()) setTubing(*this, c);
-  designxml::applyRunValues(*this, run);
+  if (!designxml::applyWell(*this, c.child("WellName").text().get(), c.child("Comments").text().get(), plan.survey,
+                            plan.tapers, predConfig.sgFluid))
+    return false;
+  if (!plan.tapers.empty() && predConfig.HasValidTaper()) setTubing(*this, plan.tubingSize);
+  designxml::applyRunValues(*this, plan.run);
   return true;
 }
 

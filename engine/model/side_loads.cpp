@@ -12,7 +12,6 @@
 // the three profiles to the host.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "engine/engine.h"
 #include "engine/logging.h"
@@ -52,17 +51,12 @@ void vorn::ComputeDiagSideLoad(WaveConfig* config) {
   // A negative or NaN coefficient means no friction.
   const double friction = predConfig.frictionCoef > 0.0 ? predConfig.frictionCoef : 0.0;
   const int M = c.feaNodeCount;
-  try {
-    c.profileDepth.assign(static_cast<size_t>(M) + 1, 0.0);
-    c.sideLoad.assign(static_cast<size_t>(M) + 1, 0.0);
-    c.dragProfile.assign(static_cast<size_t>(M) + 1, 0.0);
-  } catch (const std::exception& e) {
-    Logme("%s: no memory for the side-load profile - %s", c.name, e.what());
-    c.profileDepth.clear();
-    c.sideLoad.clear();
-    c.dragProfile.clear();
-    return;
-  }
+  // Memory running out here fails the analysis (the run driver catches it):
+  // an analysis that silently lacked its side loads would read as a well
+  // without bends.
+  c.profileDepth.assign(static_cast<size_t>(M) + 1, 0.0);
+  c.sideLoad.assign(static_cast<size_t>(M) + 1, 0.0);
+  c.dragProfile.assign(static_cast<size_t>(M) + 1, 0.0);
 
   // With hydrostatic loads the envelope holds the true axial force; the
   // fluid pressure on the rod's section added back gives the effective

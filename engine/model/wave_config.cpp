@@ -177,47 +177,53 @@ void WaveConfig::SetAnchorDepth(double depth) {
 }
 
 void WaveConfig::SetTaper(const TaperBase_t* bases, int count, double sg) {
-  taperObj.reset();
   if (!bases) {
+    taperObj.reset();
     Logme("Warning: %s New taper cant be NULL", name);
     return;
   }
   if (count < 1) {
+    taperObj.reset();
     Logme("Warning: %s New tapercount must be valid", name);
     return;
   }
-  try {
-    taperObj.reset(new TaperObj(bases, count));
-  } catch (const std::exception& e) {
-    Logme("Warning: %s Failed to allocate TaperObj - %s", name, e.what());
-    return;
-  }
-  taperObj->finalizeTapers(sg);
+  AdoptTaper(NewTaper(bases, count, sg));
+}
+
+std::unique_ptr<TaperObj> WaveConfig::NewTaper(const TaperBase_t* bases, int count, double sg) const {
+  auto taper = std::make_unique<TaperObj>(bases, count);
+  taper->finalizeTapers(sg);
+  return taper;
+}
+
+void WaveConfig::AdoptTaper(std::unique_ptr<TaperObj> taper) noexcept {
+  taperObj = std::move(taper);
   markModelChanged();
 }
 
 void WaveConfig::SetTubing(const TubingBase_t* bases, int count) {
-  const double pump = GetPumpDepth();
-  const double anchor = GetAnchorDepth();
-  tubingObj.reset();
   if (!bases) {
+    tubingObj.reset();
     Logme("Warning: %s New tubing cant be NULL", name);
     return;
   }
   if (count < 1) {
+    tubingObj.reset();
     Logme("Warning: %s New tubingcount must be valid", name);
     return;
   }
-  try {
-    tubingObj.reset(new TubingObj(bases, count));
-  } catch (const std::exception& e) {
-    Logme("Warning: %s Failed to allocate TubingObj - %s", name, e.what());
-    return;
-  }
-  tubingObj->SetPumpDepth(pump);
-  tubingObj->SetAnchorDepth(anchor);
-  tubingObj->finalizeTubings();
+  AdoptTubing(NewTubing(bases, count));
 }
+
+std::unique_ptr<TubingObj> WaveConfig::NewTubing(const TubingBase_t* bases, int count) const {
+  auto tubing = std::make_unique<TubingObj>(bases, count);
+  tubing->SetPumpDepth(GetPumpDepth());
+  tubing->SetAnchorDepth(GetAnchorDepth());
+  tubing->finalizeTubings();
+  return tubing;
+}
+
+void WaveConfig::AdoptTubing(std::unique_ptr<TubingObj> tubing) noexcept { tubingObj = std::move(tubing); }
 
 void WaveConfig::FreeArrays() {
   std::free(surfacePosition);

@@ -58,11 +58,21 @@ class WaveConfig {
   void SetPumpDepth(double depth);
   void SetAnchorDepth(double depth);
 
-  // Replaces the rod string; on a bad argument or allocation failure the
-  // configuration is left without one.
+  // Replaces the rod string; on a bad argument the configuration is left
+  // without one. Memory running out throws std::bad_alloc and leaves the
+  // string held before.
   void SetTaper(const TaperBase_t* bases, int count, double sg);
-  // Replaces the tubing, keeping the pump and anchor depths in force before.
+  // Replaces the tubing, keeping the pump and anchor depths in force before;
+  // the same on a bad argument or memory running out.
   void SetTubing(const TubingBase_t* bases, int count);
+  // The two steps of those, for a caller that replaces the strings of two
+  // configurations together: build both (this may throw, nothing changed
+  // yet), then adopt both. A tubing is built with this configuration's pump
+  // and anchor depths. Arguments are the caller's to check.
+  std::unique_ptr<TaperObj> NewTaper(const TaperBase_t* bases, int count, double sg) const;
+  void AdoptTaper(std::unique_ptr<TaperObj> taper) noexcept;
+  std::unique_ptr<TubingObj> NewTubing(const TubingBase_t* bases, int count) const;
+  void AdoptTubing(std::unique_ptr<TubingObj> tubing) noexcept;
 
   void FreeArrays();
   // Frees the seven per-point arrays and allocates them anew, zero-filled,

@@ -4,6 +4,8 @@
 // design readers alike); the configurations build and finalise the strings.
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/logging.h"
@@ -92,10 +94,14 @@ int apiSections(int apiNumber, double plungerDia, double totalLength, TaperBase_
 
 }  // namespace
 
+// The measured and upscaled sides get their strings together: memory running
+// out while the second is built leaves both as they were.
 int vorn::SetDiagTapers(const TaperBase_t* tapers, int count, double sg) {
   if (!tapersAcceptable(tapers, count)) return 0;
-  measConfig.SetTaper(tapers, count, sg);
-  upscConfig.SetTaper(tapers, count, sg);
+  std::unique_ptr<TaperObj> meas = measConfig.NewTaper(tapers, count, sg);
+  std::unique_ptr<TaperObj> upsc = upscConfig.NewTaper(tapers, count, sg);
+  measConfig.AdoptTaper(std::move(meas));
+  upscConfig.AdoptTaper(std::move(upsc));
   markDiagnosticOutOfDate();
   measConfig.sgFluid = sg;
   upscConfig.sgFluid = sg;
@@ -143,8 +149,10 @@ double vorn::CalculateKrToDepth(double depth) {
 
 int vorn::SetDiagTubings(const TubingBase_t* tubings, int count) {
   if (!tubingsAcceptable(tubings, count)) return 0;
-  measConfig.SetTubing(tubings, count);
-  upscConfig.SetTubing(tubings, count);
+  std::unique_ptr<TubingObj> meas = measConfig.NewTubing(tubings, count);
+  std::unique_ptr<TubingObj> upsc = upscConfig.NewTubing(tubings, count);
+  measConfig.AdoptTubing(std::move(meas));
+  upscConfig.AdoptTubing(std::move(upsc));
   markDiagnosticOutOfDate();
   return 1;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <future>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -156,4 +157,34 @@ TEST(LoggingThreads, ReceiversSwappedWhileThreadsLog) {
   SetLoggingCallback(nullptr);
   EXPECT_EQ(g_swapA + g_swapB, 4 * 400);
   EXPECT_EQ(g_swapBad.load(), 0);
+}
+
+namespace {
+std::atomic<int> g_thrown{0};
+// A C++ host's receiver whose own memory ran out.
+void throwingReceiver(const char*) {
+  ++g_thrown;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+// The failure path of an export logs; a receiver that throws there must not
+// carry its exception out through the C interface.
+TEST(Logging, AReceiverThatThrowsLosesItsLineAndTheCallStillFails) {
+  g_thrown = 0;
+  SetLoggingCallback(throwingReceiver);
+  int result = -1;
+  bool escaped = false;
+  try {
+    result = SetDiagTapers(nullptr, nullptr, 1, 1.0);
+    vorn_opaque* h = CreateVornObj();
+    EXPECT_EQ(SetDiagTapers(h, nullptr, 1, 1.0), 0);
+    DeleteVornObj(h);
+  } catch (...) {
+    escaped = true;
+  }
+  SetLoggingCallback(nullptr);
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(g_thrown.load(), 2);
 }

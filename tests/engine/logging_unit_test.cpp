@@ -1,8 +1,15 @@
-// The small shared helpers: trimming, geometry and the status line fallback.
+// The small shared helpers: trimming, geometry, the status line fallback,
+// and the two receivers installing each other from two threads (the suite
+// named *Threads also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "engine/logging.h"
@@ -69,4 +76,45 @@ TEST(CopyText, CutsOnCharacterBoundary) {
   EXPECT_STREQ(buf, "abcd");
   EXPECT_EQ(copyText(buf, sizeof buf, nullptr), 0u);
   EXPECT_STREQ(buf, "");
+}
+
+namespace {
+void swappedLogReceiver(const char* line);
+void swappedStatusReceiver(int code, const char* line);
+std::atomic<int> g_swappedLines{0}, g_swappedStatuses{0};
+// Each receiver installs the other kind, as a host that sets both up from
+// whichever arrives first would.
+void swappedLogReceiver(const char*) {
+  ++g_swappedLines;
+  SetStatusCallback(swappedStatusReceiver);
+}
+void swappedStatusReceiver(int, const char*) {
+  ++g_swappedStatuses;
+  SetLoggingCallback(swappedLogReceiver);
+}
+}  // namespace
+
+// Log lines on one thread and status lines on another, each receiver
+// installing the other: every line arrives and neither thread waits for ever.
+TEST(ReceiverSwapThreads, ReceiversInstallingEachOtherFromTwoThreads) {
+  g_swappedLines = g_swappedStatuses = 0;
+  SetLoggingCallback(swappedLogReceiver);
+  SetStatusCallback(swappedStatusReceiver);
+  constexpr int kLines = 2000;
+  auto logs = std::async(std::launch::async, [] {
+    for (int i = 0; i < kLines; ++i) Logme("line %d", i);
+  });
+  auto statuses = std::async(std::launch::async, [] {
+    for (int i = 0; i < kLines; ++i) LogStatus(7, "status %d", i);
+  });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  if (logs.wait_until(limit) == std::future_status::timeout ||
+      statuses.wait_until(limit) == std::future_status::timeout) {
+    std::fprintf(stderr, "deadlock: the two logging threads did not finish within 20 seconds\n");
+    std::_Exit(1);
+  }
+  SetLoggingCallback(nullptr);
+  SetStatusCallback(nullptr);
+  EXPECT_EQ(g_swappedLines.load(), kLines);
+  EXPECT_EQ(g_swappedStatuses.load(), kLines);
 }

@@ -363,7 +363,8 @@ TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
        "Srod design refused: 20001 survey stations, at most 20000"},
       {'S',
        srodDoc("<TaperCount>2</TaperCount><RodTypeArray>-1:-1</RodTypeArray><TaperDiameterArray>0.75:0.75"
-               "</TaperDiameterArray><TaperLengthArray>100:-100</TaperLengthArray>"),
+               "</TaperDiameterArray><TaperLengthArray>100:-100</TaperLengthArray><TaperModulusArray>30.5:30.5"
+               "</TaperModulusArray><TaperWeightArray>1.634:1.634</TaperWeightArray>"),
        "Srod design refused: taper 1 has length -100.000000 and diameter 0.750000; neither may be below 0"},
       {'Q', "Title:Changed\nStrokeRate:9\nPumpDiameter:wide\n",
        "Qrod design refused: PumpDiameter: \"wide\" is not a finite number"},
@@ -375,6 +376,74 @@ TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
     EXPECT_EQ(log.last(), c.line);
     EXPECT_EQ(design(e), before) << c.line;
   }
+}
+
+// The fixture's text with its first `from` replaced by `to`.
+std::string edited(const std::string& fixture, const std::string& from, const std::string& to) {
+  std::string text = readFile(designFixture(fixture));
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// Foreign design files whose values are not numbers: letters, a number that is
+// not finite or out of range, text after a number, a decimal comma, a list
+// with fewer values than its count or an empty piece. Before, such a value
+// was read as 0 (a 0-ft taper, a file with one diameter for three tapers read
+// as zero-diameter sections) and the file loaded with success. Each is
+// refused whole with a line naming the element, and the design stays.
+TEST_F(SafeFiles, ForeignValuesThatAreNoNumbersRefuseTheWholeFile) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
+  const std::string before = design(e);
+  const std::string rodstar = "rodstar/well.rsdx", srod = "srod/well.inp";
+  const std::string taper = "Rodstar design refused: r:input/r:rod-tapers/r:rod-taper";
+  const struct {
+    char type;
+    std::string text;
+    std::string line;
+  } cases[] = {
+      {'R', edited(rodstar, "<r:taper-length>1750<", "<r:taper-length>abc<"),
+       taper + "[2]/r:taper-length: a finite number"},
+      {'R', edited(rodstar, "<r:taper-length>1500<", "<r:taper-length>NaN<"),
+       taper + "[1]/r:taper-length: a finite number"},
+      {'R', edited(rodstar, "<r:taper-length>1500<", "<r:taper-length>1e400<"),
+       taper + "[1]/r:taper-length: a finite number"},
+      {'R', edited(rodstar, "<r:taper-size>0.75<", "<r:taper-size>-inf<"),
+       taper + "[3]/r:taper-size: a finite number"},
+      {'R', edited(rodstar, "<r:pumping-speed>8.5<", "<r:pumping-speed>8.5 spm<"),
+       "Rodstar design refused: r:input/r:pumping-speed: a finite number"},
+      {'R', edited(rodstar, "<r:tubing-od>2.875<", "<r:tubing-od>2,875<"),
+       "Rodstar design refused: r:input/r:tubing-od: a finite number"},
+      {'R', edited(rodstar, "<r:azimuth>45<", "<r:azimuth>nan<"),
+       "Rodstar design refused: r:input/r:deviation-survey/r:survey-point[2]/r:azimuth: a finite number"},
+      {'S', edited(srod, "<TaperDiameterArray>1:0.875:0.75<", "<TaperDiameterArray>1<"),
+       "Srod design refused: Case/TaperDiameterArray: 3 values separated by ':', not 1"},
+      {'S', edited(srod, "<TaperLengthArray>1400:1700:1900<", "<TaperLengthArray>1400:abc:1900<"),
+       "Srod design refused: Case/TaperLengthArray[2]: a finite number"},
+      {'S', edited(srod, "<TaperLengthArray>1400:1700:1900<", "<TaperLengthArray>1400::1900<"),
+       "Srod design refused: Case/TaperLengthArray[2]: a finite number"},
+      {'S', edited(srod, "<RodTypeArray>0:0:32<", "<RodTypeArray>0:0.5:32<"),
+       "Srod design refused: Case/RodTypeArray[2]: a whole number"},
+      {'S', edited(srod, "<MeasuredDepthArray>0:2500:5000<", "<MeasuredDepthArray>0:2500:inf<"),
+       "Srod design refused: Case/MeasuredDepthArray[3]: a finite number"},
+      {'S', edited(srod, "<TaperCount>3<", "<TaperCount>three<"), "Srod design refused: Case/TaperCount: a whole number"},
+      {'S', edited(srod, "<PumpDepth>5000<", "<PumpDepth>1e400<"), "Srod design refused: Case/PumpDepth: a finite number"},
+      {'S', edited(srod, "<UnitsSelection>1<", "<UnitsSelection>metric<"),
+       "Srod design refused: Case/UnitsSelection: a whole number"},
+  };
+  LogCapture log;
+  for (const auto& c : cases) {
+    log.take();
+    EXPECT_EQ(ParseDesignFileContents(e, c.text.c_str(), c.type), 0) << c.line;
+    EXPECT_EQ(log.last(), c.line);
+    EXPECT_EQ(design(e), before) << c.line;
+  }
+  // The fixtures themselves, and white space around a number, are read.
+  EXPECT_EQ(ParseDesignFileContents(e, edited(rodstar, "<r:taper-length>1500<", "<r:taper-length> 1500\n<").c_str(), 'R'), 1);
+  EXPECT_EQ(GetPredTaperCount(e), 3);
+  EXPECT_EQ(ParseDesignFileContents(e, edited(srod, "<TaperLengthArray>1400:1700:1900<", "<TaperLengthArray> 1400 : 1700:1900:<").c_str(), 'S'), 1);
+  EXPECT_EQ(GetPredTaperCount(e), 3);
 }
 
 std::string nested(const std::string& inner, int levels) {

@@ -136,7 +136,7 @@ TEST(RodstarRead, OddValuesAreNotedAndReadLeniently) {
   v.predConfig.SetSpm(6.0);
   ASSERT_TRUE(readRodstarFixture(v, "odd.rsdx"));
   const std::vector<std::string> lines = log.take();
-  // A speed that is no number reads as 0, which the speed setter refuses.
+  // An empty speed reads as 0, which is no speed: the held one stays.
   EXPECT_EQ(v.predConfig.spm, 6.0);
   EXPECT_STREQ(v.GetComment(), "");
   EXPECT_EQ(v.predConfig.pressureTubing, 0.0);
@@ -147,8 +147,7 @@ TEST(RodstarRead, OddValuesAreNotedAndReadLeniently) {
   ASSERT_EQ(v.GetDeviationSurveyCount(), 3);
   EXPECT_EQ(v.deviationSurvey[1].measuredDepth, 1000.0);
   EXPECT_EQ(v.deviationSurvey[2].measuredDepth, 2000.0);
-  EXPECT_EQ(v.deviationSurvey[2].azimuth, 0.0);  // "nan"
-  EXPECT_TRUE(hasLine(lines, "Warning: r:azimuth is not a finite number in range, read as 0"));
+  EXPECT_EQ(v.deviationSurvey[2].azimuth, 0.0);  // an empty element
 
   // A grade the catalogue lacks gets its steel fallback, a size it lacks
   // keeps the file's diameter; the names stay.

@@ -1,6 +1,7 @@
 // Srod XML design files: what the reader sets from hand-written files in
-// field and metric units, how lenient it is with short and odd lists, and
-// what the writer puts into a template. What it shares with Rodstar
+// field and metric units, what it reads past in lists (white space, a
+// trailing delimiter, values beyond the count), and what the writer puts into
+// a template. What it shares with Rodstar
 // (refusing a text that is not XML, the writer's failures) is tested for
 // both formats in xml_formats_unit_test.cpp.
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST(SrodRead, AMetricFileIsConvertedToOilfieldUnits) {
   EXPECT_EQ(v.GetDeviationSurveyCount(), 0);
 }
 
-TEST(SrodRead, ShortAndOddListsAndAMissingTubingSize) {
+TEST(SrodRead, LenientListsAndAMissingTubingSize) {
   LogCapture log;
   vorn v;
   ASSERT_TRUE(readSrodFixture(v, "lenient.inp"));
@@ -153,14 +154,12 @@ TEST(SrodRead, ShortAndOddListsAndAMissingTubingSize) {
   EXPECT_STREQ(v.GetComment(), "");
   EXPECT_EQ(v.predConfig.fluidLevel, 2500.0);
 
-  // Four stations announced: a piece that is no number and a missing value
-  // read as 0, an empty piece too, trailing text after a number ignored.
-  EXPECT_TRUE(hasLine(lines, "Srod MeasuredDepthArray holds 3 values for 4; the missing ones are read as 0"));
-  const std::vector<std::array<double, 3>> want = {{0, 0, 10}, {0, 0, 20}, {2000, 4, 30}, {0, 6, 40}};
+  // Four stations announced: white space around a value and a trailing ':'
+  // are read past, a fifth value is not read, -40 degrees is 320.
+  const std::vector<std::array<double, 3>> want = {{0, 0, 10}, {1000, 2, 20}, {2000, 4, 30}, {3000, 6, 320}};
   EXPECT_EQ(v.GetDeviationSurveyVec(), want);
 
-  // Two tapers, one rod type given: the second is type 0 as well.
-  EXPECT_TRUE(hasLine(lines, "Srod RodTypeArray holds 1 values for 2"));
+  // Two tapers of rod type 0; the third type listed is not read.
   const std::vector<TaperBase_t> t = predTapers(v);
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].tensileStrength, 115000.0);
