@@ -821,8 +821,8 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
    text that is not XML, or that holds a value that is not a finite number,
    is refused and changes nothing. A Qrod text carries speed, damping, pump,
    fluid, pressures and the pump and anchor depths (applied to a tubing
-   already set); a value in it that is not a finite
-   number is skipped. These writers write the predictive side of the design. */
+   already set); a value in it that is not a finite number, or one the
+   setters would refuse, refuses the text and changes nothing. These writers write the predictive side of the design. */
 
 /* Reads a design file (a regular file of at most 16 MiB) and lays it over
    the current design. A document that is refused leaves the design as it
