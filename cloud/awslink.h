@@ -2,7 +2,8 @@
 // (user name, subject id, access and id token, or an API key) and runs the
 // token-refresh thread and the access-log thread. Two objects log in
 // independently; they share only the user's stored login file. The engine
-// object includes this header and nothing else of cloud/.
+// object holds it behind a pointer and declares it only; the engine's files
+// that create, end or call it include this header, nothing else of cloud/.
 //
 // Locks: tokenMutex guards the five login strings and is never held across
 // an HTTP exchange; refreshMutex guards the refresh thread and its session;

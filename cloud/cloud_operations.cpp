@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud/awslink.h"
 #include "engine/engine.h"
 #include "engine/logging.h"
 
