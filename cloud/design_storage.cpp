@@ -11,15 +11,11 @@
 #include "cloud/awslink.h"
 #include "cloud/design_summary.h"
 #include "cloud/http_transport.h"
+#include "cloud/service_answers.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
-
-namespace {
-// More entries than any user keeps; a longer list is a broken answer, not a
-// reason to allocate without bound.
-constexpr size_t kMaxDesignListEntries = 100000;
-}  // namespace
 
 HttpResponse awslink::SendDesignRequest(const std::string& method, const std::string& path,
                                         const std::string& body) {
@@ -44,29 +40,16 @@ bool awslink::FetchDesigns() {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
     return false;
   }
-  try {
-    json answer = json::parse(r.body);
-    auto list = answer.is_object() ? answer.find("designs") : answer.end();
-    if (!answer.is_object() || list == answer.end() || !list->is_array()) {
-      Logme("FetchDesigns: the answer holds no list of designs");
-      return false;
-    }
-    const size_t n = list->size();
-    if (n == 0) return true;
-    if (n > kMaxDesignListEntries) {
-      Logme("FetchDesigns: the answer lists %zu designs, more than %zu; not taken", n, kMaxDesignListEntries);
-      return false;
-    }
-    auto records = std::make_unique<DesignInfo_t[]>(n);
-    for (size_t i = 0; i < n; ++i) records[i] = DesignInfoFromListEntry((*list)[i]);
-    designList = std::move(records);
-    designCount = static_cast<int>(n);
-    Logme("FetchDesigns: %d designs", designCount);
-    return true;
-  } catch (const json::exception& e) {
-    Logme("FetchDesigns: the answer cannot be read - %s", e.what());
-    return false;
-  }
+  std::optional<std::vector<DesignInfo_t>> entries = ReadDesignList(r.body, "FetchDesigns");
+  if (!entries) return false;
+  const size_t n = entries->size();
+  if (n == 0) return true;
+  auto records = std::make_unique<DesignInfo_t[]>(n);
+  std::copy(entries->begin(), entries->end(), records.get());
+  designList = std::move(records);
+  designCount = static_cast<int>(n);
+  Logme("FetchDesigns: %d designs", designCount);
+  return true;
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) const {
@@ -86,38 +69,7 @@ json awslink::GetDesign(const char* id) {
     Logme("GetDesign: %s could not be fetched - %s", id, r.error.c_str());
     return json();
   }
-  json result;
-  try {
-    json answer = json::parse(r.body);
-    auto stored = answer.is_object() ? answer.find("design") : answer.end();
-    if (!answer.is_object() || stored == answer.end() || !stored->is_object()) {
-      Logme("GetDesign: the answer for %s holds no design", id);
-      return json();
-    }
-    const json& d = *stored;
-    auto nested = d.find("design");
-    if (nested != d.end() && nested->is_object()) {
-      result = *nested;
-    } else if (d.contains("diag") || d.contains("pred")) {
-      Logme("GetDesign: %s is stored as a design document itself", id);
-      result = d;
-    } else {
-      Logme("GetDesign: the design of %s holds no design document", id);
-      return json();
-    }
-    auto title = d.find("designTitle");
-    if (title != d.end() && title->is_string()) result["designtitle"] = *title;
-    result["designid"] = id;
-    Logme("GetDesign: fetched %s", id);
-    for (const char* side : {"diag", "pred"}) {
-      auto part = result.find(side);
-      if (part != result.end())
-        Logme("GetDesign: %s %s", side, part->dump(-1, ' ', false, json::error_handler_t::replace).c_str());
-    }
-  } catch (const json::exception& e) {
-    Logme("GetDesign: the answer for %s cannot be read - %s", id, e.what());
-  }
-  return result;
+  return ReadDesignAnswer(r.body, id, "GetDesign");
 }
 
 bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
@@ -150,15 +102,10 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
     Logme("SaveDesign: stored over %s", id.c_str());
     return true;
   }
-  try {
-    json answer = json::parse(r.body);
-    auto given = answer.is_object() ? answer.find("designId") : answer.end();
-    if (answer.is_object() && given != answer.end() && given->is_string()) {
-      Logme("SaveDesign: stored as %s", given->get_ref<const std::string&>().c_str());
-      if (newId) *newId = given->get<std::string>();
-    }
-  } catch (const json::exception& e) {
-    Logme("SaveDesign: the answer cannot be read - %s", e.what());
+  const std::string given = ReadDesignId(r.body, "SaveDesign");
+  if (!given.empty()) {
+    Logme("SaveDesign: stored as %s", printable(given).c_str());
+    if (newId) *newId = given;
   }
   return true;
 }

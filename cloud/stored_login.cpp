@@ -19,10 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sstream>
 #include <string>
 
 #include "engine/logging.h"
+#include "engine/printable_text.h"
+#include "files/bounded_json.h"
 
 namespace {
 
@@ -117,30 +118,24 @@ nlohmann::json ReadAuthData() {
     if (text.size() > kMaxStoredLoginBytes) break;  // a stored login is a few hundred bytes
   }
   close(fd);
-  try {
-    // The first JSON value counts; text after it is not read.
-    std::istringstream in(text);
-    in >> value;
-    Logme("ReadAuthData: read %s", path);
-    if (value.is_object()) {
-      auto name = value.find("username");
-      if (name != value.end() && name->is_string())
-        Logme("ReadAuthData: username %s", name->get_ref<const std::string&>().c_str());
-      auto id = value.find("systemid");
-      if (id != value.end() && id->is_string())
-        Logme("ReadAuthData: systemid %s", id->get_ref<const std::string&>().c_str());
-      auto exp = value.find("expiration");
-      if (exp != value.end() && exp->is_number_integer()) {
-        long seconds = exp->get<long>();
-        Logme("ReadAuthData: expiration %ld (%s)", seconds, utcText(seconds).c_str());
-      }
-      auto token = value.find("refreshtoken");
-      if (token != value.end() && token->is_string())
-        Logme("ReadAuthData: refreshtoken present (%zu characters)", token->get_ref<const std::string&>().size());
+  // The first JSON value counts; text after it is not read.
+  if (!ParseBoundedJson(text, kSmallJson, "ReadAuthData: the stored login", &value, true)) return value;
+  Logme("ReadAuthData: read %s", path);
+  if (value.is_object()) {
+    auto name = value.find("username");
+    if (name != value.end() && name->is_string())
+      Logme("ReadAuthData: username %s", printable(name->get_ref<const std::string&>()).c_str());
+    auto id = value.find("systemid");
+    if (id != value.end() && id->is_string())
+      Logme("ReadAuthData: systemid %s", printable(id->get_ref<const std::string&>()).c_str());
+    auto exp = value.find("expiration");
+    if (exp != value.end() && exp->is_number_integer()) {
+      long seconds = exp->get<long>();
+      Logme("ReadAuthData: expiration %ld (%s)", seconds, utcText(seconds).c_str());
     }
-  } catch (const std::exception& e) {
-    Logme("ReadAuthData: %s does not hold a stored login - %s", path, e.what());
-    if (value.is_structured()) value.clear();
+    auto token = value.find("refreshtoken");
+    if (token != value.end() && token->is_string())
+      Logme("ReadAuthData: refreshtoken present (%zu characters)", token->get_ref<const std::string&>().size());
   }
   return value;
 }

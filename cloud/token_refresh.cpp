@@ -16,8 +16,11 @@
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
 #include "cloud/id_token.h"
+#include "cloud/identity_service.h"
+#include "cloud/service_answers.h"
 #include "cloud/stored_login.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
@@ -31,13 +34,6 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 // The service may be back in a moment: no answer, overload or a server fault.
 bool transient(int httpStatus) { return httpStatus == 0 || httpStatus == 429 || httpStatus >= 500; }
 
-std::string usableToken(const json& object, const char* key) {
-  std::string token = object.at(key).get<std::string>();
-  if (token.empty() || hasControlCharacters(token))
-    throw std::runtime_error(std::string(key) + " is empty or holds control characters");
-  return token;
-}
-
 }  // namespace
 
 awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const std::string& refreshToken,
@@ -49,31 +45,18 @@ awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const
   HttpResponse r = CurlHttpRequest("POST", url, {{"Content-Type", "application/json"}},
                                    request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
   if (r.ok) {
-    try {
-      json answer = json::parse(r.body);
-      if (answer.is_object() && answer.contains("accessToken") && answer.contains("idToken")) {
-        accessOut = usableToken(answer, "accessToken");
-        idOut = usableToken(answer, "idToken");
-        Logme("RefreshViaLambda: renewed");
-        return RefreshOutcome::Renewed;
-      }
-      Logme("RefreshViaLambda: the answer holds no tokens");
-    } catch (const std::exception& e) {
-      Logme("RefreshViaLambda: the answer cannot be used - %s", e.what());
-    }
-    return RefreshOutcome::Failed;
+    std::optional<IssuedTokens> tokens = ReadRenewalAnswer(r.body, "RefreshViaLambda");
+    if (!tokens) return RefreshOutcome::Failed;
+    accessOut = tokens->access;
+    idOut = tokens->id;
+    Logme("RefreshViaLambda: renewed");
+    return RefreshOutcome::Renewed;
   }
   Logme("RefreshViaLambda: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
-  if (r.httpStatus == 401) {
-    json answer = json::parse(r.body, nullptr, false);
-    if (answer.is_object()) {
-      auto message = answer.find("message");
-      if (message != answer.end() && message->is_string() &&
-          contains(message->get_ref<const std::string&>(), "NotAuthorizedException")) {
-        Logme("RefreshViaLambda: the refresh token was refused");
-        return RefreshOutcome::Rejected;
-      }
-    }
+  if (r.httpStatus == 401 &&
+      contains(ReadErrorText(r.body, "message", "RefreshViaLambda"), "NotAuthorizedException")) {
+    Logme("RefreshViaLambda: the refresh token was refused");
+    return RefreshOutcome::Rejected;
   }
   return transient(r.httpStatus) ? RefreshOutcome::NetworkError : RefreshOutcome::Failed;
 }
@@ -82,40 +65,24 @@ awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, cons
                                                    std::string& accessOut, std::string& idOut,
                                                    const std::atomic<bool>* abort) {
   Logme("RefreshViaCognito: renewing through the identity service");
-  json request = {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
-                  {"ClientId", cloud::endpointText(AWS_CLIENT_ID)},
-                  {"AuthParameters",
-                   {{cloud::endpointText(AWS_USERNAME), user}, {cloud::endpointText(AWS_REFRESH_TOKEN), refreshToken}}}};
-  HttpHeaders headers{{"Content-Type", "application/x-amz-json-1.1"},
-                      {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
-  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), headers,
-                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(),
+                                   InitiateAuthBody("REFRESH_TOKEN_AUTH", user, AWS_REFRESH_TOKEN, refreshToken, false),
+                                   abort);
   if (r.ok) {
-    try {
-      json answer = json::parse(r.body);
-      if (answer.is_object() && answer.contains("AuthenticationResult")) {
-        const json& result = answer["AuthenticationResult"];
-        accessOut = usableToken(result, "AccessToken");
-        idOut = usableToken(result, "IdToken");
-        Logme("RefreshViaCognito: renewed");
-        return RefreshOutcome::Renewed;
-      }
-      Logme("RefreshViaCognito: the answer holds no AuthenticationResult");
-    } catch (const std::exception& e) {
-      Logme("RefreshViaCognito: the answer cannot be used - %s", e.what());
+    std::optional<IssuedTokens> tokens = ReadIdentityAnswer(r.body, false, "RefreshViaCognito");
+    if (!tokens) {
+      LogStatus(64, "Login Refresh Failed");
+      return RefreshOutcome::Failed;
     }
-    LogStatus(64, "Login Refresh Failed");
-    return RefreshOutcome::Failed;
+    accessOut = tokens->access;
+    idOut = tokens->id;
+    Logme("RefreshViaCognito: renewed");
+    return RefreshOutcome::Renewed;
   }
   Logme("RefreshViaCognito: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
-  json answer = json::parse(r.body, nullptr, false);
-  if (answer.is_object()) {
-    auto type = answer.find("__type");
-    if (type != answer.end() && type->is_string() &&
-        contains(type->get_ref<const std::string&>(), "NotAuthorizedException")) {
-      Logme("RefreshViaCognito: the refresh token was refused");
-      return RefreshOutcome::Rejected;
-    }
+  if (contains(ReadErrorText(r.body, "__type", "RefreshViaCognito"), "NotAuthorizedException")) {
+    Logme("RefreshViaCognito: the refresh token was refused");
+    return RefreshOutcome::Rejected;
   }
   if (r.httpStatus == 0) {
     Logme("RefreshViaCognito: no answer from the identity service");
@@ -127,7 +94,7 @@ awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, cons
 awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std::string& refreshToken,
                                               uint64_t generation, const std::atomic<bool>* abort) {
   LogStatus(61, "Login Refresh Started");
-  Logme("RefreshLogin: renewing the login of %s", user.c_str());
+  Logme("RefreshLogin: renewing the login of %s", printable(user).c_str());
   std::string access, id;
   RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, abort);
   if (outcome == RefreshOutcome::Rejected) return outcome;
@@ -157,7 +124,7 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
   }
   std::string deviceId = GetDeviceId();
   long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
-  Logme("RefreshLogin: renewed the login of %s", who.username.c_str());
+  Logme("RefreshLogin: renewed the login of %s", printable(who.username).c_str());
   WriteAuthData(refreshToken, deviceId, who.username, expiration);
   LogStatus(63, "Login Refresh Success");
   return RefreshOutcome::Renewed;
@@ -187,44 +154,46 @@ void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken,
   try {
     RefreshLoop(user, refreshToken, waitFirst, generation);
   } catch (const std::exception& e) {
-    Logme("Token refresh for %s: stopped by an error - %s", user.c_str(), e.what());
+    // Nothing is allocated here: the error may be memory running out.
+    Logme("Token refresh: stopped by an error - %s", e.what());
   } catch (...) {
-    Logme("Token refresh for %s: stopped by an error", user.c_str());
+    Logme("Token refresh: stopped by an error");
   }
 }
 
 void awslink::RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst,
                           uint64_t generation) {
+  const std::string shown = printable(user);
   if (waitFirst) {
-    Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+    Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
     if (!WaitSeconds(kRenewIntervalS)) {
-      Logme("Token refresh for %s: stopped", user.c_str());
+      Logme("Token refresh for %s: stopped", shown.c_str());
       return;
     }
   } else {
-    Logme("Token refresh for %s: renewing now", user.c_str());
+    Logme("Token refresh for %s: renewing now", shown.c_str());
   }
   while (!stopRefresh) {
-    Logme("Token refresh for %s: renewing", user.c_str());
+    Logme("Token refresh for %s: renewing", shown.c_str());
     RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, &stopRefresh);
     if (!StillWanted(generation, &stopRefresh)) break;
     if (outcome == RefreshOutcome::Renewed) {
-      Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+      Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
       if (!WaitSeconds(kRenewIntervalS)) break;
       continue;
     }
     if (outcome != RefreshOutcome::Rejected) {
-      Logme("Token refresh for %s: trying again in %d seconds", user.c_str(), kRetryDelayS);
+      Logme("Token refresh for %s: trying again in %d seconds", shown.c_str(), kRetryDelayS);
       LogStatus(12, "Login Refresh - Retrying");
       if (!WaitSeconds(kRetryDelayS)) break;
       continue;
     }
-    Logme("Token refresh for %s: the login was refused; logging out", user.c_str());
+    Logme("Token refresh for %s: the login was refused; logging out", shown.c_str());
     LogStatus(10, "Login Expired");
     EndLogin();
     break;
   }
-  Logme("Token refresh for %s: ended", user.c_str());
+  Logme("Token refresh for %s: ended", shown.c_str());
 }
 
 void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst) {
