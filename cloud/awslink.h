@@ -5,9 +5,17 @@
 // object holds it behind a pointer and declares it only; the engine's files
 // that create, end or call it include this header, nothing else of cloud/.
 //
-// Locks: tokenMutex guards the five login strings and is never held across
-// an HTTP exchange; refreshMutex guards the refresh thread and its session;
-// accessLogMutex the access-log thread. None is held while another is taken.
+// Locks: callMutex makes the host's calls (logins, logout, the design
+// operations) on one object take turns, as the run lock does for runs; it is
+// held across their exchanges and never taken by the link's own threads.
+// tokenMutex guards the five login strings and is never held across an HTTP
+// exchange; refreshMutex guards the refresh thread and its session;
+// accessLogMutex the access-log thread. Apart from callMutex, none is held
+// while another is taken.
+//
+// A host call never outlasts kCallTimeLimitS: its exchanges, a renewal after
+// a 401 and the repeat share that time. Logout from another thread and the
+// end of the object cut a call in flight short within about a second.
 #pragma once
 
 #include <atomic>
@@ -20,14 +28,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "cloud/http_transport.h"
 #include "vorn.h"
-
-struct HttpResponse;
 
 class awslink {
  public:
   awslink();
   ~awslink();
+  static constexpr int kCallTimeLimitS = 60;
   awslink(const awslink&) = delete;
   awslink& operator=(const awslink&) = delete;
 
@@ -55,24 +63,26 @@ class awslink {
   // ---- Token refresh (token_refresh.cpp)
   enum class RefreshOutcome { Renewed, NetworkError, Rejected, Failed };
   RefreshOutcome RefreshViaLambda(const std::string& user, const std::string& refreshToken, std::string& accessOut,
-                                  std::string& idOut, const std::atomic<bool>* abort);
+                                  std::string& idOut, const StopCheck& stop);
   RefreshOutcome RefreshViaCognito(const std::string& user, const std::string& refreshToken, std::string& accessOut,
-                                   std::string& idOut, const std::atomic<bool>* abort);
+                                   std::string& idOut, const StopCheck& stop);
   // One renewal: service route, then (unless it rejected the token) the
   // identity route; stores the new tokens and rewrites the stored login
   // while `generation` is still the current login.
   RefreshOutcome RefreshLogin(const std::string& user, const std::string& refreshToken, uint64_t generation,
-                              const std::atomic<bool>* abort);
+                              const StopCheck& stop);
   // Body of the refresh thread.
   void BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst, uint64_t generation);
   // After an answer of a design request: for 401, renews this session's
-  // tokens once. true when the request should be sent again.
-  bool HandleTokenRefreshIfNeeded(int httpStatus);
+  // tokens once. true when the request should be sent again. The renewal
+  // ends early when the refresh thread's stop is raised or `stop` answers
+  // true.
+  bool HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop = StopCheck());
 
   // ---- Transport (http_requests.cpp): a request to the design service
   // (or `base` when not empty) with this login's credentials.
   HttpResponse DoHttpRequest(const std::string& method, const std::string& path, const std::string& body,
-                             const std::string& base);
+                             const std::string& base, const StopCheck& stop = StopCheck());
 
   // ---- Design storage (design_storage.cpp). Each needs a login (an API
   // key or both tokens); a 401 answer renews the tokens once and the
@@ -89,9 +99,9 @@ class awslink {
   bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
   bool DeleteDesign(const char* id);
   // -1 before the first fetch with a login, else the entries held.
-  int GetDesignCount() const { return designCount; }
+  int GetDesignCount();
   // Copies the designCount entries into out; 0 when there are none.
-  int GetDesigns(DesignInfo_t* out) const;
+  int GetDesigns(DesignInfo_t* out);
 
   // ---- Submission (design_submission.cpp): posts a design document's text
   // with a contact address; reports through status lines 70, 73, 75, 76, 77.
@@ -126,7 +136,13 @@ class awslink {
   // One exchange with the given credentials, with readable texts for 401,
   // 403 and 404.
   static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,
-                                          const std::string& body, const Credentials& credentials);
+                                          const std::string& body, const Credentials& credentials,
+                                          const StopCheck& stop);
+  // The stop of a host call started now: a logout waiting for its turn, the
+  // end of the object, or kCallTimeLimitS gone by.
+  StopCheck HostCallStop() const;
+  // A password login; the caller holds callMutex.
+  bool PasswordLogin(const std::string& user, const std::string& password);
   void ReplaceLogin(const LoginState& state);
   // Stops and joins the refresh thread; returns the session it was renewing
   // (live false when none was running, or it had given up or been replaced).
@@ -142,11 +158,12 @@ class awslink {
   // touch the refresh thread, so the thread itself can call it.
   void EndLogin();
   // A renewal for `generation` may still store or end the login: no stop
-  // was asked for (through `abort`) and no other login came since.
-  bool StillWanted(uint64_t generation, const std::atomic<bool>* abort) const;
+  // was asked for (through `stop`) and no other login came since.
+  bool StillWanted(uint64_t generation, const StopCheck& stop) const;
   // A design request with the login's credentials, renewed and sent once
   // more after a 401.
-  HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body);
+  HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body,
+                                 const StopCheck& stop);
 
  public:
   // ---- State, in declaration order
@@ -162,7 +179,7 @@ class awslink {
   std::unique_ptr<std::thread> accessLogThread;
   std::mutex accessLogMutex;
   // The design list of the last fetch; written and read by the host's calls
-  // only, without a lock.
+  // only, under callMutex.
   int designCount;
   std::unique_ptr<DesignInfo_t[]> designList;
 
@@ -170,4 +187,6 @@ class awslink {
   RefreshSession refreshSession;          // under refreshMutex
   std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
   std::atomic<bool> closing;              // the object is being destroyed
+  std::mutex callMutex;                   // one host call at a time
+  std::atomic<int> stopRequests;          // logouts waiting for their turn
 };

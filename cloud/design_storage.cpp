@@ -3,6 +3,7 @@
 // answered 401 renews the login once and is sent once more; that second
 // answer decides. The list is kept in the cloud-link object for the host to
 // copy out; the engine object turns documents into its design and back.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,16 +19,18 @@
 using nlohmann::json;
 
 HttpResponse awslink::SendDesignRequest(const std::string& method, const std::string& path,
-                                        const std::string& body) {
-  HttpResponse r = DoHttpRequest(method, path, body, std::string());
-  if (r.httpStatus == 401 && HandleTokenRefreshIfNeeded(401)) {
+                                        const std::string& body, const StopCheck& stop) {
+  HttpResponse r = DoHttpRequest(method, path, body, std::string(), stop);
+  if (r.httpStatus == 401 && HandleTokenRefreshIfNeeded(401, stop)) {
     Logme("%s %s: sending again with the renewed login", method.c_str(), path.c_str());
-    r = DoHttpRequest(method, path, body, std::string());
+    r = DoHttpRequest(method, path, body, std::string(), stop);
   }
   return r;
 }
 
 bool awslink::FetchDesigns() {
+  std::lock_guard<std::mutex> call(callMutex);
+  const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
     Logme("FetchDesigns: not logged in");
@@ -35,7 +38,7 @@ bool awslink::FetchDesigns() {
   }
   designList.reset();
   designCount = 0;
-  HttpResponse r = SendDesignRequest("GET", "/designs", std::string());
+  HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
     return false;
@@ -52,19 +55,27 @@ bool awslink::FetchDesigns() {
   return true;
 }
 
-int awslink::GetDesigns(DesignInfo_t* out) const {
+int awslink::GetDesignCount() {
+  std::lock_guard<std::mutex> call(callMutex);
+  return designCount;
+}
+
+int awslink::GetDesigns(DesignInfo_t* out) {
+  std::lock_guard<std::mutex> call(callMutex);
   if (!out || !designList || designCount <= 0) return 0;
   std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
   return 1;
 }
 
 json awslink::GetDesign(const char* id) {
+  std::lock_guard<std::mutex> call(callMutex);
+  const StopCheck stop = HostCallStop();
   Logme("GetDesign(%s)", id);
   if (!HasValidTokens()) {
     Logme("GetDesign: not logged in");
     return json();
   }
-  HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string());
+  HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string(), stop);
   if (!r.ok) {
     Logme("GetDesign: %s could not be fetched - %s", id, r.error.c_str());
     return json();
@@ -73,6 +84,8 @@ json awslink::GetDesign(const char* id) {
 }
 
 bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
+  std::lock_guard<std::mutex> call(callMutex);
+  const StopCheck stop = HostCallStop();
   Logme("SaveDesign(overwrite %s)", overwrite ? "true" : "false");
   if (!HasValidTokens()) {
     Logme("SaveDesign: not logged in");
@@ -92,8 +105,8 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
   if (overwrite && !replace) Logme("SaveDesign: the design has no identifier yet; it is stored as a new design");
 
   std::string body = BuildDesignSummary(document).dump(-1, ' ', false, json::error_handler_t::replace);
-  HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body)
-                           : SendDesignRequest("POST", "/designs", body);
+  HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body, stop)
+                           : SendDesignRequest("POST", "/designs", body, stop);
   if (!r.ok) {
     Logme("SaveDesign: the design was not stored - %s", r.error.c_str());
     return false;
@@ -111,12 +124,14 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
 }
 
 bool awslink::DeleteDesign(const char* id) {
+  std::lock_guard<std::mutex> call(callMutex);
+  const StopCheck stop = HostCallStop();
   Logme("DeleteDesign(%s)", id);
   if (!HasValidTokens()) {
     Logme("DeleteDesign: not logged in");
     return false;
   }
-  HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string());
+  HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string(), stop);
   if (r.httpStatus == 204 || r.ok) {
     Logme("DeleteDesign: deleted %s", id);
     return true;

@@ -5,6 +5,7 @@
 // not refuse (no answer, an unreadable answer) leaves the previous login,
 // its stored file and its renewal as they were. Renewal itself is
 // token_refresh.cpp; the stored file stored_login.cpp.
+#include <chrono>
 #include <ctime>
 
 #include <curl/curl.h>
@@ -28,7 +29,7 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 
 }  // namespace
 
-awslink::awslink() : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false) {
+awslink::awslink() : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false), stopRequests(0) {
   curl_global_init(CURL_GLOBAL_ALL);
 }
 
@@ -36,6 +37,11 @@ awslink::~awslink() {
   // Threads in the middle of an exchange see these flags and cut it short,
   // so the engine object's end does not wait for a slow server.
   closing = true;
+  {
+    // A host call still in flight (which the host must not let happen) ends
+    // first.
+    std::lock_guard<std::mutex> call(callMutex);
+  }
   StopAndJoinRefreshThread();
   {
     std::lock_guard<std::mutex> lock(accessLogMutex);
@@ -48,7 +54,8 @@ awslink::~awslink() {
 bool awslink::Login(const char* user, const char* password) {
   std::string name = user ? user : "";
   std::string secret = password ? password : "";
-  if (!secret.empty()) return DoLogin(name, secret);
+  std::lock_guard<std::mutex> call(callMutex);
+  if (!secret.empty()) return PasswordLogin(name, secret);
 
   json stored = ReadAuthData();
   if (!IsAuthStillValid(stored)) return false;
@@ -67,6 +74,11 @@ bool awslink::Login(const char* user, const char* password) {
 }
 
 bool awslink::DoLogin(const std::string& user, const std::string& password) {
+  std::lock_guard<std::mutex> call(callMutex);
+  return PasswordLogin(user, password);
+}
+
+bool awslink::PasswordLogin(const std::string& user, const std::string& password) {
   LogStatus(51, "Login Started");
   Logme("DoLogin: logging in %s", printable(user).c_str());
   // The old session's renewal must not run beside the new login; it is
@@ -84,7 +96,8 @@ bool awslink::DoLogin(const std::string& user, const std::string& password) {
     LogStatus(54, "Login Failed");
     return false;
   }
-  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(), body);
+  HttpResponse r =
+      CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(), body, HostCallStop());
 
   if (r.ok) {
     std::optional<IssuedTokens> tokens = ReadIdentityAnswer(r.body, true, "DoLogin");
@@ -143,11 +156,12 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     LogStatus(54, "API Key Login Failed");
     return false;
   }
+  std::lock_guard<std::mutex> call(callMutex);
   RefreshSession previous = StopAndJoinRefreshThread();
   Credentials candidate;
   candidate.apiKey = key;
   std::string url = std::string(cloud::endpointText(accountServiceBaseUrl)) + "/api-keys/whoami";
-  HttpResponse r = SendWithCredentials("GET", url, std::string(), candidate);
+  HttpResponse r = SendWithCredentials("GET", url, std::string(), candidate, HostCallStop());
 
   if (r.ok && r.httpStatus == 200) {
     LoginState state;
@@ -174,9 +188,24 @@ bool awslink::LoginWithApiKey(const std::string& key) {
 }
 
 int awslink::Logout() {
+  // Seen by a call in flight on another thread, which then ends within about
+  // a second and gives this one its turn.
+  struct StopRequest {
+    std::atomic<int>& n;
+    explicit StopRequest(std::atomic<int>& count) : n(count) { ++n; }
+    ~StopRequest() { --n; }
+  } request(stopRequests);
+  std::lock_guard<std::mutex> call(callMutex);
   StopAndJoinRefreshThread();
   EndLogin();
   return 0;
+}
+
+StopCheck awslink::HostCallStop() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCallTimeLimitS);
+  return [this, deadline] {
+    return closing.load() || stopRequests.load() > 0 || std::chrono::steady_clock::now() >= deadline;
+  };
 }
 
 void awslink::EndLogin() {

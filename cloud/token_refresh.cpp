@@ -38,12 +38,12 @@ bool transient(int httpStatus) { return httpStatus == 0 || httpStatus == 429 || 
 
 awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const std::string& refreshToken,
                                                   std::string& accessOut, std::string& idOut,
-                                                  const std::atomic<bool>* abort) {
+                                                  const StopCheck& stop) {
   Logme("RefreshViaLambda: renewing through the login service");
   json request = {{"refreshToken", refreshToken}, {"username", user}, {"deviceId", GetDeviceId()}, {"platform", "linux"}};
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/refresh-token";
   HttpResponse r = CurlHttpRequest("POST", url, {{"Content-Type", "application/json"}},
-                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+                                   request.dump(-1, ' ', false, json::error_handler_t::replace), stop);
   if (r.ok) {
     std::optional<IssuedTokens> tokens = ReadRenewalAnswer(r.body, "RefreshViaLambda");
     if (!tokens) return RefreshOutcome::Failed;
@@ -63,11 +63,11 @@ awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const
 
 awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, const std::string& refreshToken,
                                                    std::string& accessOut, std::string& idOut,
-                                                   const std::atomic<bool>* abort) {
+                                                   const StopCheck& stop) {
   Logme("RefreshViaCognito: renewing through the identity service");
   HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(),
                                    InitiateAuthBody("REFRESH_TOKEN_AUTH", user, AWS_REFRESH_TOKEN, refreshToken, false),
-                                   abort);
+                                   stop);
   if (r.ok) {
     std::optional<IssuedTokens> tokens = ReadIdentityAnswer(r.body, false, "RefreshViaCognito");
     if (!tokens) {
@@ -92,15 +92,17 @@ awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, cons
 }
 
 awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std::string& refreshToken,
-                                              uint64_t generation, const std::atomic<bool>* abort) {
+                                              uint64_t generation, const StopCheck& stop) {
   LogStatus(61, "Login Refresh Started");
   Logme("RefreshLogin: renewing the login of %s", printable(user).c_str());
   std::string access, id;
-  RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, abort);
+  RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, stop);
   if (outcome == RefreshOutcome::Rejected) return outcome;
+  // Stopped: the second route would only be cut short as well.
+  if (outcome != RefreshOutcome::Renewed && stop && stop()) return outcome;
   if (outcome != RefreshOutcome::Renewed) {
     Logme("RefreshLogin: falling back to the identity service");
-    outcome = RefreshViaCognito(user, refreshToken, access, id, abort);
+    outcome = RefreshViaCognito(user, refreshToken, access, id, stop);
     if (outcome != RefreshOutcome::Renewed) return outcome;
   }
   IdTokenUser who;
@@ -113,7 +115,7 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
   }
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
-    if (!StillWanted(generation, abort)) {
+    if (!StillWanted(generation, stop)) {
       Logme("RefreshLogin: the login changed meanwhile; the renewal is dropped");
       return RefreshOutcome::Failed;
     }
@@ -130,8 +132,8 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
   return RefreshOutcome::Renewed;
 }
 
-bool awslink::StillWanted(uint64_t generation, const std::atomic<bool>* abort) const {
-  return !(abort && abort->load()) && loginGeneration.load() == generation;
+bool awslink::StillWanted(uint64_t generation, const StopCheck& stop) const {
+  return !(stop && stop()) && loginGeneration.load() == generation;
 }
 
 // Sleeps in short steps and looks at the stop flag before each, so a new
@@ -173,10 +175,11 @@ void awslink::RefreshLoop(const std::string& user, const std::string& refreshTok
   } else {
     Logme("Token refresh for %s: renewing now", shown.c_str());
   }
+  const StopCheck stop = [this] { return stopRefresh.load(); };
   while (!stopRefresh) {
     Logme("Token refresh for %s: renewing", shown.c_str());
-    RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, &stopRefresh);
-    if (!StillWanted(generation, &stopRefresh)) break;
+    RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, stop);
+    if (!StillWanted(generation, stop)) break;
     if (outcome == RefreshOutcome::Renewed) {
       Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
       if (!WaitSeconds(kRenewIntervalS)) break;
@@ -227,7 +230,7 @@ void awslink::ResumeRefresh(const RefreshSession& session) {
   StartRefreshThread(session.user, session.refreshToken, HasValidTokens());
 }
 
-bool awslink::HandleTokenRefreshIfNeeded(int httpStatus) {
+bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) {
   if (httpStatus != 401) return false;
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
@@ -248,5 +251,9 @@ bool awslink::HandleTokenRefreshIfNeeded(int httpStatus) {
     Logme("HandleTokenRefreshIfNeeded: this login has no refresh token");
     return false;
   }
-  return RefreshLogin(session.user, session.refreshToken, session.generation, nullptr) == RefreshOutcome::Renewed;
+  // The renewal on the host's thread stops as the refresh thread's does (a
+  // new login, a logout, the end of the object), and with the host's call.
+  const StopCheck renewalStop = [this, &stop] { return stopRefresh.load() || (stop && stop()); };
+  return RefreshLogin(session.user, session.refreshToken, session.generation, renewalStop) ==
+         RefreshOutcome::Renewed;
 }
