@@ -11,6 +11,7 @@
 #include "cloud/awslink.h"
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
@@ -103,7 +104,7 @@ int vorn::GetDesign(const char* id) {
   if (DataSyncSuppressed("GetDesign")) return 0;
   json document = cloudLink->GetDesign(id);
   if (document.is_null() || (document.is_structured() && document.empty())) {
-    Logme("GetDesign: nothing came back for %s", id);
+    Logme("GetDesign: nothing came back for %s", printable(id).c_str());
     return 0;
   }
   // A fetched design is a whole design: one stored without a survey has

@@ -70,14 +70,19 @@ int awslink::GetDesigns(DesignInfo_t* out) {
 json awslink::GetDesign(const char* id) {
   std::lock_guard<std::mutex> call(callMutex);
   const StopCheck stop = HostCallStop();
-  Logme("GetDesign(%s)", id);
+  const std::string shown = printable(id);
+  Logme("GetDesign(%s)", shown.c_str());
+  if (!IsUsableDesignId(id)) {
+    Logme("GetDesign: \"%s\" names no design; nothing sent", shown.c_str());
+    return json();
+  }
   if (!HasValidTokens()) {
     Logme("GetDesign: not logged in");
     return json();
   }
   HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string(), stop);
   if (!r.ok) {
-    Logme("GetDesign: %s could not be fetched - %s", id, r.error.c_str());
+    Logme("GetDesign: %s could not be fetched - %s", shown.c_str(), r.error.c_str());
     return json();
   }
   return ReadDesignAnswer(r.body, id, "GetDesign");
@@ -103,6 +108,10 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
   // is stored as a new one rather than written to the collection itself.
   const bool replace = overwrite && !id.empty();
   if (overwrite && !replace) Logme("SaveDesign: the design has no identifier yet; it is stored as a new design");
+  if (replace && !IsUsableDesignId(id)) {
+    Logme("SaveDesign: the design's identifier \"%s\" names no design; nothing sent", printable(id).c_str());
+    return false;
+  }
 
   std::string body = BuildDesignSummary(document).dump(-1, ' ', false, json::error_handler_t::replace);
   HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body, stop)
@@ -112,13 +121,18 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
     return false;
   }
   if (replace) {
-    Logme("SaveDesign: stored over %s", id.c_str());
+    Logme("SaveDesign: stored over %s", printable(id).c_str());
     return true;
   }
   const std::string given = ReadDesignId(r.body, "SaveDesign");
-  if (!given.empty()) {
+  if (IsUsableDesignId(given)) {
     Logme("SaveDesign: stored as %s", printable(given).c_str());
     if (newId) *newId = given;
+  } else if (!given.empty()) {
+    // Kept, it would address the collection (or a path beside it) on the
+    // next overwrite.
+    Logme("SaveDesign: stored, but the service named it \"%s\", which names no design; not kept",
+          printable(given).c_str());
   }
   return true;
 }
@@ -126,16 +140,21 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
 bool awslink::DeleteDesign(const char* id) {
   std::lock_guard<std::mutex> call(callMutex);
   const StopCheck stop = HostCallStop();
-  Logme("DeleteDesign(%s)", id);
+  const std::string shown = printable(id);
+  Logme("DeleteDesign(%s)", shown.c_str());
+  if (!IsUsableDesignId(id)) {
+    Logme("DeleteDesign: \"%s\" names no design; nothing sent", shown.c_str());
+    return false;
+  }
   if (!HasValidTokens()) {
     Logme("DeleteDesign: not logged in");
     return false;
   }
   HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string(), stop);
   if (r.httpStatus == 204 || r.ok) {
-    Logme("DeleteDesign: deleted %s", id);
+    Logme("DeleteDesign: deleted %s", shown.c_str());
     return true;
   }
-  Logme("DeleteDesign: %s was not deleted - %s", id, r.error.c_str());
+  Logme("DeleteDesign: %s was not deleted - %s", shown.c_str(), r.error.c_str());
   return false;
 }

@@ -130,8 +130,8 @@ TEST_F(CloudDesigns, WithoutLoginNothingIsSent) {
 TEST_F(CloudDesigns, GetDeleteEscapeTheIdentifier) {
   Engine e;
   loginWithKey(e);
-  const std::string id = "a b/c?d";
-  const std::string path = "/design/designs/a%20b%2Fc%3Fd";
+  const std::string id = "a b%c?d";
+  const std::string path = "/design/designs/a%20b%25c%3Fd";
   service.route("GET", path, Answer::Json(200, {{"design", {{"designTitle", "Fetched"}, {"design", {{"pred", {{"spm", 6.5}}}}}}}}));
   service.route("DELETE", path, Answer::Text(204, ""));
   EXPECT_EQ(GetDesign(e, id.c_str()), 1);
@@ -145,6 +145,60 @@ TEST_F(CloudDesigns, GetDeleteEscapeTheIdentifier) {
   EXPECT_EQ(sent[2].method, "DELETE");
   EXPECT_EQ(sent[2].path, path);
   EXPECT_EQ(sent[2].body, "");
+}
+
+// An identifier that names no design below the designs path (empty, ".",
+// "..", or with a "/") is refused before any request, whether the host gives
+// it, a design document holds it or the service hands it out for a new
+// design: sent, it would address the collection itself or a path beside it.
+TEST_F(CloudDesigns, IdentifiersThatNameNoDesignAreRefused) {
+  Engine e;
+  loginWithKey(e);
+  for (const char* path : {"/design/", "/design/designs/", "/design/designs", "/design/designs/.."}) {
+    service.route("GET", path, Answer::Json(200, {{"design", {{"pred", {{"spm", 5.0}}}}}}));
+    service.route("DELETE", path, Answer::Text(204, ""));
+    service.route("PUT", path, Answer::Json(200, nullptr));
+  }
+  const size_t keyCheck = service.requests().size();
+  for (const char* id : {"", ".", "..", "a/b", "../designs", "/", "./."}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(DeleteDesign(e, id), 0);
+    EXPECT_EQ(GetDesign(e, id), 0);
+    EXPECT_TRUE(log.contains("names no design; nothing sent"));
+  }
+  EXPECT_EQ(service.requests().size(), keyCheck);
+
+  // From a design document.
+  for (const char* id : {".", "..", "x/../.."}) {
+    SCOPED_TRACE(id);
+    const std::string text = std::string(R"({"designtitle":"T","designid":")") + id + R"("})";
+    ASSERT_EQ(ParseDesignFileContents(e, text.c_str(), 'V'), 1);
+    EXPECT_EQ(SaveCurrentDesign(e, true), 0);
+  }
+  EXPECT_EQ(service.requests().size(), keyCheck);
+
+  // From the service, for a new design: stored, but the name is not kept,
+  // so the next overwrite stores a new design again instead of a PUT to it.
+  ASSERT_EQ(ParseDesignFileContents(e, R"({"designtitle":"T","designid":""})", 'V'), 1);
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", ".."}}));
+  EXPECT_EQ(SaveCurrentDesign(e, true), 1);
+  EXPECT_STREQ(GetDesignID(e), "");
+  EXPECT_EQ(SaveCurrentDesign(e, true), 1);
+  auto sent = service.requests();
+  ASSERT_EQ(sent.size(), keyCheck + 2);
+  EXPECT_EQ(sent[keyCheck].method, "POST");
+  EXPECT_EQ(sent[keyCheck + 1].method, "POST");
+}
+
+// A path is sent as written: dot segments in an identifier-like segment are
+// not resolved by the transport.
+TEST_F(CloudDesigns, DotsInsideAnIdentifierStayInItsSegment) {
+  Engine e;
+  loginWithKey(e);
+  service.route("DELETE", "/design/designs/..a", Answer::Text(204, ""));
+  EXPECT_EQ(DeleteDesign(e, "..a"), 1);
+  auto sent = service.requestsTo("/design/designs/..a");
+  ASSERT_EQ(sent.size(), 1u);
 }
 
 TEST_F(CloudDesigns, FetchedAnswersThatLoadNothing) {
