@@ -31,8 +31,9 @@ constexpr size_t kPathSize = 512;
 constexpr size_t kMaxDirLength = 501;  // leaves room for "auth.json"
 constexpr size_t kMaxStoredLoginBytes = 1u << 20;
 
-// The directory must be a real directory of this user; a wider mode is
-// narrowed so the file inside stays private.
+// The directory must be a real directory of this user, not a symbolic link
+// to one (dir is named without a trailing slash, which would make lstat
+// follow a link); a wider mode is narrowed so the file inside stays private.
 bool prepareDirectory(const char* dir) {
   struct stat st;
   if (lstat(dir, &st) != 0) {
@@ -43,7 +44,9 @@ bool prepareDirectory(const char* dir) {
     if (lstat(dir, &st) != 0) return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    Logme("GetAuthDataFileName: %s is not a directory; the login is not stored", dir);
+    Logme("GetAuthDataFileName: %s is not a directory of its own (a symbolic link or a file); the login is not "
+          "stored",
+          dir);
     return false;
   }
   if (st.st_uid != geteuid()) {
@@ -90,7 +93,8 @@ bool GetAuthDataFileName(char* path) {
     Logme("GetAuthDataFileName failed because the file path is too long: %s", path);
     return false;
   }
-  if (!prepareDirectory(path)) return false;
+  const std::string dir(path, std::strlen(path) - 1);  // without the slash
+  if (!prepareDirectory(dir.c_str())) return false;
   std::strcat(path, "auth.json");
   return true;
 }
@@ -100,12 +104,20 @@ nlohmann::json ReadAuthData() {
   char path[kPathSize] = {0};
   nlohmann::json value;
   if (!GetAuthDataFileName(path)) return value;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Opened without blocking (a FIFO planted here would otherwise wait for a
+  // writer for ever) and read only when it is a regular file.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT)
       Logme("ReadAuthData: no stored login at %s", path);
     else
       Logme("ReadAuthData: cannot open %s (errno %d)", path, errno);
+    return value;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Logme("ReadAuthData: %s is not a regular file; not read", path);
+    close(fd);
     return value;
   }
   std::string text;

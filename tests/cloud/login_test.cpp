@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
@@ -524,4 +526,42 @@ TEST_F(CloudLogin, NamesFromOutsideCannotForgeLogLines) {
     if (line.find("mallory\\nDoLogin: logged in as admin\\r\\x1B[2J\\u0085") != std::string::npos) escaped = true;
   }
   EXPECT_TRUE(escaped);
+}
+
+// ".vorn" must be a directory of its own: a symbolic link to another
+// directory of the user is neither narrowed nor written into.
+TEST_F(CloudLogin, StoredLoginDirectoryThatIsALinkIsRefused) {
+  const std::string target = home.path() + "/elsewhere";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  chmod(target.c_str(), 0755);
+  ASSERT_EQ(symlink(target.c_str(), (home.path() + "/.vorn").c_str()), 0);
+  {
+    Engine e;
+    loginAlice(e);  // the login itself works; it is only not stored
+    EXPECT_EQ(Logout(e), 0);
+  }
+  EXPECT_EQ(modeOf(target), 0755u);
+  struct stat st;
+  EXPECT_NE(lstat((target + "/auth.json").c_str(), &st), 0);
+  EXPECT_TRUE(log.contains("is not a directory of its own"));
+}
+
+// A FIFO at the stored login's name: a restore returns at once instead of
+// waiting for a writer.
+TEST_F(CloudLogin, StoredLoginThatIsAFifoIsNotRead) {
+  ASSERT_EQ(mkdir((home.path() + "/.vorn").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(home.authFile().c_str(), 0600), 0);
+  Engine e;
+  std::atomic<int> result{-1};
+  std::thread restore([&] { result = ::Login(e, "alice", ""); });
+  for (int i = 0; i < 200 && result.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (result.load() < 0) {
+    // A hang: a writer releases the reader so the test can end.
+    int fd = open(home.authFile().c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  restore.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(log.contains("is not a regular file; not read"));
+  EXPECT_TRUE(status.codes().empty());
 }
