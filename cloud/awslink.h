@@ -106,6 +106,11 @@ class awslink {
   // ---- Submission (design_submission.cpp): posts a design document's text
   // with a contact address; reports through status lines 70, 73, 75, 76, 77.
   bool SubmitDesign(const std::string& designText, const std::string& email);
+  // Asynchronous submissions of the engine object started and not yet
+  // finished; a host that starts more is told at once (status 77) instead
+  // of piling up threads.
+  static constexpr int kMaxSubmissionsInFlight = 8;
+  std::atomic<int> submissionsInFlight{0};
 
   // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
   static std::string GetDeviceId();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -371,8 +372,9 @@ TEST_F(CloudDesigns, SubmissionWithoutAddressOrTokens) {
   }
 }
 
-// Asynchronous submissions return at once, follow one another, and an
-// engine object's end waits for the one under way: its status lines all
+// Asynchronous submissions return at once, also while an earlier one is
+// still on its way, go out one after another in the order asked for, and an
+// engine object's end waits for those under way: their status lines all
 // arrive before DeleteVornObj returns, and none after.
 TEST_F(CloudDesigns, AsynchronousSubmissions) {
   service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(0.5));
@@ -382,14 +384,46 @@ TEST_F(CloudDesigns, AsynchronousSubmissions) {
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(SubmitDesign(h, "a@example.com", true), 1);
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.4);
-  EXPECT_EQ(SubmitDesign(h, "b@example.com", true), 1);  // waits for the first
-  EXPECT_GE(status.codes().size(), 2u);
+  EXPECT_EQ(SubmitDesign(h, "b@example.com", true), 1);
   DeleteVornObj(h);
   EXPECT_EQ(status.codes(), (std::vector<int>{70, 73, 70, 73}));
   auto sent = service.requestsTo("/design/designs/upload-external");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].json().at("email"), "a@example.com");
   EXPECT_EQ(sent[1].json().at("email"), "b@example.com");
+}
+
+// A second asynchronous submission while the first waits for a slow
+// service returns before the first has been answered.
+TEST_F(CloudDesigns, AsynchronousSubmissionDoesNotWaitForTheOneBefore) {
+  service.route("POST", "/design/designs/upload-external",
+                {Answer::Json(201, nullptr).after(3), Answer::Json(201, nullptr)});
+  Engine e;
+  loginWithKey(e);
+  status.clear();
+  EXPECT_EQ(SubmitDesign(e, "a@example.com", true), 1);
+  ASSERT_EQ(service.waitFor("/design/designs/upload-external", 1).size(), 1u);
+  EXPECT_EQ(SubmitDesign(e, "b@example.com", true), 1);
+  auto codes = status.codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 73), 0);  // the first is still waiting
+}
+
+// Submissions still on their way are bounded: one more is refused at once
+// (70, then 77) rather than piling up another waiting thread.
+TEST_F(CloudDesigns, AsynchronousSubmissionsInFlightAreBounded) {
+  service.route("POST", "/design/designs/upload-external",
+                {Answer::Json(201, nullptr).after(2), Answer::Json(201, nullptr)});
+  {
+    Engine e;
+    loginWithKey(e);
+    status.clear();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(SubmitDesign(e, "a@example.com", true), 1);
+    auto codes = status.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 77), 1);
+  }
+  auto codes = status.codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 73), 8);
+  EXPECT_EQ(service.requestsTo("/design/designs/upload-external").size(), 8u);
 }
 
 TEST_F(CloudDesigns, ResetWaitsForTheSubmissionOfTheDesignItReleases) {
