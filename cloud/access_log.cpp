@@ -21,7 +21,8 @@ void awslink::LogAccess() {
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/access-log";
 
   const std::atomic<bool>* abort = &closing;
-  auto post = [credentials, url, body, abort]() {
+  auto post = [this, credentials, url, body, abort]() {
+    MarkOwnThread(&accessLogStop);
     // Nothing may escape a thread, memory running out included.
     try {
       HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, abort);
@@ -36,7 +37,9 @@ void awslink::LogAccess() {
   // the lock: two calls can never both find the slot empty and the later
   // one overwrite a thread that still runs.
   std::lock_guard<std::mutex> lock(accessLogMutex);
+  accessLogStop = true;
   if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
   accessLogThread.reset();
+  accessLogStop = false;
   accessLogThread = std::make_unique<std::thread>(post);
 }

@@ -148,6 +148,30 @@ class awslink {
   StopCheck HostCallStop() const;
   // A password login; the caller holds callMutex.
   bool PasswordLogin(const std::string& user, const std::string& password);
+  // A host call's turn (call_turns.cpp): takes callMutex for the call's
+  // length. A receiver may call back into the link while a line is
+  // delivered: on the thread of the call in progress (a nested call) or on a
+  // thread of the link itself. Such a call that starts or ends a login is
+  // refused; any other runs inside the call in progress, or on the link's
+  // thread waits for its turn only until that thread is asked to stop or
+  // kOwnThreadWaitS have passed, never for a call that waits for it. false
+  // (logged): the call is not run.
+  class CallTurn {
+   public:
+    CallTurn(awslink& link, const char* name, bool changesLogin);
+    ~CallTurn();
+    CallTurn(const CallTurn&) = delete;
+    CallTurn& operator=(const CallTurn&) = delete;
+    explicit operator bool() const { return granted_; }
+
+   private:
+    awslink& link_;
+    bool owns_ = false;
+    bool granted_ = false;
+  };
+  static constexpr int kOwnThreadWaitS = 5;
+  // Marks the calling thread as one of this link's own, ended by `stop`.
+  void MarkOwnThread(const std::atomic<bool>* stop) const;
   void ReplaceLogin(const LoginState& state);
   // Stops and joins the refresh thread; returns the session it was renewing
   // (live false when none was running, or it had given up or been replaced).
@@ -192,6 +216,8 @@ class awslink {
   RefreshSession refreshSession;          // under refreshMutex
   std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
   std::atomic<bool> closing;              // the object is being destroyed
-  std::mutex callMutex;                   // one host call at a time
+  std::timed_mutex callMutex;             // one host call at a time
+  std::atomic<std::thread::id> callOwner; // the thread whose call has the turn
   std::atomic<int> stopRequests;          // logouts waiting for their turn
+  std::atomic<bool> accessLogStop;        // the access-log thread is being joined
 };

@@ -29,7 +29,8 @@ HttpResponse awslink::SendDesignRequest(const std::string& method, const std::st
 }
 
 bool awslink::FetchDesigns() {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "FetchDesigns", false);
+  if (!turn) return false;
   const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
@@ -56,19 +57,22 @@ bool awslink::FetchDesigns() {
 }
 
 int awslink::GetDesignCount() {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "FetchDesigns", false);
+  if (!turn) return -1;
   return designCount;
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "GetDesigns", false);
+  if (!turn) return 0;
   if (!out || !designList || designCount <= 0) return 0;
   std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
   return 1;
 }
 
 json awslink::GetDesign(const char* id) {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "GetDesign", false);
+  if (!turn) return json();
   const StopCheck stop = HostCallStop();
   const std::string shown = printable(id);
   Logme("GetDesign(%s)", shown.c_str());
@@ -89,7 +93,8 @@ json awslink::GetDesign(const char* id) {
 }
 
 bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "SaveDesign", false);
+  if (!turn) return false;
   const StopCheck stop = HostCallStop();
   Logme("SaveDesign(overwrite %s)", overwrite ? "true" : "false");
   if (!HasValidTokens()) {
@@ -138,7 +143,8 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
 }
 
 bool awslink::DeleteDesign(const char* id) {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "DeleteDesign", false);
+  if (!turn) return false;
   const StopCheck stop = HostCallStop();
   const std::string shown = printable(id);
   Logme("DeleteDesign(%s)", shown.c_str());

@@ -29,7 +29,8 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 
 }  // namespace
 
-awslink::awslink() : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false), stopRequests(0) {
+awslink::awslink()
+    : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false), stopRequests(0), accessLogStop(false) {
   curl_global_init(CURL_GLOBAL_ALL);
 }
 
@@ -40,11 +41,12 @@ awslink::~awslink() {
   {
     // A host call still in flight (which the host must not let happen) ends
     // first.
-    std::lock_guard<std::mutex> call(callMutex);
+    std::lock_guard<std::timed_mutex> call(callMutex);
   }
   StopAndJoinRefreshThread();
   {
     std::lock_guard<std::mutex> lock(accessLogMutex);
+    accessLogStop = true;
     if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
     accessLogThread.reset();
   }
@@ -54,7 +56,8 @@ awslink::~awslink() {
 bool awslink::Login(const char* user, const char* password) {
   std::string name = user ? user : "";
   std::string secret = password ? password : "";
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "Login", true);
+  if (!turn) return false;
   if (!secret.empty()) return PasswordLogin(name, secret);
 
   json stored = ReadAuthData();
@@ -74,7 +77,8 @@ bool awslink::Login(const char* user, const char* password) {
 }
 
 bool awslink::DoLogin(const std::string& user, const std::string& password) {
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "DoLogin", true);
+  if (!turn) return false;
   return PasswordLogin(user, password);
 }
 
@@ -156,7 +160,8 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     LogStatus(54, "API Key Login Failed");
     return false;
   }
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "LoginWithApiKey", true);
+  if (!turn) return false;
   RefreshSession previous = StopAndJoinRefreshThread();
   Credentials candidate;
   candidate.apiKey = key;
@@ -195,7 +200,8 @@ int awslink::Logout() {
     explicit StopRequest(std::atomic<int>& count) : n(count) { ++n; }
     ~StopRequest() { --n; }
   } request(stopRequests);
-  std::lock_guard<std::mutex> call(callMutex);
+  CallTurn turn(*this, "Logout", true);
+  if (!turn) return 0;
   StopAndJoinRefreshThread();
   EndLogin();
   return 0;

@@ -151,6 +151,7 @@ bool awslink::WaitSeconds(int seconds) {
 
 void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst,
                                      uint64_t generation) {
+  MarkOwnThread(&stopRefresh);
   // Nothing may escape a thread: an exception here (memory running out)
   // ends the renewals with a log line, never the host's process.
   try {

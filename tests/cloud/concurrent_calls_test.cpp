@@ -84,3 +84,53 @@ TEST_F(CloudConcurrentCalls, LogoutCutsShortARenewalOnTheHostsThread) {
   EXPECT_TRUE(service.requestsTo("/cognito").size() <= 1u);  // the login's own
   EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);
 }
+
+namespace {
+// A host's status receiver that calls back into the library.
+std::atomic<vorn_opaque*> g_engine{nullptr};
+std::atomic<int> g_fetched{-2};
+std::atomic<int> g_loggedOut{-2};
+
+void fetchOnLogin(int code, const char*) {
+  if (code == 53) g_fetched = FetchDesigns(g_engine.load(), true);
+}
+void logoutWhenRefused(int code, const char*) {
+  if (code == 10) g_loggedOut = Logout(g_engine.load());
+}
+}  // namespace
+
+// A receiver called on the host's thread inside a login may run a design
+// call on the same object: it runs within the login's turn.
+TEST_F(CloudConcurrentCalls, ReceiverInsideALoginFetchesTheList) {
+  service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
+  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}));
+  Engine e;
+  g_engine = e;
+  g_fetched = -2;
+  SetStatusCallback(&fetchOnLogin);
+  EXPECT_EQ(::Login(e, "alice", kPassword.c_str()), 1);
+  SetStatusCallback(nullptr);
+  EXPECT_EQ(g_fetched.load(), 1);
+  EXPECT_EQ(FetchDesigns(e, false), 1);
+}
+
+// A receiver called on the renewal's own thread that logs out (the renewal
+// was refused): refused with a line, instead of the thread joining itself.
+TEST_F(CloudConcurrentCalls, ReceiverOnTheRenewalThreadCannotLogOut) {
+  storeAliceLogin();
+  service.route("POST", "/login/refresh-token",
+                Answer::Json(401, {{"message", "NotAuthorizedException: Refresh Token has expired"}}));
+  g_loggedOut = -2;
+  {
+    Engine e;
+    g_engine = e;
+    SetStatusCallback(&logoutWhenRefused);
+    ASSERT_EQ(::Login(e, "alice", ""), 1);
+    for (int i = 0; i < 200 && g_loggedOut.load() == -2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(g_loggedOut.load(), 0);
+  }
+  SetStatusCallback(nullptr);
+  EXPECT_TRUE(log.contains("Logout: not run from a receiver"));
+  EXPECT_FALSE(home.authFileExists());  // the renewal's own logout ended the login
+}
