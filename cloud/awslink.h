@@ -7,7 +7,8 @@
 //
 // Locks: callMutex makes the host's calls (logins, logout, the design
 // operations) on one object take turns, as the run lock does for runs; it is
-// held across their exchanges and never taken by the link's own threads.
+// held across their exchanges. The link's own threads take it only for a
+// receiver that calls back, and never wait for it long (CallTurn).
 // tokenMutex guards the five login strings and is never held across an HTTP
 // exchange; refreshMutex guards the refresh thread and its session;
 // accessLogMutex the access-log thread. Apart from callMutex, none is held
