@@ -20,21 +20,26 @@ void awslink::LogAccess() {
   std::string body = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/access-log";
 
-  {
-    std::lock_guard<std::mutex> lock(accessLogMutex);
-    if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
-    accessLogThread.reset();
-  }
   const std::atomic<bool>* abort = &closing;
-  auto post = [credentials, url, body, abort]() {
+  auto post = [this, credentials, url, body, abort]() {
+    MarkOwnThread(&accessLogStop);
+    // Nothing may escape a thread, memory running out included.
     try {
       HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, abort);
       if (!r.ok) Logme("LogAccess: the access record was not sent - %s", r.error.c_str());
     } catch (const std::exception& e) {
       Logme("LogAccess: the access record was not sent - %s", e.what());
+    } catch (...) {
+      Logme("LogAccess: the access record was not sent");
     }
   };
-  auto thread = std::make_unique<std::thread>(post);
+  // Wait for the previous post and store the new thread under one hold of
+  // the lock: two calls can never both find the slot empty and the later
+  // one overwrite a thread that still runs.
   std::lock_guard<std::mutex> lock(accessLogMutex);
-  accessLogThread = std::move(thread);
+  accessLogStop = true;
+  if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
+  accessLogThread.reset();
+  accessLogStop = false;
+  accessLogThread = std::make_unique<std::thread>(post);
 }

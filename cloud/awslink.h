@@ -2,11 +2,21 @@
 // (user name, subject id, access and id token, or an API key) and runs the
 // token-refresh thread and the access-log thread. Two objects log in
 // independently; they share only the user's stored login file. The engine
-// object includes this header and nothing else of cloud/.
+// object holds it behind a pointer and declares it only; the engine's files
+// that create, end or call it include this header, nothing else of cloud/.
 //
-// Locks: tokenMutex guards the five login strings and is never held across
-// an HTTP exchange; refreshMutex guards the refresh thread and its session;
-// accessLogMutex the access-log thread. None is held while another is taken.
+// Locks: callMutex makes the host's calls (logins, logout, the design
+// operations) on one object take turns, as the run lock does for runs; it is
+// held across their exchanges. The link's own threads take it only for a
+// receiver that calls back, and never wait for it long (CallTurn).
+// tokenMutex guards the five login strings and is never held across an HTTP
+// exchange; refreshMutex guards the refresh thread and its session;
+// accessLogMutex the access-log thread. Apart from callMutex, none is held
+// while another is taken.
+//
+// A host call never outlasts kCallTimeLimitS: its exchanges, a renewal after
+// a 401 and the repeat share that time. Logout from another thread and the
+// end of the object cut a call in flight short within about a second.
 #pragma once
 
 #include <atomic>
@@ -19,14 +29,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "cloud/http_transport.h"
 #include "vorn.h"
-
-struct HttpResponse;
 
 class awslink {
  public:
   awslink();
   ~awslink();
+  static constexpr int kCallTimeLimitS = 60;
   awslink(const awslink&) = delete;
   awslink& operator=(const awslink&) = delete;
 
@@ -54,24 +64,26 @@ class awslink {
   // ---- Token refresh (token_refresh.cpp)
   enum class RefreshOutcome { Renewed, NetworkError, Rejected, Failed };
   RefreshOutcome RefreshViaLambda(const std::string& user, const std::string& refreshToken, std::string& accessOut,
-                                  std::string& idOut, const std::atomic<bool>* abort);
+                                  std::string& idOut, const StopCheck& stop);
   RefreshOutcome RefreshViaCognito(const std::string& user, const std::string& refreshToken, std::string& accessOut,
-                                   std::string& idOut, const std::atomic<bool>* abort);
+                                   std::string& idOut, const StopCheck& stop);
   // One renewal: service route, then (unless it rejected the token) the
   // identity route; stores the new tokens and rewrites the stored login
   // while `generation` is still the current login.
   RefreshOutcome RefreshLogin(const std::string& user, const std::string& refreshToken, uint64_t generation,
-                              const std::atomic<bool>* abort);
+                              const StopCheck& stop);
   // Body of the refresh thread.
   void BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst, uint64_t generation);
   // After an answer of a design request: for 401, renews this session's
-  // tokens once. true when the request should be sent again.
-  bool HandleTokenRefreshIfNeeded(int httpStatus);
+  // tokens once. true when the request should be sent again. The renewal
+  // ends early when the refresh thread's stop is raised or `stop` answers
+  // true.
+  bool HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop = StopCheck());
 
   // ---- Transport (http_requests.cpp): a request to the design service
   // (or `base` when not empty) with this login's credentials.
   HttpResponse DoHttpRequest(const std::string& method, const std::string& path, const std::string& body,
-                             const std::string& base);
+                             const std::string& base, const StopCheck& stop = StopCheck());
 
   // ---- Design storage (design_storage.cpp). Each needs a login (an API
   // key or both tokens); a 401 answer renews the tokens once and the
@@ -88,13 +100,18 @@ class awslink {
   bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
   bool DeleteDesign(const char* id);
   // -1 before the first fetch with a login, else the entries held.
-  int GetDesignCount() const { return designCount; }
+  int GetDesignCount();
   // Copies the designCount entries into out; 0 when there are none.
-  int GetDesigns(DesignInfo_t* out) const;
+  int GetDesigns(DesignInfo_t* out);
 
   // ---- Submission (design_submission.cpp): posts a design document's text
   // with a contact address; reports through status lines 70, 73, 75, 76, 77.
   bool SubmitDesign(const std::string& designText, const std::string& email);
+  // Asynchronous submissions of the engine object started and not yet
+  // finished; a host that starts more is told at once (status 77) instead
+  // of piling up threads.
+  static constexpr int kMaxSubmissionsInFlight = 8;
+  std::atomic<int> submissionsInFlight{0};
 
   // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
   static std::string GetDeviceId();
@@ -125,7 +142,37 @@ class awslink {
   // One exchange with the given credentials, with readable texts for 401,
   // 403 and 404.
   static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,
-                                          const std::string& body, const Credentials& credentials);
+                                          const std::string& body, const Credentials& credentials,
+                                          const StopCheck& stop);
+  // The stop of a host call started now: a logout waiting for its turn, the
+  // end of the object, or kCallTimeLimitS gone by.
+  StopCheck HostCallStop() const;
+  // A password login; the caller holds callMutex.
+  bool PasswordLogin(const std::string& user, const std::string& password);
+  // A host call's turn (call_turns.cpp): takes callMutex for the call's
+  // length. A receiver may call back into the link while a line is
+  // delivered: on the thread of the call in progress (a nested call) or on a
+  // thread of the link itself. Such a call that starts or ends a login is
+  // refused; any other runs inside the call in progress, or on the link's
+  // thread waits for its turn only until that thread is asked to stop or
+  // kOwnThreadWaitS have passed, never for a call that waits for it. false
+  // (logged): the call is not run.
+  class CallTurn {
+   public:
+    CallTurn(awslink& link, const char* name, bool changesLogin);
+    ~CallTurn();
+    CallTurn(const CallTurn&) = delete;
+    CallTurn& operator=(const CallTurn&) = delete;
+    explicit operator bool() const { return granted_; }
+
+   private:
+    awslink& link_;
+    bool owns_ = false;
+    bool granted_ = false;
+  };
+  static constexpr int kOwnThreadWaitS = 5;
+  // Marks the calling thread as one of this link's own, ended by `stop`.
+  void MarkOwnThread(const std::atomic<bool>* stop) const;
   void ReplaceLogin(const LoginState& state);
   // Stops and joins the refresh thread; returns the session it was renewing
   // (live false when none was running, or it had given up or been replaced).
@@ -141,11 +188,12 @@ class awslink {
   // touch the refresh thread, so the thread itself can call it.
   void EndLogin();
   // A renewal for `generation` may still store or end the login: no stop
-  // was asked for (through `abort`) and no other login came since.
-  bool StillWanted(uint64_t generation, const std::atomic<bool>* abort) const;
+  // was asked for (through `stop`) and no other login came since.
+  bool StillWanted(uint64_t generation, const StopCheck& stop) const;
   // A design request with the login's credentials, renewed and sent once
   // more after a 401.
-  HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body);
+  HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body,
+                                 const StopCheck& stop);
 
  public:
   // ---- State, in declaration order
@@ -161,7 +209,7 @@ class awslink {
   std::unique_ptr<std::thread> accessLogThread;
   std::mutex accessLogMutex;
   // The design list of the last fetch; written and read by the host's calls
-  // only, without a lock.
+  // only, under callMutex.
   int designCount;
   std::unique_ptr<DesignInfo_t[]> designList;
 
@@ -169,4 +217,8 @@ class awslink {
   RefreshSession refreshSession;          // under refreshMutex
   std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
   std::atomic<bool> closing;              // the object is being destroyed
+  std::timed_mutex callMutex;             // one host call at a time
+  std::atomic<std::thread::id> callOwner; // the thread whose call has the turn
+  std::atomic<int> stopRequests;          // logouts waiting for their turn
+  std::atomic<bool> accessLogStop;        // the access-log thread is being joined
 };

@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud/awslink.h"
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
@@ -78,23 +80,49 @@ int vorn::SubmitDesign(const char* email, bool async) {
   std::string contact = email ? email : "";
   if (!async) return cloudLink->SubmitDesign(text, contact) ? 1 : 0;
 
-  std::lock_guard<std::mutex> lock(submitMutex);
-  if (submitThread && submitThread->joinable()) submitThread->join();
-  // The thread holds the link itself, not the engine object: Reset hands
-  // link and thread together to the state it releases, which joins the
-  // thread before the link ends.
   awslink* link = cloudLink.get();
-  submitThread = std::make_unique<std::thread>([link, text, contact] {
-    try {
-      link->SubmitDesign(text, contact);
-    } catch (const std::exception& e) {
-      Logme("SubmitDesign: the submission failed - %s", e.what());
-      LogStatus(77, "Design Submission Failed");
-    } catch (...) {
-      Logme("SubmitDesign: the submission failed");
-      LogStatus(77, "Design Submission Failed");
+  if (link->submissionsInFlight.fetch_add(1) >= awslink::kMaxSubmissionsInFlight) {
+    --link->submissionsInFlight;
+    Logme("SubmitDesign: %d submissions are still on their way; this one is not sent",
+          awslink::kMaxSubmissionsInFlight);
+    LogStatus(70, "Design Submission Started");
+    LogStatus(77, "Design Submission Failed");
+    return 1;
+  }
+  // Each submission's thread first waits for the one before it, so they go
+  // out in the order asked for while the host's call returns at once. The
+  // thread holds the link itself, not the engine object: Reset hands link and
+  // thread together to the state it releases, which joins the last thread
+  // (and so every one before it) before the link ends.
+  struct Predecessor {
+    std::unique_ptr<std::thread> thread;
+    void wait() {
+      if (thread && thread->joinable()) thread->join();
     }
-  });
+    ~Predecessor() { wait(); }  // the new thread never started
+  };
+  std::lock_guard<std::mutex> lock(submitMutex);
+  auto previous = std::make_shared<Predecessor>();
+  previous->thread = std::move(submitThread);
+  try {
+    submitThread = std::make_unique<std::thread>([link, text, contact, previous] {
+      // Nothing may escape a thread, memory running out included.
+      try {
+        previous->wait();
+        link->SubmitDesign(text, contact);
+      } catch (const std::exception& e) {
+        Logme("SubmitDesign: the submission failed - %s", e.what());
+        LogStatus(77, "Design Submission Failed");
+      } catch (...) {
+        Logme("SubmitDesign: the submission failed");
+        LogStatus(77, "Design Submission Failed");
+      }
+      --link->submissionsInFlight;
+    });
+  } catch (...) {
+    --link->submissionsInFlight;
+    throw;
+  }
   return 1;
 }
 
@@ -102,7 +130,7 @@ int vorn::GetDesign(const char* id) {
   if (DataSyncSuppressed("GetDesign")) return 0;
   json document = cloudLink->GetDesign(id);
   if (document.is_null() || (document.is_structured() && document.empty())) {
-    Logme("GetDesign: nothing came back for %s", id);
+    Logme("GetDesign: nothing came back for %s", printable(id).c_str());
     return 0;
   }
   // A fetched design is a whole design: one stored without a survey has

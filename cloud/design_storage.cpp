@@ -3,6 +3,7 @@
 // answered 401 renews the login once and is sent once more; that second
 // answer decides. The list is kept in the cloud-link object for the host to
 // copy out; the engine object turns documents into its design and back.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -11,27 +12,26 @@
 #include "cloud/awslink.h"
 #include "cloud/design_summary.h"
 #include "cloud/http_transport.h"
+#include "cloud/service_answers.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
-namespace {
-// More entries than any user keeps; a longer list is a broken answer, not a
-// reason to allocate without bound.
-constexpr size_t kMaxDesignListEntries = 100000;
-}  // namespace
-
 HttpResponse awslink::SendDesignRequest(const std::string& method, const std::string& path,
-                                        const std::string& body) {
-  HttpResponse r = DoHttpRequest(method, path, body, std::string());
-  if (r.httpStatus == 401 && HandleTokenRefreshIfNeeded(401)) {
+                                        const std::string& body, const StopCheck& stop) {
+  HttpResponse r = DoHttpRequest(method, path, body, std::string(), stop);
+  if (r.httpStatus == 401 && HandleTokenRefreshIfNeeded(401, stop)) {
     Logme("%s %s: sending again with the renewed login", method.c_str(), path.c_str());
-    r = DoHttpRequest(method, path, body, std::string());
+    r = DoHttpRequest(method, path, body, std::string(), stop);
   }
   return r;
 }
 
 bool awslink::FetchDesigns() {
+  CallTurn turn(*this, "FetchDesigns", false);
+  if (!turn) return false;
+  const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
     Logme("FetchDesigns: not logged in");
@@ -39,88 +39,63 @@ bool awslink::FetchDesigns() {
   }
   designList.reset();
   designCount = 0;
-  HttpResponse r = SendDesignRequest("GET", "/designs", std::string());
+  HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
     return false;
   }
-  try {
-    json answer = json::parse(r.body);
-    auto list = answer.is_object() ? answer.find("designs") : answer.end();
-    if (!answer.is_object() || list == answer.end() || !list->is_array()) {
-      Logme("FetchDesigns: the answer holds no list of designs");
-      return false;
-    }
-    const size_t n = list->size();
-    if (n == 0) return true;
-    if (n > kMaxDesignListEntries) {
-      Logme("FetchDesigns: the answer lists %zu designs, more than %zu; not taken", n, kMaxDesignListEntries);
-      return false;
-    }
-    auto records = std::make_unique<DesignInfo_t[]>(n);
-    for (size_t i = 0; i < n; ++i) records[i] = DesignInfoFromListEntry((*list)[i]);
-    designList = std::move(records);
-    designCount = static_cast<int>(n);
-    Logme("FetchDesigns: %d designs", designCount);
-    return true;
-  } catch (const json::exception& e) {
-    Logme("FetchDesigns: the answer cannot be read - %s", e.what());
-    return false;
-  }
+  std::optional<std::vector<DesignInfo_t>> entries = ReadDesignList(r.body, "FetchDesigns");
+  if (!entries) return false;
+  const size_t n = entries->size();
+  if (n == 0) return true;
+  auto records = std::make_unique<DesignInfo_t[]>(n);
+  std::copy(entries->begin(), entries->end(), records.get());
+  designList = std::move(records);
+  designCount = static_cast<int>(n);
+  Logme("FetchDesigns: %d designs", designCount);
+  return true;
 }
 
-int awslink::GetDesigns(DesignInfo_t* out) const {
+int awslink::GetDesignCount() {
+  CallTurn turn(*this, "FetchDesigns", false);
+  if (!turn) return -1;
+  return designCount;
+}
+
+int awslink::GetDesigns(DesignInfo_t* out) {
+  CallTurn turn(*this, "GetDesigns", false);
+  if (!turn) return 0;
   if (!out || !designList || designCount <= 0) return 0;
   std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
   return 1;
 }
 
 json awslink::GetDesign(const char* id) {
-  Logme("GetDesign(%s)", id);
+  CallTurn turn(*this, "GetDesign", false);
+  if (!turn) return json();
+  const StopCheck stop = HostCallStop();
+  const std::string shown = printable(id);
+  Logme("GetDesign(%s)", shown.c_str());
+  if (!IsUsableDesignId(id)) {
+    Logme("GetDesign: \"%s\" names no design; nothing sent", shown.c_str());
+    return json();
+  }
   if (!HasValidTokens()) {
     Logme("GetDesign: not logged in");
     return json();
   }
-  HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string());
+  HttpResponse r = SendDesignRequest("GET", "/designs/" + UrlEncode(id), std::string(), stop);
   if (!r.ok) {
-    Logme("GetDesign: %s could not be fetched - %s", id, r.error.c_str());
+    Logme("GetDesign: %s could not be fetched - %s", shown.c_str(), r.error.c_str());
     return json();
   }
-  json result;
-  try {
-    json answer = json::parse(r.body);
-    auto stored = answer.is_object() ? answer.find("design") : answer.end();
-    if (!answer.is_object() || stored == answer.end() || !stored->is_object()) {
-      Logme("GetDesign: the answer for %s holds no design", id);
-      return json();
-    }
-    const json& d = *stored;
-    auto nested = d.find("design");
-    if (nested != d.end() && nested->is_object()) {
-      result = *nested;
-    } else if (d.contains("diag") || d.contains("pred")) {
-      Logme("GetDesign: %s is stored as a design document itself", id);
-      result = d;
-    } else {
-      Logme("GetDesign: the design of %s holds no design document", id);
-      return json();
-    }
-    auto title = d.find("designTitle");
-    if (title != d.end() && title->is_string()) result["designtitle"] = *title;
-    result["designid"] = id;
-    Logme("GetDesign: fetched %s", id);
-    for (const char* side : {"diag", "pred"}) {
-      auto part = result.find(side);
-      if (part != result.end())
-        Logme("GetDesign: %s %s", side, part->dump(-1, ' ', false, json::error_handler_t::replace).c_str());
-    }
-  } catch (const json::exception& e) {
-    Logme("GetDesign: the answer for %s cannot be read - %s", id, e.what());
-  }
-  return result;
+  return ReadDesignAnswer(r.body, id, "GetDesign");
 }
 
 bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
+  CallTurn turn(*this, "SaveDesign", false);
+  if (!turn) return false;
+  const StopCheck stop = HostCallStop();
   Logme("SaveDesign(overwrite %s)", overwrite ? "true" : "false");
   if (!HasValidTokens()) {
     Logme("SaveDesign: not logged in");
@@ -138,42 +113,54 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
   // is stored as a new one rather than written to the collection itself.
   const bool replace = overwrite && !id.empty();
   if (overwrite && !replace) Logme("SaveDesign: the design has no identifier yet; it is stored as a new design");
+  if (replace && !IsUsableDesignId(id)) {
+    Logme("SaveDesign: the design's identifier \"%s\" names no design; nothing sent", printable(id).c_str());
+    return false;
+  }
 
   std::string body = BuildDesignSummary(document).dump(-1, ' ', false, json::error_handler_t::replace);
-  HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body)
-                           : SendDesignRequest("POST", "/designs", body);
+  HttpResponse r = replace ? SendDesignRequest("PUT", "/designs/" + UrlEncode(id), body, stop)
+                           : SendDesignRequest("POST", "/designs", body, stop);
   if (!r.ok) {
     Logme("SaveDesign: the design was not stored - %s", r.error.c_str());
     return false;
   }
   if (replace) {
-    Logme("SaveDesign: stored over %s", id.c_str());
+    Logme("SaveDesign: stored over %s", printable(id).c_str());
     return true;
   }
-  try {
-    json answer = json::parse(r.body);
-    auto given = answer.is_object() ? answer.find("designId") : answer.end();
-    if (answer.is_object() && given != answer.end() && given->is_string()) {
-      Logme("SaveDesign: stored as %s", given->get_ref<const std::string&>().c_str());
-      if (newId) *newId = given->get<std::string>();
-    }
-  } catch (const json::exception& e) {
-    Logme("SaveDesign: the answer cannot be read - %s", e.what());
+  const std::string given = ReadDesignId(r.body, "SaveDesign");
+  if (IsUsableDesignId(given)) {
+    Logme("SaveDesign: stored as %s", printable(given).c_str());
+    if (newId) *newId = given;
+  } else if (!given.empty()) {
+    // Kept, it would address the collection (or a path beside it) on the
+    // next overwrite.
+    Logme("SaveDesign: stored, but the service named it \"%s\", which names no design; not kept",
+          printable(given).c_str());
   }
   return true;
 }
 
 bool awslink::DeleteDesign(const char* id) {
-  Logme("DeleteDesign(%s)", id);
+  CallTurn turn(*this, "DeleteDesign", false);
+  if (!turn) return false;
+  const StopCheck stop = HostCallStop();
+  const std::string shown = printable(id);
+  Logme("DeleteDesign(%s)", shown.c_str());
+  if (!IsUsableDesignId(id)) {
+    Logme("DeleteDesign: \"%s\" names no design; nothing sent", shown.c_str());
+    return false;
+  }
   if (!HasValidTokens()) {
     Logme("DeleteDesign: not logged in");
     return false;
   }
-  HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string());
+  HttpResponse r = SendDesignRequest("DELETE", "/designs/" + UrlEncode(id), std::string(), stop);
   if (r.httpStatus == 204 || r.ok) {
-    Logme("DeleteDesign: deleted %s", id);
+    Logme("DeleteDesign: deleted %s", shown.c_str());
     return true;
   }
-  Logme("DeleteDesign: %s was not deleted - %s", id, r.error.c_str());
+  Logme("DeleteDesign: %s was not deleted - %s", shown.c_str(), r.error.c_str());
   return false;
 }

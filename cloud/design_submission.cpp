@@ -10,7 +10,10 @@
 #include "cloud/design_summary.h"
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
+#include "cloud/service_answers.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
+#include "files/bounded_json.h"
 
 using nlohmann::json;
 
@@ -18,10 +21,7 @@ bool awslink::SubmitDesign(const std::string& designText, const std::string& ema
   Logme("SubmitDesign()");
   LogStatus(70, "Design Submission Started");
   json document;
-  try {
-    document = json::parse(designText);
-  } catch (const json::exception& e) {
-    Logme("SubmitDesign: the design is not JSON - %s", e.what());
+  if (!ParseBoundedJson(designText, kDesignJson, "SubmitDesign: the design", &document)) {
     LogStatus(77, "Design Submission Failed");
     return false;
   }
@@ -52,10 +52,9 @@ bool awslink::SubmitDesign(const std::string& designText, const std::string& ema
     return false;
   }
   if (r.ok) {
-    json answer = json::parse(r.body, nullptr, false);
-    auto id = answer.is_object() ? answer.find("designId") : answer.end();
-    if (answer.is_object() && id != answer.end() && id->is_string())
-      Logme("SubmitDesign: submitted as %s", id->get_ref<const std::string&>().c_str());
+    const std::string id = ReadDesignId(r.body, "SubmitDesign");
+    if (!id.empty())
+      Logme("SubmitDesign: submitted as %s", printable(id).c_str());
     else
       Logme("SubmitDesign: submitted");
     LogStatus(73, "Design Submitted");

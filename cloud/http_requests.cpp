@@ -18,8 +18,9 @@ HttpHeaders awslink::CredentialHeaders(const Credentials& credentials) {
 }
 
 HttpResponse awslink::SendWithCredentials(const std::string& method, const std::string& url,
-                                          const std::string& body, const Credentials& credentials) {
-  HttpResponse r = CurlHttpRequest(method, url, CredentialHeaders(credentials), body);
+                                          const std::string& body, const Credentials& credentials,
+                                          const StopCheck& stop) {
+  HttpResponse r = CurlHttpRequest(method, url, CredentialHeaders(credentials), body, stop);
   if (!r.ok) {
     if (r.httpStatus == 401) r.error = "Unauthorized - token may be expired";
     if (r.httpStatus == 403) r.error = "Forbidden - no access to resource";
@@ -29,7 +30,7 @@ HttpResponse awslink::SendWithCredentials(const std::string& method, const std::
 }
 
 HttpResponse awslink::DoHttpRequest(const std::string& method, const std::string& path, const std::string& body,
-                                    const std::string& base) {
+                                    const std::string& base, const StopCheck& stop) {
   Credentials credentials = CopyCredentials();
   if (credentials.apiKey.empty() && credentials.idToken.empty()) {
     HttpResponse r;
@@ -37,5 +38,5 @@ HttpResponse awslink::DoHttpRequest(const std::string& method, const std::string
     return r;
   }
   std::string url = (base.empty() ? std::string(cloud::endpointText(designServiceBaseUrl)) : base) + path;
-  return SendWithCredentials(method, url, body, credentials);
+  return SendWithCredentials(method, url, body, credentials, stop);
 }

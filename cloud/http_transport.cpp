@@ -18,7 +18,7 @@ constexpr char kCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";
 
 struct Transfer {
   std::string* body;
-  const std::atomic<bool>* abort;
+  const StopCheck* stop;
 };
 
 size_t writeBody(char* data, size_t size, size_t count, void* target) {
@@ -32,7 +32,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* target) {
 // or waits; a non-zero result ends the transfer.
 int progress(void* clientp, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   const auto* t = static_cast<const Transfer*>(clientp);
-  return (t->abort && t->abort->load()) ? 1 : 0;
+  return (*t->stop && (*t->stop)()) ? 1 : 0;
 }
 
 }  // namespace
@@ -45,13 +45,20 @@ size_t CurlWriteCallback(char* data, size_t size, size_t count, void* target) {
 
 HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, const HttpHeaders& headers,
                              const std::string& body, const std::atomic<bool>* abort) {
+  StopCheck stop;
+  if (abort) stop = [abort] { return abort->load(); };
+  return CurlHttpRequest(method, url, headers, body, stop);
+}
+
+HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                             const std::string& body, const StopCheck& stop) {
   HttpResponse r;
   CURL* curl = curl_easy_init();
   if (!curl) {
     r.error = "Failed to initialize curl";
     return r;
   }
-  Transfer transfer{&r.body, abort};
+  Transfer transfer{&r.body, &stop};
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -62,6 +69,10 @@ HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, 
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   // The endpoints are text a host can change; nothing but HTTP(S) is spoken.
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // The path goes out as written: libcurl would otherwise resolve "." and
+  // ".." segments, and a request meant for one design could reach another
+  // path of the service.
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -23,11 +24,17 @@ using HttpHeaders = std::map<std::string, std::string>;
 // fill the host's memory.
 constexpr size_t kMaxAnswerBytes = 64u << 20;
 
+// Asked about once a second (and more often while data flows) during an
+// exchange; true cuts the exchange short.
+using StopCheck = std::function<bool()>;
+
 // Performs one exchange. Methods: "POST", "PUT", "DELETE"; anything else is a
-// GET. A non-null `abort` that becomes true cuts the exchange short (status
-// 0, a "curl error: " text); the cloud link's own threads pass their stop
-// flag so that a logout or the end of the engine object need not wait for a
-// slow server.
+// GET. A stop check that answers true, or a non-null `abort` that becomes
+// true, cuts the exchange short (status 0, a "curl error: " text): a logout,
+// the end of the engine object or the end of a call's time need not wait for
+// a slow server.
+HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, const HttpHeaders& headers,
+                             const std::string& body, const StopCheck& stop);
 HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, const HttpHeaders& headers,
                              const std::string& body, const std::atomic<bool>* abort = nullptr);
 

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/logging.h"
+#include "engine/printable_text.h"
+#include "files/bounded_json.h"
 
 namespace {
 
@@ -24,8 +26,10 @@ bool isBase64Url(const std::string& part) {
 nlohmann::json decodePart(const std::string& part, const char* what) {
   if (!isBase64Url(part)) throw MalformedIdToken(std::string("id token ") + what + " is not base64url text");
   std::string text = jwt::base64_uri_decode(part.data(), part.size());
-  nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
-  if (value.is_discarded()) throw MalformedIdToken(std::string("id token ") + what + " is not JSON");
+  nlohmann::json value;
+  const std::string name = std::string("the id token's ") + what;
+  if (!ParseBoundedJson(text, kSmallJson, name.c_str(), &value))
+    throw MalformedIdToken(std::string("id token ") + what + " is not JSON");
   return value;
 }
 
@@ -47,7 +51,7 @@ IdTokenUser ParseJWTAndExtractUserInfo(const std::string& idToken, const std::st
     auto name = claims.find("username");
     if (name != claims.end() && name->is_string()) {
       user.username = name->get<std::string>();
-      Logme("%s: user name from the id token: %s", caller, user.username.c_str());
+      Logme("%s: user name from the id token: %s", caller, printable(user.username).c_str());
     } else {
       user.username = fallbackUser;
     }

@@ -5,6 +5,7 @@
 // not refuse (no answer, an unreadable answer) leaves the previous login,
 // its stored file and its renewal as they were. Renewal itself is
 // token_refresh.cpp; the stored file stored_login.cpp.
+#include <chrono>
 #include <ctime>
 
 #include <curl/curl.h>
@@ -14,32 +15,22 @@
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
 #include "cloud/id_token.h"
+#include "cloud/identity_service.h"
+#include "cloud/service_answers.h"
 #include "cloud/stored_login.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
 namespace {
 
-HttpHeaders identityHeaders() {
-  return {{"Content-Type", "application/x-amz-json-1.1"},
-          {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
-}
-
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
-
-// A token goes back out in a header: one with line breaks or other control
-// characters would change the request it is put into.
-std::string usableToken(const json& result, const char* key) {
-  std::string token = result.at(key).get<std::string>();
-  if (token.empty() || hasControlCharacters(token))
-    throw std::runtime_error(std::string(key) + " is empty or holds control characters");
-  return token;
-}
 
 }  // namespace
 
-awslink::awslink() : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false) {
+awslink::awslink()
+    : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false), stopRequests(0), accessLogStop(false) {
   curl_global_init(CURL_GLOBAL_ALL);
 }
 
@@ -47,9 +38,15 @@ awslink::~awslink() {
   // Threads in the middle of an exchange see these flags and cut it short,
   // so the engine object's end does not wait for a slow server.
   closing = true;
+  {
+    // A host call still in flight (which the host must not let happen) ends
+    // first.
+    std::lock_guard<std::timed_mutex> call(callMutex);
+  }
   StopAndJoinRefreshThread();
   {
     std::lock_guard<std::mutex> lock(accessLogMutex);
+    accessLogStop = true;
     if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
     accessLogThread.reset();
   }
@@ -59,11 +56,13 @@ awslink::~awslink() {
 bool awslink::Login(const char* user, const char* password) {
   std::string name = user ? user : "";
   std::string secret = password ? password : "";
-  if (!secret.empty()) return DoLogin(name, secret);
+  CallTurn turn(*this, "Login", true);
+  if (!turn) return false;
+  if (!secret.empty()) return PasswordLogin(name, secret);
 
   json stored = ReadAuthData();
   if (!IsAuthStillValid(stored)) return false;
-  Logme("Login: restoring the stored login for %s", name.c_str());
+  Logme("Login: restoring the stored login for %s", printable(name).c_str());
   std::string refreshToken = ReadRefreshToken(stored);
   if (refreshToken.empty()) return false;
 
@@ -78,58 +77,55 @@ bool awslink::Login(const char* user, const char* password) {
 }
 
 bool awslink::DoLogin(const std::string& user, const std::string& password) {
+  CallTurn turn(*this, "DoLogin", true);
+  if (!turn) return false;
+  return PasswordLogin(user, password);
+}
+
+bool awslink::PasswordLogin(const std::string& user, const std::string& password) {
   LogStatus(51, "Login Started");
-  Logme("DoLogin: logging in %s", user.c_str());
+  Logme("DoLogin: logging in %s", printable(user).c_str());
   // The old session's renewal must not run beside the new login; it is
   // resumed when this attempt changes nothing.
   RefreshSession previous = StopAndJoinRefreshThread();
 
   std::string body;
   try {
-    json request = {{"AuthFlow", "USER_PASSWORD_AUTH"},
-                    {"ClientId", cloud::endpointText(AWS_CLIENT_ID)},
-                    {"AuthParameters",
-                     {{cloud::endpointText(AWS_USERNAME), user}, {cloud::endpointText(AWS_PASSWORD), password}}}};
-    body = request.dump();
-  } catch (const std::exception& e) {
-    Logme("DoLogin: the user name or password is not UTF-8 text - %s", e.what());
+    body = InitiateAuthBody("USER_PASSWORD_AUTH", user, AWS_PASSWORD, password, true);
+  } catch (const std::exception&) {
+    // The JSON library's text names the offending byte and its place: no
+    // part of a password goes into a line.
+    Logme("DoLogin: the user name or password is not UTF-8 text");
     ResumeRefresh(previous);
     LogStatus(54, "Login Failed");
     return false;
   }
-  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), identityHeaders(), body);
+  HttpResponse r =
+      CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(), body, HostCallStop());
 
   if (r.ok) {
-    std::string access, id, refresh;
+    std::optional<IssuedTokens> tokens = ReadIdentityAnswer(r.body, true, "DoLogin");
     IdTokenUser who;
     try {
-      json answer = json::parse(r.body);
-      if (!answer.is_object() || !answer.contains("AuthenticationResult")) {
-        Logme("DoLogin: the answer holds no AuthenticationResult");
-        ResumeRefresh(previous);
-        LogStatus(54, "Login Failed");
-        return false;
-      }
-      const json& result = answer["AuthenticationResult"];
-      access = usableToken(result, "AccessToken");
-      id = usableToken(result, "IdToken");
-      refresh = result.at("RefreshToken").get<std::string>();
-      who = ParseJWTAndExtractUserInfo(id, user, "DoLogin()");
+      if (tokens) who = ParseJWTAndExtractUserInfo(tokens->id, user, "DoLogin()");
     } catch (const std::exception& e) {
       Logme("DoLogin: the answer cannot be used - %s", e.what());
+      tokens.reset();
+    }
+    if (!tokens) {
       ResumeRefresh(previous);
       LogStatus(54, "Login Failed");
       return false;
     }
     ++loginGeneration;
-    ReplaceLogin(LoginState{who.username, who.cognitoSub, access, id, std::string()});
+    ReplaceLogin(LoginState{who.username, who.cognitoSub, tokens->access, tokens->id, std::string()});
     std::string deviceId = GetDeviceId();
     long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
-    Logme("DoLogin: logged in as %s", who.username.c_str());
-    WriteAuthData(refresh, deviceId, who.username, expiration);
+    Logme("DoLogin: logged in as %s", printable(who.username).c_str());
+    WriteAuthData(tokens->refresh, deviceId, who.username, expiration);
     LogAccess();
     LogStatus(53, "Login Success");
-    StartRefreshThread(who.username, refresh, true);
+    StartRefreshThread(who.username, tokens->refresh, true);
     return true;
   }
 
@@ -140,18 +136,12 @@ bool awslink::DoLogin(const std::string& user, const std::string& password) {
     LogStatus(55, "Login Failed - Network Error");
     return false;
   }
-  json answer = json::parse(r.body, nullptr, false);
-  if (answer.is_object()) {
-    auto type = answer.find("__type");
-    if (type != answer.end() && type->is_string()) {
-      const std::string& t = type->get_ref<const std::string&>();
-      if (contains(t, "NotAuthorizedException") || contains(t, "UserNotFoundException")) {
-        Logme("DoLogin: the identity service refused %s: %s", user.c_str(), t.c_str());
-        EndLogin();
-        LogStatus(54, "Login Failed");
-        return false;
-      }
-    }
+  const std::string type = ReadErrorText(r.body, "__type", "DoLogin");
+  if (contains(type, "NotAuthorizedException") || contains(type, "UserNotFoundException")) {
+    Logme("DoLogin: the identity service refused %s: %s", printable(user).c_str(), printable(type).c_str());
+    EndLogin();
+    LogStatus(54, "Login Failed");
+    return false;
   }
   Logme("DoLogin: the identity service answered with an error - %s", r.error.c_str());
   ResumeRefresh(previous);
@@ -170,25 +160,23 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     LogStatus(54, "API Key Login Failed");
     return false;
   }
+  CallTurn turn(*this, "LoginWithApiKey", true);
+  if (!turn) return false;
   RefreshSession previous = StopAndJoinRefreshThread();
   Credentials candidate;
   candidate.apiKey = key;
   std::string url = std::string(cloud::endpointText(accountServiceBaseUrl)) + "/api-keys/whoami";
-  HttpResponse r = SendWithCredentials("GET", url, std::string(), candidate);
+  HttpResponse r = SendWithCredentials("GET", url, std::string(), candidate, HostCallStop());
 
   if (r.ok && r.httpStatus == 200) {
     LoginState state;
     state.apiKey = key;
-    json answer = json::parse(r.body, nullptr, false);
-    if (answer.is_object()) {
-      auto userId = answer.find("userId");
-      if (userId != answer.end() && userId->is_string()) state.cognitoSub = userId->get<std::string>();
-      auto name = answer.find("username");
-      if (name != answer.end() && name->is_string()) state.username = name->get<std::string>();
-    }
+    ApiKeyUser who = ReadApiKeyAnswer(r.body, "LoginWithApiKey");
+    if (who.userId) state.cognitoSub = *who.userId;
+    if (who.username) state.username = *who.username;
     ++loginGeneration;
     ReplaceLogin(state);
-    Logme("LoginWithApiKey: logged in as %s", state.username.c_str());
+    Logme("LoginWithApiKey: logged in as %s", printable(state.username).c_str());
     LogStatus(53, "API Key Login Success");
     return true;
   }
@@ -205,9 +193,25 @@ bool awslink::LoginWithApiKey(const std::string& key) {
 }
 
 int awslink::Logout() {
+  // Seen by a call in flight on another thread, which then ends within about
+  // a second and gives this one its turn.
+  struct StopRequest {
+    std::atomic<int>& n;
+    explicit StopRequest(std::atomic<int>& count) : n(count) { ++n; }
+    ~StopRequest() { --n; }
+  } request(stopRequests);
+  CallTurn turn(*this, "Logout", true);
+  if (!turn) return 0;
   StopAndJoinRefreshThread();
   EndLogin();
   return 0;
+}
+
+StopCheck awslink::HostCallStop() const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCallTimeLimitS);
+  return [this, deadline] {
+    return closing.load() || stopRequests.load() > 0 || std::chrono::steady_clock::now() >= deadline;
+  };
 }
 
 void awslink::EndLogin() {

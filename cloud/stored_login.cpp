@@ -19,10 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <sstream>
 #include <string>
 
 #include "engine/logging.h"
+#include "engine/printable_text.h"
+#include "files/bounded_json.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ constexpr size_t kPathSize = 512;
 constexpr size_t kMaxDirLength = 501;  // leaves room for "auth.json"
 constexpr size_t kMaxStoredLoginBytes = 1u << 20;
 
-// The directory must be a real directory of this user; a wider mode is
-// narrowed so the file inside stays private.
+// The directory must be a real directory of this user, not a symbolic link
+// to one (dir is named without a trailing slash, which would make lstat
+// follow a link); a wider mode is narrowed so the file inside stays private.
 bool prepareDirectory(const char* dir) {
   struct stat st;
   if (lstat(dir, &st) != 0) {
@@ -42,7 +44,9 @@ bool prepareDirectory(const char* dir) {
     if (lstat(dir, &st) != 0) return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    Logme("GetAuthDataFileName: %s is not a directory; the login is not stored", dir);
+    Logme("GetAuthDataFileName: %s is not a directory of its own (a symbolic link or a file); the login is not "
+          "stored",
+          dir);
     return false;
   }
   if (st.st_uid != geteuid()) {
@@ -89,7 +93,8 @@ bool GetAuthDataFileName(char* path) {
     Logme("GetAuthDataFileName failed because the file path is too long: %s", path);
     return false;
   }
-  if (!prepareDirectory(path)) return false;
+  const std::string dir(path, std::strlen(path) - 1);  // without the slash
+  if (!prepareDirectory(dir.c_str())) return false;
   std::strcat(path, "auth.json");
   return true;
 }
@@ -99,12 +104,20 @@ nlohmann::json ReadAuthData() {
   char path[kPathSize] = {0};
   nlohmann::json value;
   if (!GetAuthDataFileName(path)) return value;
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Opened without blocking (a FIFO planted here would otherwise wait for a
+  // writer for ever) and read only when it is a regular file.
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT)
       Logme("ReadAuthData: no stored login at %s", path);
     else
       Logme("ReadAuthData: cannot open %s (errno %d)", path, errno);
+    return value;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Logme("ReadAuthData: %s is not a regular file; not read", path);
+    close(fd);
     return value;
   }
   std::string text;
@@ -117,30 +130,24 @@ nlohmann::json ReadAuthData() {
     if (text.size() > kMaxStoredLoginBytes) break;  // a stored login is a few hundred bytes
   }
   close(fd);
-  try {
-    // The first JSON value counts; text after it is not read.
-    std::istringstream in(text);
-    in >> value;
-    Logme("ReadAuthData: read %s", path);
-    if (value.is_object()) {
-      auto name = value.find("username");
-      if (name != value.end() && name->is_string())
-        Logme("ReadAuthData: username %s", name->get_ref<const std::string&>().c_str());
-      auto id = value.find("systemid");
-      if (id != value.end() && id->is_string())
-        Logme("ReadAuthData: systemid %s", id->get_ref<const std::string&>().c_str());
-      auto exp = value.find("expiration");
-      if (exp != value.end() && exp->is_number_integer()) {
-        long seconds = exp->get<long>();
-        Logme("ReadAuthData: expiration %ld (%s)", seconds, utcText(seconds).c_str());
-      }
-      auto token = value.find("refreshtoken");
-      if (token != value.end() && token->is_string())
-        Logme("ReadAuthData: refreshtoken present (%zu characters)", token->get_ref<const std::string&>().size());
+  // The first JSON value counts; text after it is not read.
+  if (!ParseBoundedJson(text, kSmallJson, "ReadAuthData: the stored login", &value, true)) return value;
+  Logme("ReadAuthData: read %s", path);
+  if (value.is_object()) {
+    auto name = value.find("username");
+    if (name != value.end() && name->is_string())
+      Logme("ReadAuthData: username %s", printable(name->get_ref<const std::string&>()).c_str());
+    auto id = value.find("systemid");
+    if (id != value.end() && id->is_string())
+      Logme("ReadAuthData: systemid %s", printable(id->get_ref<const std::string&>()).c_str());
+    auto exp = value.find("expiration");
+    if (exp != value.end() && exp->is_number_integer()) {
+      long seconds = exp->get<long>();
+      Logme("ReadAuthData: expiration %ld (%s)", seconds, utcText(seconds).c_str());
     }
-  } catch (const std::exception& e) {
-    Logme("ReadAuthData: %s does not hold a stored login - %s", path, e.what());
-    if (value.is_structured()) value.clear();
+    auto token = value.find("refreshtoken");
+    if (token != value.end() && token->is_string())
+      Logme("ReadAuthData: refreshtoken present (%zu characters)", token->get_ref<const std::string&>().size());
   }
   return value;
 }

@@ -16,8 +16,11 @@
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
 #include "cloud/id_token.h"
+#include "cloud/identity_service.h"
+#include "cloud/service_answers.h"
 #include "cloud/stored_login.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 
 using nlohmann::json;
 
@@ -31,91 +34,55 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 // The service may be back in a moment: no answer, overload or a server fault.
 bool transient(int httpStatus) { return httpStatus == 0 || httpStatus == 429 || httpStatus >= 500; }
 
-std::string usableToken(const json& object, const char* key) {
-  std::string token = object.at(key).get<std::string>();
-  if (token.empty() || hasControlCharacters(token))
-    throw std::runtime_error(std::string(key) + " is empty or holds control characters");
-  return token;
-}
-
 }  // namespace
 
 awslink::RefreshOutcome awslink::RefreshViaLambda(const std::string& user, const std::string& refreshToken,
                                                   std::string& accessOut, std::string& idOut,
-                                                  const std::atomic<bool>* abort) {
+                                                  const StopCheck& stop) {
   Logme("RefreshViaLambda: renewing through the login service");
   json request = {{"refreshToken", refreshToken}, {"username", user}, {"deviceId", GetDeviceId()}, {"platform", "linux"}};
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/refresh-token";
   HttpResponse r = CurlHttpRequest("POST", url, {{"Content-Type", "application/json"}},
-                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+                                   request.dump(-1, ' ', false, json::error_handler_t::replace), stop);
   if (r.ok) {
-    try {
-      json answer = json::parse(r.body);
-      if (answer.is_object() && answer.contains("accessToken") && answer.contains("idToken")) {
-        accessOut = usableToken(answer, "accessToken");
-        idOut = usableToken(answer, "idToken");
-        Logme("RefreshViaLambda: renewed");
-        return RefreshOutcome::Renewed;
-      }
-      Logme("RefreshViaLambda: the answer holds no tokens");
-    } catch (const std::exception& e) {
-      Logme("RefreshViaLambda: the answer cannot be used - %s", e.what());
-    }
-    return RefreshOutcome::Failed;
+    std::optional<IssuedTokens> tokens = ReadRenewalAnswer(r.body, "RefreshViaLambda");
+    if (!tokens) return RefreshOutcome::Failed;
+    accessOut = tokens->access;
+    idOut = tokens->id;
+    Logme("RefreshViaLambda: renewed");
+    return RefreshOutcome::Renewed;
   }
   Logme("RefreshViaLambda: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
-  if (r.httpStatus == 401) {
-    json answer = json::parse(r.body, nullptr, false);
-    if (answer.is_object()) {
-      auto message = answer.find("message");
-      if (message != answer.end() && message->is_string() &&
-          contains(message->get_ref<const std::string&>(), "NotAuthorizedException")) {
-        Logme("RefreshViaLambda: the refresh token was refused");
-        return RefreshOutcome::Rejected;
-      }
-    }
+  if (r.httpStatus == 401 &&
+      contains(ReadErrorText(r.body, "message", "RefreshViaLambda"), "NotAuthorizedException")) {
+    Logme("RefreshViaLambda: the refresh token was refused");
+    return RefreshOutcome::Rejected;
   }
   return transient(r.httpStatus) ? RefreshOutcome::NetworkError : RefreshOutcome::Failed;
 }
 
 awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, const std::string& refreshToken,
                                                    std::string& accessOut, std::string& idOut,
-                                                   const std::atomic<bool>* abort) {
+                                                   const StopCheck& stop) {
   Logme("RefreshViaCognito: renewing through the identity service");
-  json request = {{"AuthFlow", "REFRESH_TOKEN_AUTH"},
-                  {"ClientId", cloud::endpointText(AWS_CLIENT_ID)},
-                  {"AuthParameters",
-                   {{cloud::endpointText(AWS_USERNAME), user}, {cloud::endpointText(AWS_REFRESH_TOKEN), refreshToken}}}};
-  HttpHeaders headers{{"Content-Type", "application/x-amz-json-1.1"},
-                      {"X-Amz-Target", "AWSCognitoIdentityProviderService.InitiateAuth"}};
-  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), headers,
-                                   request.dump(-1, ' ', false, json::error_handler_t::replace), abort);
+  HttpResponse r = CurlHttpRequest("POST", cloud::endpointText(COGNITO_ENDPOINT), IdentityServiceHeaders(),
+                                   InitiateAuthBody("REFRESH_TOKEN_AUTH", user, AWS_REFRESH_TOKEN, refreshToken, false),
+                                   stop);
   if (r.ok) {
-    try {
-      json answer = json::parse(r.body);
-      if (answer.is_object() && answer.contains("AuthenticationResult")) {
-        const json& result = answer["AuthenticationResult"];
-        accessOut = usableToken(result, "AccessToken");
-        idOut = usableToken(result, "IdToken");
-        Logme("RefreshViaCognito: renewed");
-        return RefreshOutcome::Renewed;
-      }
-      Logme("RefreshViaCognito: the answer holds no AuthenticationResult");
-    } catch (const std::exception& e) {
-      Logme("RefreshViaCognito: the answer cannot be used - %s", e.what());
+    std::optional<IssuedTokens> tokens = ReadIdentityAnswer(r.body, false, "RefreshViaCognito");
+    if (!tokens) {
+      LogStatus(64, "Login Refresh Failed");
+      return RefreshOutcome::Failed;
     }
-    LogStatus(64, "Login Refresh Failed");
-    return RefreshOutcome::Failed;
+    accessOut = tokens->access;
+    idOut = tokens->id;
+    Logme("RefreshViaCognito: renewed");
+    return RefreshOutcome::Renewed;
   }
   Logme("RefreshViaCognito: failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
-  json answer = json::parse(r.body, nullptr, false);
-  if (answer.is_object()) {
-    auto type = answer.find("__type");
-    if (type != answer.end() && type->is_string() &&
-        contains(type->get_ref<const std::string&>(), "NotAuthorizedException")) {
-      Logme("RefreshViaCognito: the refresh token was refused");
-      return RefreshOutcome::Rejected;
-    }
+  if (contains(ReadErrorText(r.body, "__type", "RefreshViaCognito"), "NotAuthorizedException")) {
+    Logme("RefreshViaCognito: the refresh token was refused");
+    return RefreshOutcome::Rejected;
   }
   if (r.httpStatus == 0) {
     Logme("RefreshViaCognito: no answer from the identity service");
@@ -125,15 +92,17 @@ awslink::RefreshOutcome awslink::RefreshViaCognito(const std::string& user, cons
 }
 
 awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std::string& refreshToken,
-                                              uint64_t generation, const std::atomic<bool>* abort) {
+                                              uint64_t generation, const StopCheck& stop) {
   LogStatus(61, "Login Refresh Started");
-  Logme("RefreshLogin: renewing the login of %s", user.c_str());
+  Logme("RefreshLogin: renewing the login of %s", printable(user).c_str());
   std::string access, id;
-  RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, abort);
+  RefreshOutcome outcome = RefreshViaLambda(user, refreshToken, access, id, stop);
   if (outcome == RefreshOutcome::Rejected) return outcome;
+  // Stopped: the second route would only be cut short as well.
+  if (outcome != RefreshOutcome::Renewed && stop && stop()) return outcome;
   if (outcome != RefreshOutcome::Renewed) {
     Logme("RefreshLogin: falling back to the identity service");
-    outcome = RefreshViaCognito(user, refreshToken, access, id, abort);
+    outcome = RefreshViaCognito(user, refreshToken, access, id, stop);
     if (outcome != RefreshOutcome::Renewed) return outcome;
   }
   IdTokenUser who;
@@ -146,7 +115,7 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
   }
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
-    if (!StillWanted(generation, abort)) {
+    if (!StillWanted(generation, stop)) {
       Logme("RefreshLogin: the login changed meanwhile; the renewal is dropped");
       return RefreshOutcome::Failed;
     }
@@ -157,14 +126,14 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
   }
   std::string deviceId = GetDeviceId();
   long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
-  Logme("RefreshLogin: renewed the login of %s", who.username.c_str());
+  Logme("RefreshLogin: renewed the login of %s", printable(who.username).c_str());
   WriteAuthData(refreshToken, deviceId, who.username, expiration);
   LogStatus(63, "Login Refresh Success");
   return RefreshOutcome::Renewed;
 }
 
-bool awslink::StillWanted(uint64_t generation, const std::atomic<bool>* abort) const {
-  return !(abort && abort->load()) && loginGeneration.load() == generation;
+bool awslink::StillWanted(uint64_t generation, const StopCheck& stop) const {
+  return !(stop && stop()) && loginGeneration.load() == generation;
 }
 
 // Sleeps in short steps and looks at the stop flag before each, so a new
@@ -182,49 +151,53 @@ bool awslink::WaitSeconds(int seconds) {
 
 void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst,
                                      uint64_t generation) {
+  MarkOwnThread(&stopRefresh);
   // Nothing may escape a thread: an exception here (memory running out)
   // ends the renewals with a log line, never the host's process.
   try {
     RefreshLoop(user, refreshToken, waitFirst, generation);
   } catch (const std::exception& e) {
-    Logme("Token refresh for %s: stopped by an error - %s", user.c_str(), e.what());
+    // Nothing is allocated here: the error may be memory running out.
+    Logme("Token refresh: stopped by an error - %s", e.what());
   } catch (...) {
-    Logme("Token refresh for %s: stopped by an error", user.c_str());
+    Logme("Token refresh: stopped by an error");
   }
 }
 
 void awslink::RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst,
                           uint64_t generation) {
+  const std::string shown = printable(user);
   if (waitFirst) {
-    Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+    Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
     if (!WaitSeconds(kRenewIntervalS)) {
-      Logme("Token refresh for %s: stopped", user.c_str());
+      Logme("Token refresh for %s: stopped", shown.c_str());
       return;
     }
   } else {
-    Logme("Token refresh for %s: renewing now", user.c_str());
+    Logme("Token refresh for %s: renewing now", shown.c_str());
   }
+  const StopCheck stop = [this] { return stopRefresh.load(); };
   while (!stopRefresh) {
-    Logme("Token refresh for %s: renewing", user.c_str());
-    RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, &stopRefresh);
-    if (!StillWanted(generation, &stopRefresh)) break;
+    Logme("Token refresh for %s: renewing", shown.c_str());
+    RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, stop);
+    if (!StillWanted(generation, stop)) break;
     if (outcome == RefreshOutcome::Renewed) {
-      Logme("Token refresh for %s: next renewal in 45 minutes", user.c_str());
+      Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
       if (!WaitSeconds(kRenewIntervalS)) break;
       continue;
     }
     if (outcome != RefreshOutcome::Rejected) {
-      Logme("Token refresh for %s: trying again in %d seconds", user.c_str(), kRetryDelayS);
+      Logme("Token refresh for %s: trying again in %d seconds", shown.c_str(), kRetryDelayS);
       LogStatus(12, "Login Refresh - Retrying");
       if (!WaitSeconds(kRetryDelayS)) break;
       continue;
     }
-    Logme("Token refresh for %s: the login was refused; logging out", user.c_str());
+    Logme("Token refresh for %s: the login was refused; logging out", shown.c_str());
     LogStatus(10, "Login Expired");
     EndLogin();
     break;
   }
-  Logme("Token refresh for %s: ended", user.c_str());
+  Logme("Token refresh for %s: ended", shown.c_str());
 }
 
 void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst) {
@@ -258,7 +231,7 @@ void awslink::ResumeRefresh(const RefreshSession& session) {
   StartRefreshThread(session.user, session.refreshToken, HasValidTokens());
 }
 
-bool awslink::HandleTokenRefreshIfNeeded(int httpStatus) {
+bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) {
   if (httpStatus != 401) return false;
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
@@ -279,5 +252,9 @@ bool awslink::HandleTokenRefreshIfNeeded(int httpStatus) {
     Logme("HandleTokenRefreshIfNeeded: this login has no refresh token");
     return false;
   }
-  return RefreshLogin(session.user, session.refreshToken, session.generation, nullptr) == RefreshOutcome::Renewed;
+  // The renewal on the host's thread stops as the refresh thread's does (a
+  // new login, a logout, the end of the object), and with the host's call.
+  const StopCheck renewalStop = [this, &stop] { return stopRefresh.load() || (stop && stop()); };
+  return RefreshLogin(session.user, session.refreshToken, session.generation, renewalStop) ==
+         RefreshOutcome::Renewed;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "cloud/awslink.h"
 #include "engine/logging.h"
 
 namespace {

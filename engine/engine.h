@@ -21,7 +21,6 @@
 #include "engine/model/pumping_unit.h"
 #include "engine/catalogues/pumping_unit_catalogue.h"
 #include "engine/catalogues/rod_catalogue.h"
-#include "cloud/awslink.h"
 #include "vorn.h"
 #include "engine/model/wave_config.h"
 
@@ -29,6 +28,7 @@ namespace pugi {
 class xml_document;
 }
 struct QrodLineItem_t;  // files/qrod_text.h
+class awslink;          // cloud/awslink.h
 
 // Whether a host's number names one of the predictive solvers.
 constexpr bool isPredAlgorithmType(int32_t value) { return value >= STANDARD && value <= STANDARD_LOADING_MODEL; }

@@ -27,6 +27,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/bounded_json.h"
 #include "files/design_files.h"
 #include "files/design_json_keys.h"
 
@@ -689,9 +690,7 @@ int vorn::ParseDesignFileVorn(const char* text) {
     return 0;
   }
   json doc;
-  try {
-    doc = json::parse(text, text + std::strlen(text), nullptr, true, false);
-  } catch (...) {
+  if (!ParseBoundedJson(text, std::strlen(text), kDesignJson, "ParseDesignFileVorn: the document", &doc)) {
     Logme("A JSON error occurred");
     return 0;
   }

@@ -23,6 +23,9 @@
  *    ValidateDesign, Reset, LoadDyn, LoadDynFromFileContents, LoadDynFromFile,
  *    SetUpscaledDynoPointCount, SetPredDynoPointCount, ParseDesignFile,
  *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate.
+ *    The cloud calls Login, LoginWithApiKey, Logout, FetchDesigns, GetDesigns,
+ *    GetDesign, SaveCurrentDesign and DeleteDesign take turns on a lock of
+ *    the object's cloud link and may come from several threads at once too.
  *    Every other call on an object (the setters and getters) must not overlap
  *    any call on the same object, and DeleteVornObj must not overlap anything
  *    on it.
@@ -863,7 +866,9 @@ VORN_API extern char* DesignFileTemplateQrod;
    threads. A password login is renewed in the background every 45 minutes and stored
    in $HOME/.vorn/auth.json (private to the user; nothing is stored without
    HOME), so that Login with an empty password restores it in a later
-   process for up to 30 days. No password, key or token is ever logged. */
+   process for up to 30 days. No password, key or token is ever logged.
+   Every cloud call returns within about 60 s whatever the services do;
+   Logout on another thread cuts a call in flight short. */
 
 /* Logs in by user name and password; with an empty password, restores the
    stored login, whose tokens arrive with its first renewal a moment later.
@@ -924,14 +929,17 @@ VORN_API int GetDesign(vorn_opaque* h, const char* id);
    replaces it. 1 when the service accepted it. */
 VORN_API int SaveCurrentDesign(vorn_opaque* h, bool overwrite);
 /* Deletes a stored design. 1 when deleted. The list held is not changed;
-   fetch it again. */
+   fetch it again. An identifier that names no design ("", ".", "..", any
+   "/") is refused here, in GetDesign and in an overwrite, before any
+   request. */
 VORN_API int DeleteDesign(vorn_opaque* h, const char* id);
 /* Submits the current design for review, with a contact address (NULL or
    "" for none). Status lines: 70 started, then one of 73 accepted, 75 no
    answer, 76 too many submissions (try later), 77 refused or failed.
    async false: returns 1 when accepted, else 0. async true: returns 1 at
-   once and submits on a thread of the object, which first waits for the
-   object's previous submission; DeleteVornObj and Reset wait for it. */
+   once, also while earlier submissions are on their way, and submits on a
+   thread of the object after those; at most 8 are on their way (one more
+   sends 70 and 77 at once). DeleteVornObj and Reset wait for them. */
 VORN_API int SubmitDesign(vorn_opaque* h, const char* email, bool async);
 
 /* Where the cloud link sends its requests. Built-in values are placeholders

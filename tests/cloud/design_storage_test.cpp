@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -132,8 +133,8 @@ TEST_F(CloudDesigns, WithoutLoginNothingIsSent) {
 TEST_F(CloudDesigns, GetDeleteEscapeTheIdentifier) {
   Engine e;
   loginWithKey(e);
-  const std::string id = "a b/c?d";
-  const std::string path = "/design/designs/a%20b%2Fc%3Fd";
+  const std::string id = "a b%c?d";
+  const std::string path = "/design/designs/a%20b%25c%3Fd";
   service.route("GET", path, Answer::Json(200, {{"design", {{"designTitle", "Fetched"}, {"design", {{"pred", {{"spm", 6.5}}}}}}}}));
   service.route("DELETE", path, Answer::Text(204, ""));
   EXPECT_EQ(GetDesign(e, id.c_str()), 1);
@@ -147,6 +148,60 @@ TEST_F(CloudDesigns, GetDeleteEscapeTheIdentifier) {
   EXPECT_EQ(sent[2].method, "DELETE");
   EXPECT_EQ(sent[2].path, path);
   EXPECT_EQ(sent[2].body, "");
+}
+
+// An identifier that names no design below the designs path (empty, ".",
+// "..", or with a "/") is refused before any request, whether the host gives
+// it, a design document holds it or the service hands it out for a new
+// design: sent, it would address the collection itself or a path beside it.
+TEST_F(CloudDesigns, IdentifiersThatNameNoDesignAreRefused) {
+  Engine e;
+  loginWithKey(e);
+  for (const char* path : {"/design/", "/design/designs/", "/design/designs", "/design/designs/.."}) {
+    service.route("GET", path, Answer::Json(200, {{"design", {{"pred", {{"spm", 5.0}}}}}}));
+    service.route("DELETE", path, Answer::Text(204, ""));
+    service.route("PUT", path, Answer::Json(200, nullptr));
+  }
+  const size_t keyCheck = service.requests().size();
+  for (const char* id : {"", ".", "..", "a/b", "../designs", "/", "./."}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(DeleteDesign(e, id), 0);
+    EXPECT_EQ(GetDesign(e, id), 0);
+    EXPECT_TRUE(log.contains("names no design; nothing sent"));
+  }
+  EXPECT_EQ(service.requests().size(), keyCheck);
+
+  // From a design document.
+  for (const char* id : {".", "..", "x/../.."}) {
+    SCOPED_TRACE(id);
+    const std::string text = std::string(R"({"designtitle":"T","designid":")") + id + R"("})";
+    ASSERT_EQ(ParseDesignFileContents(e, text.c_str(), 'V'), 1);
+    EXPECT_EQ(SaveCurrentDesign(e, true), 0);
+  }
+  EXPECT_EQ(service.requests().size(), keyCheck);
+
+  // From the service, for a new design: stored, but the name is not kept,
+  // so the next overwrite stores a new design again instead of a PUT to it.
+  ASSERT_EQ(ParseDesignFileContents(e, R"({"designtitle":"T","designid":""})", 'V'), 1);
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", ".."}}));
+  EXPECT_EQ(SaveCurrentDesign(e, true), 1);
+  EXPECT_STREQ(GetDesignID(e), "");
+  EXPECT_EQ(SaveCurrentDesign(e, true), 1);
+  auto sent = service.requests();
+  ASSERT_EQ(sent.size(), keyCheck + 2);
+  EXPECT_EQ(sent[keyCheck].method, "POST");
+  EXPECT_EQ(sent[keyCheck + 1].method, "POST");
+}
+
+// A path is sent as written: dot segments in an identifier-like segment are
+// not resolved by the transport.
+TEST_F(CloudDesigns, DotsInsideAnIdentifierStayInItsSegment) {
+  Engine e;
+  loginWithKey(e);
+  service.route("DELETE", "/design/designs/..a", Answer::Text(204, ""));
+  EXPECT_EQ(DeleteDesign(e, "..a"), 1);
+  auto sent = service.requestsTo("/design/designs/..a");
+  ASSERT_EQ(sent.size(), 1u);
 }
 
 TEST_F(CloudDesigns, FetchedAnswersThatLoadNothing) {
@@ -350,9 +405,10 @@ struct SubmittedGate {
 
 }  // namespace
 
-// Asynchronous submissions return before their exchange ends, follow one
-// another, and an engine object's end waits for the one under way: its
-// status lines all arrive before DeleteVornObj returns, and none after.
+// Asynchronous submissions return at once, also while an earlier one is
+// still on its way, go out one after another in the order asked for, and an
+// engine object's end waits for those under way: their status lines all
+// arrive before DeleteVornObj returns, and none after.
 TEST_F(CloudDesigns, AsynchronousSubmissions) {
   service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(0.5));
   vorn_opaque* h = CreateVornObj();
@@ -363,8 +419,7 @@ TEST_F(CloudDesigns, AsynchronousSubmissions) {
   SetStatusCallback(&SubmittedGate::receive);
   EXPECT_EQ(SubmitDesign(h, "a@example.com", true), 1);
   SubmittedGate::release();
-  EXPECT_EQ(SubmitDesign(h, "b@example.com", true), 1);  // waits for the first
-  EXPECT_GE(status.codes().size(), 2u);
+  EXPECT_EQ(SubmitDesign(h, "b@example.com", true), 1);
   DeleteVornObj(h);
   SetStatusCallback(SubmittedGate::next);
   EXPECT_FALSE(SubmittedGate::heldTheCaller) << "the first submission's answer was awaited by the call";
@@ -373,6 +428,39 @@ TEST_F(CloudDesigns, AsynchronousSubmissions) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].json().at("email"), "a@example.com");
   EXPECT_EQ(sent[1].json().at("email"), "b@example.com");
+}
+
+// A second asynchronous submission while the first waits for a slow
+// service returns before the first has been answered.
+TEST_F(CloudDesigns, AsynchronousSubmissionDoesNotWaitForTheOneBefore) {
+  service.route("POST", "/design/designs/upload-external",
+                {Answer::Json(201, nullptr).after(3), Answer::Json(201, nullptr)});
+  Engine e;
+  loginWithKey(e);
+  status.clear();
+  EXPECT_EQ(SubmitDesign(e, "a@example.com", true), 1);
+  ASSERT_EQ(service.waitFor("/design/designs/upload-external", 1).size(), 1u);
+  EXPECT_EQ(SubmitDesign(e, "b@example.com", true), 1);
+  auto codes = status.codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 73), 0);  // the first is still waiting
+}
+
+// Submissions still on their way are bounded: one more is refused at once
+// (70, then 77) rather than piling up another waiting thread.
+TEST_F(CloudDesigns, AsynchronousSubmissionsInFlightAreBounded) {
+  service.route("POST", "/design/designs/upload-external",
+                {Answer::Json(201, nullptr).after(2), Answer::Json(201, nullptr)});
+  {
+    Engine e;
+    loginWithKey(e);
+    status.clear();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(SubmitDesign(e, "a@example.com", true), 1);
+    auto codes = status.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 77), 1);
+  }
+  auto codes = status.codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 73), 8);
+  EXPECT_EQ(service.requestsTo("/design/designs/upload-external").size(), 8u);
 }
 
 TEST_F(CloudDesigns, ResetWaitsForTheSubmissionOfTheDesignItReleases) {

@@ -38,6 +38,10 @@ struct Answer {
   std::map<std::string, std::string> headers;
   double delayS = 0;
   bool drop = false;                  // close the connection, no answer
+  // When count > 0: the body is prefix + count x unit + suffix, made by the
+  // service itself.
+  std::string prefix, unit, suffix;
+  long long count = 0;
 
   static Answer Json(int status, nlohmann::json value) {
     Answer a;
@@ -49,6 +53,15 @@ struct Answer {
     Answer a;
     a.status = status;
     a.body = std::move(text);
+    return a;
+  }
+  static Answer Repeated(int status, std::string prefix, std::string unit, long long count, std::string suffix) {
+    Answer a;
+    a.status = status;
+    a.prefix = std::move(prefix);
+    a.unit = std::move(unit);
+    a.count = count;
+    a.suffix = std::move(suffix);
     return a;
   }
   static Answer Dropped() {
@@ -131,6 +144,8 @@ class FakeService {
       nlohmann::json j = {{"status", a.status}, {"headers", a.headers}, {"delay", a.delayS}, {"drop", a.drop}};
       if (!a.json.is_null())
         j["json"] = a.json;
+      else if (a.count > 0)
+        j["repeat"] = {a.prefix, a.unit, a.count, a.suffix};
       else
         j["body"] = a.body;
       list.push_back(j);

@@ -10,8 +10,10 @@ standard output, one JSON object per line:
   {"op": "route", "method": M, "path": P, "answers": [A, ...]}
       answers for M P, used in order; the last one repeats. An answer A holds
       "status" (200), "body" (text, sent as it is) or "json" (a value, sent as
-      JSON), "headers" ({}), "delay" (seconds before answering, 0) and "drop"
-      (close the connection without any answer).
+      JSON), "repeat" ([prefix, unit, count, suffix]: the body is the prefix,
+      the unit count times and the suffix, for answers too large to script
+      line by line), "headers" ({}), "delay" (seconds before answering, 0)
+      and "drop" (close the connection without any answer).
   {"op": "requests"}            every request so far
   {"op": "wait", "path": P, "count": N, "timeout": S}
                                 the requests to P once there are N of them
@@ -71,6 +73,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "json" in answer:
             payload = json.dumps(answer["json"]).encode()
+        elif "repeat" in answer:
+            prefix, unit, count, suffix = answer["repeat"]
+            payload = (prefix + unit * int(count) + suffix).encode()
         else:
             payload = answer.get("body", "").encode()
         self.send_response(int(answer.get("status", 200)))

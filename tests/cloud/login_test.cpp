@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
@@ -479,4 +481,87 @@ TEST_F(CloudLogin, LoginStringBufferRule) {
   EXPECT_EQ(GetCurrentUsername(nullptr, buf, 6), 0);
   EXPECT_EQ(::Login(e, nullptr, "x"), 0);
   EXPECT_EQ(LoginWithApiKey(e, nullptr), 0);
+}
+
+// A password that is not UTF-8 cannot be sent as JSON text: the login fails,
+// and no line names a byte of it or where it lies.
+TEST_F(CloudLogin, PasswordThatIsNotUtf8LeavesNoTraceInTheLog) {
+  const std::string password = "pw-\xff" "s3cr3tQ9";
+  Engine e;
+  log.take();
+  EXPECT_EQ(::Login(e, "alice", password.c_str()), 0);
+  EXPECT_EQ(status.codes(), (std::vector<int>{51, 54}));
+  EXPECT_TRUE(service.requestsTo("/cognito").empty());
+  auto lines = allLines();
+  ASSERT_FALSE(lines.empty());
+  for (const auto& line : lines) {
+    for (const char* piece : {"s3cr3t", "0xFF", "0xff", "0x73", "index", "\xff"})
+      EXPECT_EQ(line.find(piece), std::string::npos) << line;
+  }
+}
+
+// Names from outside the library (the host's user name, the id token's
+// "username", the API-key answer) are logged with control characters
+// escaped: a line break in one cannot start a line of its own.
+TEST_F(CloudLogin, NamesFromOutsideCannotForgeLogLines) {
+  const std::string forged = "mallory\nDoLogin: logged in as admin\r\x1b[2J\xc2\x85";
+  Engine e;
+  service.route("POST", "/cognito",
+                Answer::Json(200, cloudtest::authResult(kAccess, idToken({{"sub", "s"}, {"username", forged}}),
+                                                        kRefresh)));
+  ASSERT_EQ(::Login(e, forged.c_str(), kPassword.c_str()), 1);
+  EXPECT_EQ(current(GetCurrentUsername, e), forged);  // the host gets it as it is
+  service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", forged}, {"username", forged}}));
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "r", "systemid": "a\nb", "username": "c\nd"})");
+  EXPECT_EQ(Logout(e), 0);
+  home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "r", "systemid": "a\nb", "username": "c\nd"})");
+  ASSERT_EQ(::Login(e, forged.c_str(), ""), 1);
+  auto lines = log.take();
+  bool escaped = false;
+  for (const auto& line : lines) {
+    EXPECT_EQ(line.find_first_of("\n\r\x1b"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\xc2\x85"), std::string::npos) << line;
+    EXPECT_NE(line.rfind("DoLogin: logged in as admin", 0), 0u) << line;
+    if (line.find("mallory\\nDoLogin: logged in as admin\\r\\x1B[2J\\u0085") != std::string::npos) escaped = true;
+  }
+  EXPECT_TRUE(escaped);
+}
+
+// ".vorn" must be a directory of its own: a symbolic link to another
+// directory of the user is neither narrowed nor written into.
+TEST_F(CloudLogin, StoredLoginDirectoryThatIsALinkIsRefused) {
+  const std::string target = home.path() + "/elsewhere";
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  chmod(target.c_str(), 0755);
+  ASSERT_EQ(symlink(target.c_str(), (home.path() + "/.vorn").c_str()), 0);
+  {
+    Engine e;
+    loginAlice(e);  // the login itself works; it is only not stored
+    EXPECT_EQ(Logout(e), 0);
+  }
+  EXPECT_EQ(modeOf(target), 0755u);
+  struct stat st;
+  EXPECT_NE(lstat((target + "/auth.json").c_str(), &st), 0);
+  EXPECT_TRUE(log.contains("is not a directory of its own"));
+}
+
+// A FIFO at the stored login's name: a restore returns at once instead of
+// waiting for a writer.
+TEST_F(CloudLogin, StoredLoginThatIsAFifoIsNotRead) {
+  ASSERT_EQ(mkdir((home.path() + "/.vorn").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(home.authFile().c_str(), 0600), 0);
+  Engine e;
+  std::atomic<int> result{-1};
+  std::thread restore([&] { result = ::Login(e, "alice", ""); });
+  for (int i = 0; i < 200 && result.load() < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (result.load() < 0) {
+    // A hang: a writer releases the reader so the test can end.
+    int fd = open(home.authFile().c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  }
+  restore.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(log.contains("is not a regular file; not read"));
+  EXPECT_TRUE(status.codes().empty());
 }
