@@ -98,8 +98,8 @@ double mean(const std::vector<double>& a) { return std::accumulate(a.begin(), a.
 // Over a periodic stroke the rods' acceleration and velocity average out, so
 // the mean load at any depth less the mean pump load is the static weight of
 // the rods between them: w x (vertical depth of the pump - vertical depth of
-// the point). In the slant the string hanging straight would carry 1,257 lb
-// more at the surface.
+// the point), to a pound or two of a stroke not quite periodic yet. In the
+// slant the string hanging straight would carry 1,257 lb more at the surface.
 TEST(RodWeightAlongHole, PredictedStaticLoadsFollowTheVerticalDepth) {
   LogCapture quiet;
   for (int algorithm : {STANDARD, OLD, STANDARD_LOADING_MODEL}) {
@@ -122,14 +122,14 @@ TEST(RodWeightAlongHole, PredictedStaticLoadsFollowTheVerticalDepth) {
       for (int r = 0; r < rows && depth[r] < kLength - 1e-6; ++r) {
         ASSERT_EQ(GetIntermediateCard(e, r, 3, pos.data(), load.data()), 1) << r;
         const double expected = kWeightInFluid * (pumpTvd - well.tvd(depth[r]));
-        EXPECT_NEAR(mean(load) - pumpMean, expected, 15.0) << "row " << r << " at " << depth[r] << " ft";
+        EXPECT_NEAR(mean(load) - pumpMean, expected, 2.0) << "row " << r << " at " << depth[r] << " ft";
         ++checked;
       }
       EXPECT_GT(checked, 8);
       // The surface row is the polished rod's card.
       std::vector<double> sp(n), sl(n);
       ASSERT_EQ(GetPredDyno(e, sp.data(), sl.data()), 1);
-      EXPECT_NEAR(mean(sl) - pumpMean, kWeightInFluid * pumpTvd, 15.0);
+      EXPECT_NEAR(mean(sl) - pumpMean, kWeightInFluid * pumpTvd, 2.0);
     }
   }
 }
