@@ -119,6 +119,16 @@ class vorn {
   double TrueVerticalDepth(double md) const;
   // The same for many depths with one pass over the survey.
   std::vector<double> TrueVerticalDepths(const std::vector<double>& md) const;
+  // The rod weight in fluid (lb) that loads a configuration's grid along the
+  // hole, each element's weight times its vertical drop over its length:
+  // below[j] below point j + 1 (j = 0..feaNodeCount-1), the whole string's
+  // and the first element's. Without a survey of two stations the grid's own
+  // weights. Throws std::bad_alloc when memory runs out.
+  struct RodWeightAlongHole {
+    double whole = 0.0, top = 0.0;
+    std::vector<double> below;
+  };
+  RodWeightAlongHole RodWeightsAlongHole(const WaveConfig& c) const;
 
   // Fourier series of the measured card (1..100 terms each) and the upscaled
   // card re-sampled from it. A count set before any card is kept for the
@@ -376,9 +386,12 @@ class vorn {
   // incomplete, there is no surface motion or a step fails.
   bool CalcWavePredOld(WaveConfig* config, Fourier* fourierFit);
   // One time step of the older solver: surface, interior points, pump, loads,
-  // recording; then uPrev <- uCur <- uNew. false, logged, when the rod string
-  // or the grid cannot carry the step or the pump position is not finite.
-  bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount);
+  // recording; then uPrev <- uCur <- uNew. The static loads come from weight,
+  // the rods' weight along the hole worked out once per run, or, without it,
+  // are worked out for this step. false, logged, when the rod string or the
+  // grid cannot carry the step or the pump position is not finite.
+  bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount,
+                        const RodWeightAlongHole* weight = nullptr);
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
   // The pump-friction pass: the last predicted stroke averaged into at most
   // 300 points on PFRIC, a copy of UPSC's well at PRED's speed, and diagnosed

@@ -188,33 +188,6 @@ bool runnable(const WaveConfig& c) {
   return true;
 }
 
-// The rod weight in fluid that hangs on the string, along it. In a deviated
-// hole the rods lie partly on the tubing's low side and only the component of
-// their weight along the hole, w dx cos(inclination), loads them; summed over
-// an element that is w times its vertical drop. Fills, from the grid's own
-// weights and the vertical depths of each element's ends: the weight below
-// each point (below[j] for point j+1), the whole string's (whole) and the
-// first element's (top, from its weight hanging straight). A vertical hole
-// keeps the grid's values.
-struct AxialWeights {
-  double whole, top;
-};
-
-AxialWeights axialWeights(const FiniteElementNode* nodes, int M, double rwf, double topWeight,
-                          const std::vector<double>& tvdTop, const std::vector<double>& tvdBottom, double* below) {
-  // Share of its length by which each element drops.
-  const auto drop = [&](int j) { return (tvdBottom[j] - tvdTop[j]) / nodes[j].elementLength; };
-  // Whatever of the string the grid does not reach hangs below its last
-  // element, in that element's direction.
-  double sum = nodes[M - 1].rwfBelow * drop(M - 1);
-  below[M - 1] = sum;
-  for (int j = M - 1; j >= 1; --j) {
-    sum += (nodes[j - 1].rwfBelow - nodes[j].rwfBelow) * drop(j);
-    below[j - 1] = sum;
-  }
-  return {sum + (rwf - nodes[0].rwfBelow) * drop(0), topWeight * drop(0)};
-}
-
 }  // namespace
 
 bool vorn::CalcWaveDiag(WaveConfig* config) {
@@ -239,7 +212,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   // their two wrapped points, the cumulative hydrostatic term and one stroke
   // of loads.
   const size_t rowLen = static_cast<size_t>(N) + 2;
-  std::unique_ptr<double[]> work(new (std::nothrow) double[3 * rowLen + 2 * static_cast<size_t>(M) + N]);
+  std::unique_ptr<double[]> work(new (std::nothrow) double[3 * rowLen + static_cast<size_t>(M) + N]);
   if (!work) {
     Logme("%s: no memory for the diagnostic rows (%d points x %d nodes); diagnostic run failed", c.name, N, M);
     return false;
@@ -247,8 +220,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   // rows[r % 3] holds row r; index -1 and N are the wrapped points.
   double* rows[3] = {work.get() + 1, work.get() + rowLen + 1, work.get() + 2 * rowLen + 1};
   double* hydro = work.get() + 3 * rowLen;  // lb, H[0..M-1]
-  double* weightBelow = hydro + M;          // lb, in fluid along the hole below point j+1
-  double* strokeLoads = weightBelow + M;    // lb, one stroke
+  double* strokeLoads = hydro + M;          // lb, one stroke
 
   c.ClearRodLoading();
   if (c.cards.enabled)
@@ -266,20 +238,16 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
 
   // The static load the string carries: its weight in fluid, along the hole
   // when the survey deviates it.
-  double rwf = c.GetRwf();
-  double topWeight = nodes[0].elementLength * c.taperObj->GetFirstValidTaper()->buoyantWeight;
-  for (int j = 0; j < M; ++j) weightBelow[j] = nodes[j].rwfBelow;
-  if (deviationSurvey.size() >= 2) {
-    std::vector<double> top(M), bottom(M);
-    for (int j = 0; j < M; ++j) {
-      bottom[j] = nodes[j].depth;
-      top[j] = nodes[j].depth - nodes[j].elementLength;
-    }
-    const AxialWeights axial =
-        axialWeights(nodes, M, rwf, topWeight, TrueVerticalDepths(top), TrueVerticalDepths(bottom), weightBelow);
-    rwf = axial.whole;
-    topWeight = axial.top;
+  RodWeightAlongHole weight;
+  try {
+    weight = RodWeightsAlongHole(c);
+  } catch (const std::bad_alloc&) {
+    Logme("%s: no memory for the rod weights along the hole (%d nodes); diagnostic run failed", c.name, M);
+    return false;
   }
+  const double rwf = weight.whole;
+  const double topWeight = weight.top;
+  const double* weightBelow = weight.below.data();  // lb, below point j+1
 
   // Surface rows: the card itself and, one element down, the displacement
   // its dynamic load (load less the string's weight in fluid) stretches.

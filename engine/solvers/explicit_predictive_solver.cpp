@@ -53,8 +53,8 @@ struct MarchPlan {
   std::vector<double> up;
   std::vector<double> dn;
   // Load at interior point n as a five-point stencil over u[n-2..n+2] plus a
-  // constant (the weight below, less the hydrostatic term): six blocks of
-  // m + 1, index n.
+  // constant (the weight below along the hole, less the hydrostatic term):
+  // six blocks of m + 1, index n.
   std::vector<double> load;
   // Three displacement rows of points 0..m with one guard cell at each end,
   // so the load stencil may read u[-1] and u[m+1] (always 0, weight 0).
@@ -62,7 +62,7 @@ struct MarchPlan {
   std::vector<double> surface;  // ft, the surface displacement at each point of the stroke
   std::vector<double> loads;    // lb, the interior loads of the step being recorded
   double surfaceC[3] = {0, 0, 0};  // on u[0], u[1], u[2]
-  double surfaceOffset = 0.0;      // lb, the string's weight in fluid
+  double surfaceOffset = 0.0;      // lb, the string's weight in fluid along the hole
   double pumpC[3] = {0, 0, 0};     // on u[m], u[m-1], u[m-2]
   double pumpOffset = 0.0;         // lb, minus the hydrostatic term when asked
 
@@ -74,9 +74,11 @@ enum LoadTerm { kMinus2, kMinus1, kCentre, kPlus1, kPlus2, kOffset, kLoadTerms }
 // Axial stiffness EA/dx (lb/ft) of a node's own element.
 inline double elementStiffness(const FiniteElementNode& n) { return n.area * n.modulus / n.elementLength; }
 
-// Fills the plan from the grid. false, logged, when a coefficient is not a
-// finite number (a grid built from unusable inputs).
-bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostatic, MarchPlan& plan) {
+// Fills the plan from the grid and the rod weight that hangs on it along the
+// hole. false, logged, when a coefficient is not a finite number (a grid
+// built from unusable inputs).
+bool buildPlan(const WaveConfig& c, const vorn::RodWeightAlongHole& weight, double dampUp, double dampDn,
+               bool hydrostatic, MarchPlan& plan) {
   const int32_t m = c.feaNodeCount;
   const FiniteElementNode* nodes = c.feaNodes;
   const size_t block = static_cast<size_t>(m) + 1;
@@ -144,7 +146,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
       *term[kMinus1] = -above;
       strained = &nodes[n - 1];
     }
-    *term[kOffset] = nodes[n - 1].rwfBelow - hydrostaticAt(n, *strained);
+    *term[kOffset] = weight.below[n - 1] - hydrostaticAt(n, *strained);
   }
 
   const double s0 = elementStiffness(nodes[0]);
@@ -156,7 +158,7 @@ bool buildPlan(const WaveConfig& c, double dampUp, double dampDn, bool hydrostat
     plan.surfaceC[0] = -s0;
     plan.surfaceC[1] = s0;
   }
-  plan.surfaceOffset = c.GetRwf();
+  plan.surfaceOffset = weight.whole;
 
   const double sp = elementStiffness(nodes[m - 1]);
   if (sec(m - 1) == sec(m - 2)) {
@@ -275,7 +277,8 @@ bool vorn::CalcWavePredNew(WaveConfig* config, Fourier* fourierFit) {
   MarchPlan plan;
   try {
     plan.surface.resize(n);
-    if (!buildPlan(c, c.dampUp, c.dampDn, waveSettings.hydrostaticLoads, plan)) return false;
+    if (!buildPlan(c, RodWeightsAlongHole(c), c.dampUp, c.dampDn, waveSettings.hydrostaticLoads, plan))
+      return false;
   } catch (const std::bad_alloc&) {
     Logme("%s: no memory for the prediction's working rows (%d grid nodes, %d points)", c.name, m, n);
     return false;

@@ -127,8 +127,10 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
     c.cards.FreeIntermediateCards();
 
   std::vector<double> rows;
+  RodWeightAlongHole weight;
   try {
     rows.assign(3 * static_cast<size_t>(nodeCount), 0.0);
+    weight = RodWeightsAlongHole(c);
   } catch (const std::bad_alloc&) {
     Logme("%s: no memory for the prediction's working rows (%d nodes)", c.name, nodeCount);
     return false;
@@ -138,7 +140,7 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
   double* uPrev = uCur + nodeCount;
 
   for (int step = 0; step < static_cast<int>(steps); ++step)
-    if (!CalcOldPredPoint(&c, step, uNew, uCur, uPrev, nodeCount)) return false;
+    if (!CalcOldPredPoint(&c, step, uNew, uCur, uPrev, nodeCount, &weight)) return false;
 
   // A blow-up inside the string that has not reached the pump by the last
   // step still shows in the last row.
@@ -156,8 +158,8 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
   return true;
 }
 
-bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev,
-                            int nodeCount) {
+bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount,
+                            const RodWeightAlongHole* weight) {
   if (!config || !uNew || !uCur || !uPrev) return false;
   WaveConfig& c = *config;
   TaperItem* first = c.taperObj ? c.taperObj->GetFirstValidTaper() : nullptr;
@@ -227,6 +229,17 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
                          : nullptr;
   double** cardLoad = cardPos ? c.cards.loads : nullptr;
   if (isRecorded || isLast) {
+    RodWeightAlongHole own;
+    if (!weight || weight->below.size() < static_cast<size_t>(m)) {
+      try {
+        own = RodWeightsAlongHole(c);
+      } catch (const std::bad_alloc&) {
+        Logme("%s: no memory for the rod weights along the hole (%d nodes); prediction stopped", c.name, nodeCount);
+        return false;
+      }
+      weight = &own;
+    }
+    const double* weightBelow = weight->below.data();  // lb, below point i+1
     auto sec = [nodes](int i) { return nodes[i].sectionIndex; };
     const double* u = uNew;
     // Surface and pump as the explicit solver takes them.
@@ -234,7 +247,7 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
     const double surfaceLoad = (sec(0) == sec(1) && sec(1) == sec(2)
                                     ? s0 * (-1.5 * u[0] + 2.0 * u[1] - 0.5 * u[2])
                                     : s0 * (u[1] - u[0])) +
-                               c.GetRwf();
+                               weight->whole;
     const double sp = nodes[m - 1].stiffness;
     const double pumpLoad = sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
                                                      : sp * (u[m] - u[m - 1]);
@@ -258,9 +271,9 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
     }
 
     if (isLast || (isRecorded && cardPos)) {
-      // Interior point i carries the rods in fluid below it (node i-1's
-      // rwfBelow) and the force of the strain at its own depth: points 1 and
-      // 2 from the elements below them, deeper points from those above.
+      // Interior point i carries the rods in fluid below it, along the hole,
+      // and the force of the strain at its own depth: points 1 and 2 from the
+      // elements below them, deeper points from those above.
       for (int i = 1; i < m; ++i) {
         double strain;
         double stiffness;
@@ -272,7 +285,7 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
           stiffness = nodes[i - 1].stiffness;
           strain = sec(i - 1) == sec(i - 2) ? 1.5 * u[i] - 2.0 * u[i - 1] + 0.5 * u[i - 2] : u[i] - u[i - 1];
         }
-        const double load = stiffness * strain + nodes[i - 1].rwfBelow;
+        const double load = stiffness * strain + weightBelow[i - 1];
         if (isLast) widen(c.rodLoadMax, c.rodLoadMin, i, load);
         if (isRecorded && cardPos) {
           cardPos[i][k] = -kInPerFt * u[i];

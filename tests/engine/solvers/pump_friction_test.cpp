@@ -3,12 +3,14 @@
 // through the Pfric getters. The well: 4000 ft of 7/8-in rod in water, the
 // engine's default beam unit, Fo = 3000 lb, the same rods on the diagnostic
 // side. Diagnosing the predicted surface card with the same rods must give
-// back the predicted pump card: that is what makes the comparison of the two
-// pump cards meaningful.
+// back the predicted pump card, in a deviated well as in a vertical one: that
+// is what makes the comparison of the two pump cards meaningful.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/log_capture.h"
@@ -56,12 +58,24 @@ double range(const std::vector<double>& a) {
   return *mm.second - *mm.first;
 }
 
-class PumpFrictionPass : public ::testing::TestWithParam<int> {};
+// The same well in a 30-degree slant: vertical to 1000 ft, built to 30
+// degrees by 2000 ft, straight to the pump (vertical depth 3686 ft). The rods
+// hang there by their weight along the hole, 607 lb less than hanging
+// straight (0.2 Fo); a pass whose prediction and diagnosis disagreed on that
+// would show the difference as pump friction.
+void deviate(vorn_opaque* h) {
+  const double md[] = {0.0, 1000.0, 2000.0, 4000.0}, inc[] = {0.0, 0.0, 30.0, 30.0}, azi[] = {0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(SetDeviationSurvey(h, 4, md, inc, azi), 1);
+}
+
+class PumpFrictionPass : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(PumpFrictionPass, DiagnosesTheAveragedPredictedCardBackToThePredictedPumpCard) {
+  LogCapture quiet;
   Engine h;
   describeWell(h);
-  settings(h, GetParam(), true);
+  if (std::get<1>(GetParam())) deviate(h);
+  settings(h, std::get<0>(GetParam()), true);
   ASSERT_EQ(RunDesign(h), 1);
   EXPECT_FALSE(hasIssue(h, 8003));  // prediction failed
   EXPECT_FALSE(hasIssue(h, 8005));  // pump-friction pass failed
@@ -111,7 +125,13 @@ TEST_P(PumpFrictionPass, DiagnosesTheAveragedPredictedCardBackToThePredictedPump
   EXPECT_NEAR(maxLoad[0], *std::max_element(surface.load.begin(), surface.load.end()), 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Algorithms, PumpFrictionPass, ::testing::Values(STANDARD, OLD));
+INSTANTIATE_TEST_SUITE_P(Algorithms, PumpFrictionPass,
+                         ::testing::Combine(::testing::Values(STANDARD, OLD, STANDARD_LOADING_MODEL),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& info) {
+                           return "Type" + std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) ? "Deviated" : "Vertical");
+                         });
 
 TEST(PumpFrictionPassApi, AFailedPredictionIsNotDiagnosed) {
   Engine h;

@@ -85,10 +85,12 @@ TEST(SolverConsistency, DiagnosisOfAPredictedSurfaceCardGivesBackItsPumpCard) {
 namespace {
 
 // The API 76 string (1, 7/8 and 3/4-in rods) to a 1.25-in plunger at
-// 7000 ft in water, the fluid at the pump, predicted by the implicit solver
-// without friction from the pumping unit's motion, 3 strokes/min, damping
-// 0.1; the diagnostic sees the same string, speed and damping.
-void describeApiWell(vorn_opaque* h, const std::vector<double>& md, const std::vector<double>& inc) {
+// 7000 ft in water, the fluid at the pump, predicted by one algorithm
+// (the implicit solver unless told) without friction from the pumping unit's
+// motion, 3 strokes/min (N/No 0.086, where the older solver holds too),
+// damping 0.1; the diagnostic sees the same string, speed and damping.
+void describeApiWell(vorn_opaque* h, const std::vector<double>& md, const std::vector<double>& inc,
+                     int algorithm = EXPERIMENTAL) {
   ASSERT_EQ(SetPredApiTaperByNumber(h, 76, 1.25, 7000.0), 1);
   ASSERT_EQ(SetDiagApiTaperByNumber(h, 76, 1.25, 7000.0), 1);
   if (!md.empty()) {
@@ -108,11 +110,31 @@ void describeApiWell(vorn_opaque* h, const std::vector<double>& md, const std::v
   p.usePumpingUnitForPosition = true;
   ASSERT_EQ(SetWaveParams(h, p), 1);
   WaveSettings_t s = GetWaveSettings(h);
-  s.predAlgorithmType = 2;
+  s.predAlgorithmType = algorithm;
   ASSERT_EQ(SetWaveSettings(h, s), 1);
+  if (algorithm != EXPERIMENTAL) {
+    // The other solvers take the fluid load as given: the column's.
+    p = GetWaveParams(h);
+    p.fo = CalculateFo(h);
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+  }
 }
 
+// Every predictive algorithm, by name for the traces, and how closely the
+// diagnosis of its frictionless card gives back its pump card (share of Fo):
+// the grid solvers share the diagnostic's mass model and come within 1 %;
+// the implicit one's mass model and time step cost a few per cent.
+const struct Algorithm {
+  int type;
+  const char* name;
+  double pumpCardTol;
+} kAlgorithms[] = {{EXPERIMENTAL, "implicit", 0.1},
+                   {STANDARD, "explicit", 0.02},
+                   {OLD, "older", 0.02},
+                   {STANDARD_LOADING_MODEL, "explicit with the loading model", 0.02}};
+
 struct PumpCards {
+  std::vector<double> surface;               // predicted polished-rod loads, lb
   std::vector<double> predicted, diagnosed;  // pump loads, lb
 };
 
@@ -124,11 +146,12 @@ PumpCards predictAndDiagnose(vorn_opaque* h) {
   const int n = GetPredDynoPointCount(h);
   EXPECT_GT(n, 100);
   if (n <= 100) return k;
-  std::vector<double> sx(n), sy(n), px(n);
+  std::vector<double> sx(n), px(n);
+  k.surface.resize(n);
   k.predicted.resize(n);
-  EXPECT_EQ(GetPredDyno(h, sx.data(), sy.data()), 1);
+  EXPECT_EQ(GetPredDyno(h, sx.data(), k.surface.data()), 1);
   EXPECT_EQ(GetPredPump(h, px.data(), k.predicted.data()), 1);
-  EXPECT_EQ(LoadDyn(h, sx.data(), sy.data(), n, 3.0), 1);
+  EXPECT_EQ(LoadDyn(h, sx.data(), k.surface.data(), n, 3.0), 1);
   WaveSettings_t s = GetWaveSettings(h);
   s.skipPred = true;
   EXPECT_EQ(SetWaveSettings(h, s), 1);
@@ -143,10 +166,12 @@ PumpCards predictAndDiagnose(vorn_opaque* h) {
 
 // In a deviated hole only the rods' weight along it, w cos(inclination) per
 // foot, hangs on the string; the diagnostic that subtracted the whole weight
-// put the pump card of the slant below 1,000 lb too low. Diagnosing the
-// implicit solver's frictionless card gives back its pump card, vertical or
-// deviated, within a tenth of the fluid load (both solvers differ in their
-// mass model and time step, which costs a few per cent).
+// put the pump card of the slant below 1,000 lb too low, and predictions that
+// hung the whole weight on the polished rod put their surface cards over
+// 1,000 lb too high (0.28 Fo off when diagnosed). Diagnosing any algorithm's
+// frictionless card gives back its pump card, vertical or deviated, within a
+// tenth of the fluid load, and within 2 % for the solvers on the diagnostic's
+// mass model.
 TEST(SolverConsistency, DiagnosisHangsTheRodWeightAlongTheHole) {
   LogCapture quiet;
   struct Case {
@@ -157,37 +182,47 @@ TEST(SolverConsistency, DiagnosisHangsTheRodWeightAlongTheHole) {
       {"slant", {0.0, 1500.0, 2500.0, 7000.0}, {0.0, 0.0, 30.0, 30.0}},
       {"slant from the surface", {0.0, 7000.0}, {20.0, 20.0}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Engine e;
-    describeApiWell(e, c.md, c.inc);
-    // Fo over the pump's vertical depth: 3,719.6 lb vertical, 3,375.3 in the
-    // slant (6352 ft), 3,495.3 at 20 degrees (6578 ft).
-    const double fo = CalculateFo(e);
-    const PumpCards k = predictAndDiagnose(e);
-    ASSERT_FALSE(k.diagnosed.empty());
-    const auto range = std::minmax_element(k.predicted.begin(), k.predicted.end());
-    EXPECT_NEAR(*range.first, 0.0, 0.02 * fo);
-    EXPECT_NEAR(*range.second, fo, 0.02 * fo);
-    double worst = 0.0;
-    for (size_t i = 0; i < k.predicted.size(); ++i)
-      worst = std::max(worst, std::fabs(k.diagnosed[i] - k.predicted[i]));
-    EXPECT_LT(worst, 0.1 * fo);
+  for (const Algorithm& a : kAlgorithms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + a.name);
+      Engine e;
+      describeApiWell(e, c.md, c.inc, a.type);
+      // Fo over the pump's vertical depth: 3,719.6 lb vertical, 3,375.3 in
+      // the slant (6352 ft), 3,495.3 at 20 degrees (6578 ft).
+      const double fo = CalculateFo(e);
+      const PumpCards k = predictAndDiagnose(e);
+      ASSERT_FALSE(k.diagnosed.empty());
+      const auto range = std::minmax_element(k.predicted.begin(), k.predicted.end());
+      EXPECT_NEAR(*range.first, 0.0, 0.02 * fo);
+      EXPECT_NEAR(*range.second, fo, 0.02 * fo);
+      double worst = 0.0;
+      for (size_t i = 0; i < k.predicted.size(); ++i)
+        worst = std::max(worst, std::fabs(k.diagnosed[i] - k.predicted[i]));
+      EXPECT_LT(worst, a.pumpCardTol * fo);
+    }
   }
 }
 
-// A survey that stays vertical diagnoses as no survey at all.
+// A survey that stays vertical predicts and diagnoses as no survey at all.
 TEST(SolverConsistency, AVerticalSurveyLeavesTheDiagnosisAsItWas) {
   LogCapture quiet;
-  PumpCards k[2];
-  for (int i = 0; i < 2; ++i) {
-    Engine e;
-    describeApiWell(e, i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 3000.0, 7000.0},
-                    i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 0.0, 0.0});
-    k[i] = predictAndDiagnose(e);
+  for (const Algorithm& a : kAlgorithms) {
+    SCOPED_TRACE(a.name);
+    PumpCards k[2];
+    for (int i = 0; i < 2; ++i) {
+      Engine e;
+      describeApiWell(e, i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 3000.0, 7000.0},
+                      i == 0 ? std::vector<double>{} : std::vector<double>{0.0, 0.0, 0.0}, a.type);
+      k[i] = predictAndDiagnose(e);
+    }
+    ASSERT_FALSE(k[0].diagnosed.empty());
+    ASSERT_EQ(k[0].diagnosed.size(), k[1].diagnosed.size());
+    for (size_t i = 0; i < k[0].diagnosed.size(); ++i) {
+      ASSERT_NEAR(k[1].surface[i], k[0].surface[i], 1e-6) << i;
+      ASSERT_NEAR(k[1].predicted[i], k[0].predicted[i], 1e-6) << i;
+      ASSERT_NEAR(k[1].diagnosed[i], k[0].diagnosed[i], 1e-6) << i;
+    }
   }
-  ASSERT_EQ(k[0].diagnosed.size(), k[1].diagnosed.size());
-  for (size_t i = 0; i < k[0].diagnosed.size(); ++i) EXPECT_NEAR(k[1].diagnosed[i], k[0].diagnosed[i], 1e-6) << i;
 }
 
 namespace {
