@@ -241,3 +241,84 @@ TEST(PumpLoad, ARunThatLeavesTheSurveysFrictionOutSaysSoOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+struct GasRun {
+  PumpCard pump;
+  std::vector<double> surface;  // lb, the polished-rod load at every point
+  double peak() const { return *std::max_element(surface.begin(), surface.end()); }
+  // Largest change of the polished-rod load between two consecutive points
+  // of the closed card.
+  double largestJump() const {
+    double j = 0.0;
+    for (size_t i = 0; i < surface.size(); ++i)
+      j = std::max(j, std::fabs(surface[(i + 1) % surface.size()] - surface[i]));
+    return j;
+  }
+};
+
+GasRun predictGas(int type, double spm, double fillage, double compression) {
+  GasRun r;
+  Engine h;
+  describeWell(h, type, spm, 0.05, fillage);
+  WaveParams_t p = GetWaveParams(h);
+  p.compression = compression;
+  EXPECT_EQ(SetWaveParams(h, p), 1);
+  r.pump = predictPump(h);
+  const int n = GetPredDynoPointCount(h);
+  if (n <= 0) return r;
+  std::vector<double> x(n);
+  r.surface.resize(n);
+  EXPECT_EQ(GetPredDyno(h, x.data(), r.surface.data()), 1);
+  return r;
+}
+
+// Gas in a partly filled pump, compression k per inch and fillage f: on the
+// upstroke the load comes on as the plunger expands the gas, within
+// min(0.5 / k, the gas's share of the stroke) in of its own travel; on the
+// downstroke it goes as the plunger compresses the gas onto the liquid,
+// 1 - exp(-k d) of Fo still on d inches above it. Over a pump stroke S the
+// card's area is then, by hand, with the gas's share of the stroke
+// D = (1 - f) S and the release shape 1 - (1 - exp(-k d)) / (1 - exp(-k D)),
+//   f Fo S + Fo (1/k - D exp(-k D) / (1 - exp(-k D)))   (the release)
+//          - 0.2293 Fo / k   (the pick-up: 0.5/k - (0.5/k - 0.3935/k) / 0.3935),
+// above the vapour pound's f Fo S and below the full pump's Fo S. The shapes
+// take the load off or put it on no faster than the vapour pound drops it at
+// the liquid, so no step of the polished-rod load is larger than the largest
+// step of that pound's card; and how the plunger lets the load go at the
+// bottom barely touches the peak load of the upstroke.
+TEST(PumpLoad, GasInAPartlyFilledPumpShapesTheLoadAlongThePlungersOwnTravel) {
+  LogCapture quiet;
+  struct Speed {
+    int type;
+    double spm;
+  } speeds[] = {{STANDARD, 2.0}, {STANDARD, 3.5}, {STANDARD, 6.0}, {STANDARD, 9.54}, {STANDARD_LOADING_MODEL, 3.5}};
+  for (const Speed& sp : speeds) for (double fillage : {0.3, 0.5, 0.8}) {
+    const GasRun vapour = predictGas(sp.type, sp.spm, fillage, 0.0);
+    ASSERT_FALSE(vapour.surface.empty());
+    double lowestPeak = 1e30, highestPeak = 0.0;
+    for (double k : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+      SCOPED_TRACE(::testing::Message() << "type " << sp.type << ", " << sp.spm << " spm, fillage " << fillage
+                                        << ", compression " << k);
+      const GasRun g = predictGas(sp.type, sp.spm, fillage, k);
+      ASSERT_FALSE(g.pump.load.empty());
+      ASSERT_FALSE(g.surface.empty());
+      const auto mm = std::minmax_element(g.pump.load.begin(), g.pump.load.end());
+      EXPECT_LE(*mm.second, 1.01 * kFo);
+      EXPECT_GE(*mm.first, -0.01 * kFo);
+      const double stroke = g.pump.stroke();
+      ASSERT_GT(stroke, 60.0);
+      const double gas = (1.0 - fillage) * stroke;
+      const double released = 1.0 / k - gas * std::exp(-k * gas) / (1.0 - std::exp(-k * gas));
+      EXPECT_NEAR(g.pump.area() / (kFo * stroke), fillage + (released - 0.2293 / k) / stroke, 0.01);
+      EXPECT_LE(g.largestJump(), vapour.largestJump());
+      EXPECT_NEAR(g.peak() / vapour.peak(), 1.0, 0.05);
+      lowestPeak = std::min(lowestPeak, g.peak());
+      highestPeak = std::max(highestPeak, g.peak());
+    }
+    EXPECT_LT(highestPeak / lowestPeak, 1.05) << "type " << sp.type << ", " << sp.spm << " spm, fillage " << fillage;
+  }
+}
+
+}  // namespace
