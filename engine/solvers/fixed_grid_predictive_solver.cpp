@@ -228,6 +228,15 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
   double** cardLoad = cardPos ? c.cards.loads : nullptr;
   if (isRecorded || isLast) {
     auto sec = [nodes](int i) { return nodes[i].sectionIndex; };
+    // With hydrostatic loads asked for, a point's load is the rods' own
+    // stress: the fluid's pressure at its depth on the rod's cross-section
+    // there comes off. Point i lies at the depth of node i-1's lower end.
+    auto hydrostaticAt = [&](int i) {
+      if (!waveSettings.hydrostaticLoads || i == 0) return 0.0;
+      const double depth = nodes[i - 1].depth;
+      const int s = c.taperObj->GetRodSectionIndex(depth);
+      return s >= 0 ? c.GetBuoyancyForceAtDepth(depth, c.taperObj->items[s].area) : 0.0;
+    };
     const double* u = uNew;
     // Surface and pump as the explicit solver takes them.
     const double s0 = nodes[0].stiffness;
@@ -236,8 +245,9 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
                                     : s0 * (u[1] - u[0])) +
                                c.GetRwf();
     const double sp = nodes[m - 1].stiffness;
-    const double pumpLoad = sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
-                                                     : sp * (u[m] - u[m - 1]);
+    const double pumpLoad = (sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
+                                                      : sp * (u[m] - u[m - 1])) -
+                            hydrostaticAt(m);
     const double pumpPosition = -kInPerFt * u[m];
 
     if (isRecorded) {
@@ -272,7 +282,7 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
           stiffness = nodes[i - 1].stiffness;
           strain = sec(i - 1) == sec(i - 2) ? 1.5 * u[i] - 2.0 * u[i - 1] + 0.5 * u[i - 2] : u[i] - u[i - 1];
         }
-        const double load = stiffness * strain + nodes[i - 1].rwfBelow;
+        const double load = stiffness * strain + nodes[i - 1].rwfBelow - hydrostaticAt(i);
         if (isLast) widen(c.rodLoadMax, c.rodLoadMin, i, load);
         if (isRecorded && cardPos) {
           cardPos[i][k] = -kInPerFt * u[i];

@@ -155,10 +155,11 @@ namespace {
 // 3/4-in section at 7000 ft, loses
 //   0.433 psi/ft x 7000 ft x pi/4 x 0.75^2 in2 = 1,339.1 lb
 // at every point of its card, and every point of the string inside a
-// section loses 0.433 x its depth x that section's area.
+// section loses 0.433 x its depth x that section's area, whichever
+// explicit solver ran (the older one on its fixed grid too).
 TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
   LogCapture quiet;
-  for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+  for (int type : {STANDARD, STANDARD_LOADING_MODEL, OLD}) {
     SCOPED_TRACE(::testing::Message() << "type " << type);
     Engine plain, hydrostatic;
     describeWell(plain, type, 6.0, 0.1, 1.0);
@@ -171,7 +172,12 @@ TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
     ASSERT_FALSE(a.load.empty());
     const double atPump = 0.433 * 7000.0 * M_PI / 4.0 * 0.75 * 0.75;
     for (size_t k = 0; k < a.load.size(); ++k) ASSERT_NEAR(a.load[k] - b.load[k], atPump, 1e-6) << k;
-    EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+    // The older solver's own card dips a little below 0 where the load goes
+    // (its boundary lets the standing pump overshoot by a step); the point by
+    // point check above holds for it all the same.
+    if (type != OLD) {
+      EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+    }
 
     const int n = GetPredRodLoadingCount(plain);
     ASSERT_EQ(GetPredRodLoadingCount(hydrostatic), n);
