@@ -4,8 +4,11 @@
 // unit or the measured card's position series), points 1..M-1 take the
 // explicit step over each node's inertia term, and point M, the pump, comes
 // from the chamber's four-state older boundary (pump_state_machine.cpp),
-// which picks up and drops the fluid load over the free tubing's stretch or,
-// for a partly filled pump, along a compression sigmoid.
+// which picks up and drops the fluid load over the free tubing's stretch (a
+// partly filled pump without gas from where the plunger meets the liquid) or,
+// for a partly filled pump with gas, along a compression sigmoid. With
+// hydrostatic loads asked for, every point's load is less the fluid pressure
+// at its depth on the rod's area there.
 //
 // Displacements u are in feet, positive downwards; card positions are inches,
 // positive upwards (-12 u); loads are pounds, tension positive.

@@ -14,7 +14,8 @@
 // plunger's travel. The plunger never carries more than the fluid load. The experimental boundary is a variant of
 // that machine which lets slippage past the plunger soften the load; the older
 // solver's four-state boundary picks the load up and drops it over the free
-// tubing's stretch. The solvers start the chamber of a run, march the rod
+// tubing's stretch, a partly filled pump's from where the plunger meets the
+// liquid. The solvers start the chamber of a run, march the rod
 // string above it and store what it returns as the pump's displacement.
 //
 // Displacements u are in feet, positive downwards; card positions are inches,
@@ -669,7 +670,15 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
           if (e == 0.0) return noStretch();
           term = std::numeric_limits<double>::quiet_NaN();
         }
-        candidate = std::max(shaped ? positionFor(term) : releasePosition(base, pumpStateEntryPosition[2]), uc);
+        // A partly filled chamber without gas: the plunger falls through
+        // vapour with the load on until it meets the liquid, fillage x stroke
+        // above where loading began, and drops the load over the stretch
+        // below that.
+        double releaseFrom = pumpStateEntryPosition[2];
+        if (fillage < 1.0 && stroke > kMinShapedStrokeIn)
+          releaseFrom = std::max(releaseFrom, pumpStateEntryPosition[0] +
+                                                  fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]));
+        candidate = std::max(shaped ? positionFor(term) : releasePosition(base, releaseFrom), uc);
       }
       oldStateValues[3] = uc;
       const double f = force(candidate);

@@ -328,3 +328,35 @@ TEST(PumpLoad, GasInAPartlyFilledPumpShapesTheLoadAlongThePlungersOwnTravel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The older solver picks the load up and drops it over the free tubing's
+// stretch e = Fo / kt. A partly filled pump without gas keeps the load on the
+// downstroke until the plunger meets the liquid, fillage x stroke above the
+// bottom, and drops it over e below that; with the pick-up over e at the
+// bottom, the card is a parallelogram cut at the liquid, of area
+//   Fo (f S - e)
+// for a pump stroke S (f = 1: the full pump's Fo (S - e)).
+TEST(PumpLoad, TheOlderSolverDropsAPartlyFilledPumpsLoadWhereThePlungerMeetsTheLiquid) {
+  LogCapture quiet;
+  const TubingBase_t tubing{7000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 3.0e7, 0.0};
+  for (double spm : {2.0, 3.5}) {
+    for (double fillage : {1.0, 0.8, 0.5, 0.3}) {
+      SCOPED_TRACE(::testing::Message() << spm << " spm, fillage " << fillage);
+      Engine h;
+      describeWell(h, OLD, spm, 0.1, fillage);
+      ASSERT_EQ(SetPredTubings(h, &tubing, 1), 1);
+      const PumpCard card = predictPump(h);
+      ASSERT_FALSE(card.load.empty());
+      const double kt = GetWaveResults(h).pred.ktFree;  // lb/in
+      ASSERT_NEAR(kt, 3.0e7 * M_PI / 4.0 * (2.875 * 2.875 - 2.441 * 2.441) / (12.0 * 7000.0), 1.0);
+      const double stretch = kFo / kt;
+      const double stroke = card.stroke();
+      ASSERT_GT(stroke, 50.0);
+      EXPECT_NEAR(card.area() / (kFo * stroke), fillage - stretch / stroke, 0.015);
+    }
+  }
+}
+
+}  // namespace
