@@ -49,33 +49,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Far above the round-off of a pump force computed at its zero-force
 // position, far below any load that matters.
 constexpr double kForceRoundOffLb = 1e-6;
-// The older boundary lets the sigmoid's exponent run: an overflow to
-// infinity only takes the step to 0.
-constexpr double kUnclamped = std::numeric_limits<double>::infinity();
 // The standard loading model's pick-up shape, in inches of plunger travel.
 constexpr double kLoadingModelSteepness = 4.0;  // per in
 constexpr double kLoadingModelLeadIn = 1.0;     // centre of the shape before the start
 constexpr double kLoadingModelSpanIn = 3.0;     // travel over which the load comes on
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
-
-// Logistic step of steepness k (per inch) centred on r (in), the exponent held
-// within +-limit.
-double sigmoid(double x, double k, double r, double limit) {
-  const double e = std::clamp(-k * (x - r), -limit, limit);
-  return 1.0 / (1.0 + std::exp(e));
-}
-
-// The share of the full load strain that a sigmoid shape gives at x, scaled so
-// that the shape's value is 0 at `from` and fullStrain at `to`. The weight w
-// only conditions the test of a flat shape. 0 when the shape is flat or the
-// result is not finite.
-double shapedStrain(double sx, double sFrom, double sTo, double w, double fullStrain) {
-  const double den = w * (sTo - sFrom);
-  if (std::fabs(den) < kFlatShape) return 0.0;
-  const double v = w * (sx - sFrom) * (fullStrain / den);
-  return std::isfinite(v) ? v : 0.0;
-}
 
 // Pump travel (ft) over which the fluid load is picked up or dropped: the
 // bottom element's own stretch under it, or the free tubing's, at least
@@ -574,7 +553,6 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
   const double base = 2.0 * a1 - 0.5 * a2;
   const double z = base / 1.5;
   const double full = (eps * dx + base) / 1.5;
-  auto positionFor = [&](double strain) { return (strain * dx + base) / 1.5; };
   // The linear pick-up and release: the tubing's stretch is a spring of
   // fo / e lb/ft between the pump and its position at the state's entry, and
   // the pump sits where that spring and the bottom element carry the same
@@ -582,13 +560,22 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
   // stiff tubing over a long element cannot make the step overshoot.
   const double rodStiffness = 1.5 * ea / dx;  // lb/ft of pump travel
   const double tubingStiffness = e > 0.0 ? fo / e : 0.0;
-  auto pickUpPosition = [&](double base0, double entry) {
+  auto tubingPickUp = [&](double base0, double entry) {
     return (base0 * ea / dx + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
   };
-  auto releasePosition = [&](double base0, double entry) {
+  auto tubingRelease = [&](double base0, double entry) {
     return (base0 * ea / dx + fo + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
   };
   auto force = [&](double u) { return (1.5 * u - base) * ea / dx; };
+  // The gas shapes act on the plunger's own travel and are solved with the
+  // element at the new time level, as in the five-state machine: the
+  // element's EA stands in for its modulus over a unit area.
+  PumpStateContext element{};
+  element.uNewAbove = a1;
+  element.uNewAbove2 = a2;
+  element.pumpNodeArea = 1.0;
+  element.pumpNodeModulus = ea;
+  element.pumpElementLength = dx;
 
   const double k = compression;
   const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
@@ -620,20 +607,17 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       double candidate = uc;
       if (!standStill) {
         if (shaped) {
-          const double x0 = -kInPerFt * pumpStateEntryPosition[0];
-          const double x1 = x0 + std::min(0.5 / k, stroke * (1.0 - fillage));
-          const double r = x0 - 10.0 / k;
-          const double term =
-              shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x0, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), 1000.0 + eps, eps);
-          candidate = term < 0.0 ? uc : positionFor(term);
+          candidate = pickUpPosition(element, pumpStateEntryPosition[0], fo,
+                                     gasPickUpShape(k, stroke * (1.0 - fillage)));
         } else {
           if (e == 0.0) return noStretch();
-          candidate = pickUpPosition(base, pumpStateEntryPosition[0]);
+          candidate = tubingPickUp(base, pumpStateEntryPosition[0]);
         }
         candidate = std::min(candidate, uc);
       }
       const double f = force(candidate);
-      if (f >= fo) {
+      // A shaped pick-up ends at the full load exactly, not past it.
+      if (f >= fo - kForceRoundOffLb) {
         oldPumpState = Lifting;
         RecordEntry(1, full, step);
         result = full;
@@ -660,34 +644,47 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
     case Unloading: {
       double candidate = uc;
       if (!standStill) {
-        double term;
         if (shaped) {
+          // The fluid pound along the gas's shape as the plunger compresses
+          // it onto the liquid.
           const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
-          const double r = x1 - 10.0 / k;
-          const double xu = -kInPerFt * pumpStateEntryPosition[2];
-          term = shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), sigmoid(xu, k, r, kUnclamped), 1000.0 + eps, eps);
+          const LoadShape release = gasReleaseShape(k, x1, -kInPerFt * pumpStateEntryPosition[2]);
+          candidate = balancedPosition(element, fo, -x1 / kInPerFt,
+                                       [&](double w) { return fo * release.share(-kInPerFt * w); });
         } else {
           if (e == 0.0) return noStretch();
-          term = std::numeric_limits<double>::quiet_NaN();
+          // A partly filled chamber without gas: the plunger falls through
+          // vapour with the load on until it meets the liquid, fillage x
+          // stroke above where loading began, and drops the load over the
+          // stretch below that.
+          double releaseFrom = pumpStateEntryPosition[2];
+          if (fillage < 1.0 && stroke > kMinShapedStrokeIn)
+            releaseFrom = std::max(releaseFrom, pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] -
+                                                                                     pumpStateEntryPosition[0]));
+          candidate = tubingRelease(base, releaseFrom);
         }
-        // A partly filled chamber without gas: the plunger falls through
-        // vapour with the load on until it meets the liquid, fillage x stroke
-        // above where loading began, and drops the load over the stretch
-        // below that.
-        double releaseFrom = pumpStateEntryPosition[2];
-        if (fillage < 1.0 && stroke > kMinShapedStrokeIn)
-          releaseFrom = std::max(releaseFrom, pumpStateEntryPosition[0] +
-                                                  fillage * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]));
-        candidate = std::max(shaped ? positionFor(term) : releasePosition(base, releaseFrom), uc);
+        candidate = std::max(candidate, uc);
       }
       oldStateValues[3] = uc;
       const double f = force(candidate);
-      if (f <= 0.0) {
+      // The shaped release lets the last per cent go at once, as the state
+      // machine does.
+      if (f <= 0.0 || (shaped && f < 0.01 * fo)) {
         oldPumpState = Falling;
         RecordEntry(3, candidate, step);
         result = candidate;
+      } else if (f >= fo) {
+        result = full;
+        // The rods have taken the whole load up again before it was gone (a
+        // pound cut short by the turn at the bottom): the standing valve
+        // opens and the pump lifts, instead of waiting in the release for a
+        // liquid level it no longer reaches.
+        if (uc < up) {
+          oldPumpState = Lifting;
+          RecordEntry(1, full, step);
+        }
       } else {
-        result = f >= fo ? full : candidate;
+        result = candidate;
       }
       break;
     }

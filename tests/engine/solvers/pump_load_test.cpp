@@ -264,10 +264,19 @@ struct GasRun {
   }
 };
 
+// 2 7/8-in tubing hanging free to the pump: its stretch under Fo is
+// e = Fo / kt = 3,720 / 647 = 5.75 in.
+const TubingBase_t kFreeTubing{7000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 3.0e7, 0.0};
+
+// The older solver drops a partly filled pump's load without gas over the
+// free tubing's stretch, which it needs; the explicit ones run without.
 GasRun predictGas(int type, double spm, double fillage, double compression) {
   GasRun r;
   Engine h;
   describeWell(h, type, spm, 0.05, fillage);
+  if (type == OLD) {
+    EXPECT_EQ(SetPredTubings(h, &kFreeTubing, 1), 1);
+  }
   WaveParams_t p = GetWaveParams(h);
   p.compression = compression;
   EXPECT_EQ(SetWaveParams(h, p), 1);
@@ -293,13 +302,19 @@ GasRun predictGas(int type, double spm, double fillage, double compression) {
 // take the load off or put it on no faster than the vapour pound drops it at
 // the liquid, so no step of the polished-rod load is larger than the largest
 // step of that pound's card; and how the plunger lets the load go at the
-// bottom barely touches the peak load of the upstroke.
+// bottom barely touches the peak load of the upstroke. The older solver
+// (at the speeds it holds at) takes the same shapes and gives their area
+// within 3 %; its vapour pound goes over the tubing's stretch, which is no
+// bound on the gas's steps, and its boundary, which holds the pump while the
+// load goes, lets the load pass 0 by up to a step's compression of the
+// bottom element, a few per cent of Fo.
 TEST(PumpLoad, GasInAPartlyFilledPumpShapesTheLoadAlongThePlungersOwnTravel) {
   LogCapture quiet;
   struct Speed {
     int type;
     double spm;
-  } speeds[] = {{STANDARD, 2.0}, {STANDARD, 3.5}, {STANDARD, 6.0}, {STANDARD, 9.54}, {STANDARD_LOADING_MODEL, 3.5}};
+  } speeds[] = {{STANDARD, 2.0}, {STANDARD, 3.5}, {STANDARD, 6.0}, {STANDARD, 9.54}, {STANDARD_LOADING_MODEL, 3.5},
+                {OLD, 2.0},      {OLD, 3.5}};
   for (const Speed& sp : speeds) for (double fillage : {0.3, 0.5, 0.8}) {
     const GasRun vapour = predictGas(sp.type, sp.spm, fillage, 0.0);
     ASSERT_FALSE(vapour.surface.empty());
@@ -312,13 +327,16 @@ TEST(PumpLoad, GasInAPartlyFilledPumpShapesTheLoadAlongThePlungersOwnTravel) {
       ASSERT_FALSE(g.surface.empty());
       const auto mm = std::minmax_element(g.pump.load.begin(), g.pump.load.end());
       EXPECT_LE(*mm.second, 1.01 * kFo);
-      EXPECT_GE(*mm.first, -0.01 * kFo);
+      EXPECT_GE(*mm.first, (sp.type == OLD ? -0.06 : -0.01) * kFo);
       const double stroke = g.pump.stroke();
       ASSERT_GT(stroke, 60.0);
       const double gas = (1.0 - fillage) * stroke;
       const double released = 1.0 / k - gas * std::exp(-k * gas) / (1.0 - std::exp(-k * gas));
-      EXPECT_NEAR(g.pump.area() / (kFo * stroke), fillage + (released - 0.2293 / k) / stroke, 0.01);
-      EXPECT_LE(g.largestJump(), vapour.largestJump());
+      const double expected = fillage + (released - 0.2293 / k) / stroke;
+      EXPECT_NEAR(g.pump.area() / (kFo * stroke), expected, sp.type == OLD ? 0.03 : 0.01);
+      if (sp.type != OLD) {
+        EXPECT_LE(g.largestJump(), vapour.largestJump());
+      }
       EXPECT_NEAR(g.peak() / vapour.peak(), 1.0, 0.05);
       lowestPeak = std::min(lowestPeak, g.peak());
       highestPeak = std::max(highestPeak, g.peak());
@@ -340,13 +358,12 @@ namespace {
 // for a pump stroke S (f = 1: the full pump's Fo (S - e)).
 TEST(PumpLoad, TheOlderSolverDropsAPartlyFilledPumpsLoadWhereThePlungerMeetsTheLiquid) {
   LogCapture quiet;
-  const TubingBase_t tubing{7000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 3.0e7, 0.0};
   for (double spm : {2.0, 3.5}) {
     for (double fillage : {1.0, 0.8, 0.5, 0.3}) {
       SCOPED_TRACE(::testing::Message() << spm << " spm, fillage " << fillage);
       Engine h;
       describeWell(h, OLD, spm, 0.1, fillage);
-      ASSERT_EQ(SetPredTubings(h, &tubing, 1), 1);
+      ASSERT_EQ(SetPredTubings(h, &kFreeTubing, 1), 1);
       const PumpCard card = predictPump(h);
       ASSERT_FALSE(card.load.empty());
       const double kt = GetWaveResults(h).pred.ktFree;  // lb/in
