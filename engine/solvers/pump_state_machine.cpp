@@ -38,9 +38,6 @@ constexpr double kInPerFt = 12.0;
 // Entry positions closer than this (in) give no usable stroke for the
 // fillage and loading-model shapes.
 constexpr double kMinShapedStrokeIn = 2.0;
-// Denominators of the sigmoid ratio smaller than this mean a shape too flat
-// to use.
-constexpr double kFlatShape = 1e-10;
 constexpr int kTransitionGap = 2;  // steps that must pass between transitions
 constexpr int32_t kStrokeStartTransitionStep = -10;
 constexpr int32_t kStrokeStartEntryStep = -3;
