@@ -4,8 +4,11 @@
 // unit or the measured card's position series), points 1..M-1 take the
 // explicit step over each node's inertia term, and point M, the pump, comes
 // from the chamber's four-state older boundary (pump_state_machine.cpp),
-// which picks up and drops the fluid load over the free tubing's stretch or,
-// for a partly filled pump, along a compression sigmoid.
+// which picks up and drops the fluid load over the free tubing's stretch (a
+// partly filled pump without gas from where the plunger meets the liquid) or,
+// for a partly filled pump with gas, along a compression sigmoid. With
+// hydrostatic loads asked for, every point's load is less the fluid pressure
+// at its depth on the rod's area there.
 //
 // Displacements u are in feet, positive downwards; card positions are inches,
 // positive upwards (-12 u); loads are pounds, tension positive.
@@ -241,6 +244,15 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
     }
     const double* weightBelow = weight->below.data();  // lb, below point i+1
     auto sec = [nodes](int i) { return nodes[i].sectionIndex; };
+    // With hydrostatic loads asked for, a point's load is the rods' own
+    // stress: the fluid's pressure at its depth on the rod's cross-section
+    // there comes off. Point i lies at the depth of node i-1's lower end.
+    auto hydrostaticAt = [&](int i) {
+      if (!waveSettings.hydrostaticLoads || i == 0) return 0.0;
+      const double depth = nodes[i - 1].depth;
+      const int s = c.taperObj->GetRodSectionIndex(depth);
+      return s >= 0 ? c.GetBuoyancyForceAtDepth(depth, c.taperObj->items[s].area) : 0.0;
+    };
     const double* u = uNew;
     // Surface and pump as the explicit solver takes them.
     const double s0 = nodes[0].stiffness;
@@ -249,8 +261,9 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
                                     : s0 * (u[1] - u[0])) +
                                weight->whole;
     const double sp = nodes[m - 1].stiffness;
-    const double pumpLoad = sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
-                                                     : sp * (u[m] - u[m - 1]);
+    const double pumpLoad = (sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
+                                                      : sp * (u[m] - u[m - 1])) -
+                            hydrostaticAt(m);
     const double pumpPosition = -kInPerFt * u[m];
 
     if (isRecorded) {
@@ -285,7 +298,7 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
           stiffness = nodes[i - 1].stiffness;
           strain = sec(i - 1) == sec(i - 2) ? 1.5 * u[i] - 2.0 * u[i - 1] + 0.5 * u[i - 2] : u[i] - u[i - 1];
         }
-        const double load = stiffness * strain + weightBelow[i - 1];
+        const double load = stiffness * strain + weightBelow[i - 1] - hydrostaticAt(i);
         if (isLast) widen(c.rodLoadMax, c.rodLoadMin, i, load);
         if (isRecorded && cardPos) {
           cardPos[i][k] = -kInPerFt * u[i];

@@ -6,14 +6,16 @@
 // it, worked from the two grid points above the pump through the second-order
 // one-sided strain at the pump: the pump force of a displacement u is
 // (1.5 u - 2 a1 + 0.5 a2) / dx x E A. Partial fillage and gas compression
-// shape the pick-up and the release as sigmoids of the position; without gas
+// shape the pick-up and the release as sigmoids of the plunger's own
+// position, solved with the bottom element at the new time level; without gas
 // a partly filled chamber keeps its load down to the liquid and drops it
 // there; the tubing's stretch softens the linear pick-up and release; the
 // standard loading model picks the load up along a fixed shape of the
 // plunger's travel. The plunger never carries more than the fluid load. The experimental boundary is a variant of
 // that machine which lets slippage past the plunger soften the load; the older
 // solver's four-state boundary picks the load up and drops it over the free
-// tubing's stretch. The solvers start the chamber of a run, march the rod
+// tubing's stretch, a partly filled pump's from where the plunger meets the
+// liquid. The solvers start the chamber of a run, march the rod
 // string above it and store what it returns as the pump's displacement.
 //
 // Displacements u are in feet, positive downwards; card positions are inches,
@@ -36,9 +38,6 @@ constexpr double kInPerFt = 12.0;
 // Entry positions closer than this (in) give no usable stroke for the
 // fillage and loading-model shapes.
 constexpr double kMinShapedStrokeIn = 2.0;
-// Denominators of the sigmoid ratio smaller than this mean a shape too flat
-// to use.
-constexpr double kFlatShape = 1e-10;
 constexpr int kTransitionGap = 2;  // steps that must pass between transitions
 constexpr int32_t kStrokeStartTransitionStep = -10;
 constexpr int32_t kStrokeStartEntryStep = -3;
@@ -47,36 +46,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Far above the round-off of a pump force computed at its zero-force
 // position, far below any load that matters.
 constexpr double kForceRoundOffLb = 1e-6;
-// Bounds of the sigmoid exponent: the state machine's pick-up and release
-// keep exp finite or let it saturate cleanly; the older boundary lets it run
-// (an overflow to infinity only takes the step to 0).
-constexpr double kClampLoading = 1500.0;
-constexpr double kClampUnloading = 500.0;
-constexpr double kUnclamped = std::numeric_limits<double>::infinity();
 // The standard loading model's pick-up shape, in inches of plunger travel.
 constexpr double kLoadingModelSteepness = 4.0;  // per in
 constexpr double kLoadingModelLeadIn = 1.0;     // centre of the shape before the start
 constexpr double kLoadingModelSpanIn = 3.0;     // travel over which the load comes on
 
 bool positiveFinite(double x) { return std::isfinite(x) && x > 0.0; }
-
-// Logistic step of steepness k (per inch) centred on r (in), the exponent held
-// within +-limit.
-double sigmoid(double x, double k, double r, double limit) {
-  const double e = std::clamp(-k * (x - r), -limit, limit);
-  return 1.0 / (1.0 + std::exp(e));
-}
-
-// The share of the full load strain that a sigmoid shape gives at x, scaled so
-// that the shape's value is 0 at `from` and fullStrain at `to`. The weight w
-// only conditions the test of a flat shape. 0 when the shape is flat or the
-// result is not finite.
-double shapedStrain(double sx, double sFrom, double sTo, double w, double fullStrain) {
-  const double den = w * (sTo - sFrom);
-  if (std::fabs(den) < kFlatShape) return 0.0;
-  const double v = w * (sx - sFrom) * (fullStrain / den);
-  return std::isfinite(v) ? v : 0.0;
-}
 
 // Pump travel (ft) over which the fluid load is picked up or dropped: the
 // bottom element's own stretch under it, or the free tubing's, at least
@@ -103,42 +78,77 @@ double pumpForce(const PumpStateContext& c, double u) {
          c.pumpNodeArea;
 }
 
-// The standard loading model's pick-up: the fluid load comes on along a
-// fixed shape of the plunger's own travel s (in) since loading began, 4 per
-// inch, centred 1 in before that point and complete at 3 in, so that most of
-// it is on within the first inch. The shape acts as a spring between the
-// plunger and where loading began, in series with the bottom element; the
-// pump displacement is where the two carry the same force at the new time
-// level. Solved together like this the boundary is never stiffer than the
-// element, which keeps the explicit step stable; a shape read off the grid
-// point above the pump instead adds its full stiffness to that point and
-// sets the string ringing at the step's own frequency.
-double loadingModelShare(double sIn) {
-  if (!(sIn > 0.0)) return 0.0;
-  if (sIn >= kLoadingModelSpanIn) return 1.0;
-  auto sigma = [](double x) { return 1.0 / (1.0 + std::exp(-kLoadingModelSteepness * (x + kLoadingModelLeadIn))); };
-  return (sigma(sIn) - sigma(0.0)) / (sigma(kLoadingModelSpanIn) - sigma(0.0));
+// A shape of the load against the plunger's travel: a logistic curve of
+// steepness k (per in) centred on `centre`, scaled to 0 at `from` and 1 at
+// `to` (in) and held within 0..1 outside them. Worked through the curve's
+// complement 1 / (1 + exp(k (x - centre))), which keeps its digits where the
+// curve itself stands within a hair of 1, as the gas shapes do.
+struct LoadShape {
+  double k;
+  double centre;
+  double from;
+  double to;
+
+  double share(double x) const {
+    auto rest = [&](double y) { return 1.0 / (1.0 + std::exp(std::min(k * (y - centre), 700.0))); };
+    const double den = rest(from) - rest(to);
+    if (!(den > 0.0) || !std::isfinite(den)) return x >= to ? 1.0 : 0.0;  // a step
+    const double v = (rest(from) - rest(x)) / den;
+    return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0;
+  }
+};
+
+// The standard loading model's pick-up over the plunger's own travel s (in)
+// since loading began: 4 per inch, centred 1 in before that point and
+// complete at 3 in, so that most of the load is on within the first inch.
+constexpr LoadShape kLoadingModelShape{kLoadingModelSteepness, -kLoadingModelLeadIn, 0.0, kLoadingModelSpanIn};
+
+// Gas in a partly filled chamber (compression k per inch): on the upstroke
+// the load comes on once the plunger has travelled s (in) far enough to
+// expand it, within min(0.5 / k, the gas's share of the stroke); on the
+// downstroke it goes as the plunger compresses the gas down onto the liquid.
+LoadShape gasPickUpShape(double k, double gasSpanIn) {
+  return LoadShape{k, -10.0 / k, 0.0, std::min(0.5 / k, gasSpanIn)};
+}
+LoadShape gasReleaseShape(double k, double liquidIn, double topIn) {
+  return LoadShape{k, liquidIn - 10.0 / k, liquidIn, topIn};
 }
 
-double loadingModelPosition(const PumpStateContext& c, double ref0, double fo) {
+// A shape acts as a spring between the plunger and the place it is measured
+// from, in series with the bottom element: the pump displacement is where
+// the element and the shape carry the same force at the new time level.
+// shapeForce(u) (lb, 0..fo) does not rise as u goes down; the element's force
+// rises from 0 at the zero-force position z to fo at the full-load position,
+// so they cross once in between (at `below` at the latest, where the shape
+// has no load left). Solved together like this the boundary is never stiffer
+// than the element, which keeps the explicit step stable; a shape read off
+// the grid point above the pump instead adds its full stiffness, several Fo
+// per inch, to that point and sets the string ringing at the step's own
+// frequency.
+template <class ShapeForce>
+double balancedPosition(const PumpStateContext& c, double fo, double below, ShapeForce shapeForce) {
   const double z = zeroForcePosition(c);
-  // The rods have pushed the pump below where loading began: no load.
-  if (!(z < ref0)) return z;
-  // The element's force rises with u, the shape's falls: one crossing
-  // between the zero-force position and where loading began (or the full
-  // load, whichever comes first).
+  // The rods have pushed the pump below where the shape leaves no load.
+  if (!(z < below)) return z;
+  const double full = positionForStrain(c, fo / (c.pumpNodeModulus * c.pumpNodeArea));
+  // The shape still asks for the full load where the element carries it.
+  if (full <= below && shapeForce(full) >= fo) return full;
   double lo = z;
-  double hi = ref0;
+  double hi = std::min(below, full);
   for (int i = 0; i < 100 && hi - lo > 1e-12; ++i) {
     const double mid = 0.5 * (lo + hi);
-    const double rodForce = pumpForce(c, mid);
-    const double shapeForce = fo * loadingModelShare(kInPerFt * (ref0 - mid));
-    if (rodForce < shapeForce)
+    if (pumpForce(c, mid) < shapeForce(mid))
       lo = mid;
     else
       hi = mid;
   }
   return 0.5 * (lo + hi);
+}
+
+// A pick-up along `shape` of the plunger's own travel since ref0, where
+// loading began.
+double pickUpPosition(const PumpStateContext& c, double ref0, double fo, const LoadShape& shape) {
+  return balancedPosition(c, fo, ref0, [&](double u) { return fo * shape.share(kInPerFt * (ref0 - u)); });
 }
 
 }  // namespace
@@ -196,20 +206,12 @@ double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
 
   // Stroke between the last Loading and Unloading entries, in inches upward.
   const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
-  const double x0 = -kInPerFt * pumpStateEntryPosition[0];
-  const double x = -kInPerFt * ctx.uNewAbove;
   if (fillage < 1.0) {
     const double k = compression;
-    if (stroke > kMinShapedStrokeIn && k > 0.0) {
-      // Gas in the chamber compresses before the travelling valve closes.
-      const double x1 = x0 + std::min(0.5 / k, stroke * (1.0 - fillage));
-      const double r = x0 - 10.0 / k;
-      const double v = shapedStrain(sigmoid(x, k, r, kClampLoading), sigmoid(x0, k, r, kClampLoading), sigmoid(x1, k, r, kClampLoading),
-                                    1000.0 + fullStrain, fullStrain);
-      u = positionForStrain(ctx, std::max(0.0, v));
-    }
+    if (stroke > kMinShapedStrokeIn && k > 0.0)
+      u = pickUpPosition(ctx, ref0, fo, gasPickUpShape(k, stroke * (1.0 - fillage)));
   } else if (loadingModel && stroke > kMinShapedStrokeIn) {
-    u = loadingModelPosition(ctx, ref0, fo);
+    u = pickUpPosition(ctx, ref0, fo, kLoadingModelShape);
   }
   // The standing valve opens once the chamber pressure falls below the
   // intake's: the plunger never carries more than the fluid load, however
@@ -221,8 +223,8 @@ double PumpChamber::DeterminePumpStateFromLoading(const PumpStateContext& ctx) {
     TransitionPumpState(ctx, Falling);
   } else {
     pumpStateRefValue[1] = ctx.uCurPump;
-    const double stress = (1.5 * u - 2.0 * ctx.uNewAbove + 0.5 * ctx.uNewAbove2) / dx * ctx.pumpNodeModulus;
-    if (stress >= fo / ctx.pumpNodeArea && (ctx.redispatched || ctx.step - pumpStateEntryStep[0] > kTransitionGap) &&
+    // A shaped pick-up ends at the full load exactly, not past it.
+    if (pumpForce(ctx, u) >= fo - kForceRoundOffLb && (ctx.redispatched || ctx.step - pumpStateEntryStep[0] > kTransitionGap) &&
         ctx.transitionAllowed) {
       TransitionPumpState(ctx, Lifting);
       RecordEntry(1, std::min(u, full), ctx.step);
@@ -286,18 +288,14 @@ double PumpChamber::DeterminePumpStateFromUnloading(const PumpStateContext& ctx)
   } else if (fillage < 1.0 && stroke > kMinShapedStrokeIn) {
     // With gas the chamber keeps the load until the plunger meets the liquid
     // fillage x stroke above the bottom and lets it go along the gas's shape:
-    // the fluid pound.
+    // the fluid pound. The shape follows the plunger's own position.
     const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
-    const double xu = -kInPerFt * pumpStateEntryPosition[2];
-    const double x = -kInPerFt * ctx.uNewAbove;
-    const double r = x1 - 10.0 / k;
-    const double q = shapedStrain(sigmoid(x, k, r, kClampUnloading), sigmoid(x1, k, r, kClampUnloading), sigmoid(xu, k, r, kClampUnloading),
-                                  1000.0 + fullStrain, fullStrain);
-    if (q < 0.01 * fullStrain) {
+    const LoadShape release = gasReleaseShape(k, x1, -kInPerFt * pumpStateEntryPosition[2]);
+    u = balancedPosition(ctx, fo, -x1 / kInPerFt,
+                         [&](double w) { return fo * release.share(-kInPerFt * w); });
+    if (pumpForce(ctx, u) < 0.01 * fo) {
       u = z;
       if (ctx.transitionAllowed) enterFalling();
-    } else {
-      u = positionForStrain(ctx, q);
     }
   }
 
@@ -552,7 +550,6 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
   const double base = 2.0 * a1 - 0.5 * a2;
   const double z = base / 1.5;
   const double full = (eps * dx + base) / 1.5;
-  auto positionFor = [&](double strain) { return (strain * dx + base) / 1.5; };
   // The linear pick-up and release: the tubing's stretch is a spring of
   // fo / e lb/ft between the pump and its position at the state's entry, and
   // the pump sits where that spring and the bottom element carry the same
@@ -560,13 +557,22 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
   // stiff tubing over a long element cannot make the step overshoot.
   const double rodStiffness = 1.5 * ea / dx;  // lb/ft of pump travel
   const double tubingStiffness = e > 0.0 ? fo / e : 0.0;
-  auto pickUpPosition = [&](double base0, double entry) {
+  auto tubingPickUp = [&](double base0, double entry) {
     return (base0 * ea / dx + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
   };
-  auto releasePosition = [&](double base0, double entry) {
+  auto tubingRelease = [&](double base0, double entry) {
     return (base0 * ea / dx + fo + tubingStiffness * entry) / (rodStiffness + tubingStiffness);
   };
   auto force = [&](double u) { return (1.5 * u - base) * ea / dx; };
+  // The gas shapes act on the plunger's own travel and are solved with the
+  // element at the new time level, as in the five-state machine: the
+  // element's EA stands in for its modulus over a unit area.
+  PumpStateContext element{};
+  element.uNewAbove = a1;
+  element.uNewAbove2 = a2;
+  element.pumpNodeArea = 1.0;
+  element.pumpNodeModulus = ea;
+  element.pumpElementLength = dx;
 
   const double k = compression;
   const double stroke = -kInPerFt * (pumpStateEntryPosition[2] - pumpStateEntryPosition[0]);
@@ -598,20 +604,17 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
       double candidate = uc;
       if (!standStill) {
         if (shaped) {
-          const double x0 = -kInPerFt * pumpStateEntryPosition[0];
-          const double x1 = x0 + std::min(0.5 / k, stroke * (1.0 - fillage));
-          const double r = x0 - 10.0 / k;
-          const double term =
-              shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x0, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), 1000.0 + eps, eps);
-          candidate = term < 0.0 ? uc : positionFor(term);
+          candidate = pickUpPosition(element, pumpStateEntryPosition[0], fo,
+                                     gasPickUpShape(k, stroke * (1.0 - fillage)));
         } else {
           if (e == 0.0) return noStretch();
-          candidate = pickUpPosition(base, pumpStateEntryPosition[0]);
+          candidate = tubingPickUp(base, pumpStateEntryPosition[0]);
         }
         candidate = std::min(candidate, uc);
       }
       const double f = force(candidate);
-      if (f >= fo) {
+      // A shaped pick-up ends at the full load exactly, not past it.
+      if (f >= fo - kForceRoundOffLb) {
         oldPumpState = Lifting;
         RecordEntry(1, full, step);
         result = full;
@@ -638,26 +641,47 @@ void PumpChamber::DeterminePumpStateChangeOld(const WaveConfig& config, int step
     case Unloading: {
       double candidate = uc;
       if (!standStill) {
-        double term;
         if (shaped) {
+          // The fluid pound along the gas's shape as the plunger compresses
+          // it onto the liquid.
           const double x1 = -kInPerFt * pumpStateEntryPosition[0] + fillage * stroke;
-          const double r = x1 - 10.0 / k;
-          const double xu = -kInPerFt * pumpStateEntryPosition[2];
-          term = shapedStrain(sigmoid(-kInPerFt * uc, k, r, kUnclamped), sigmoid(x1, k, r, kUnclamped), sigmoid(xu, k, r, kUnclamped), 1000.0 + eps, eps);
+          const LoadShape release = gasReleaseShape(k, x1, -kInPerFt * pumpStateEntryPosition[2]);
+          candidate = balancedPosition(element, fo, -x1 / kInPerFt,
+                                       [&](double w) { return fo * release.share(-kInPerFt * w); });
         } else {
           if (e == 0.0) return noStretch();
-          term = std::numeric_limits<double>::quiet_NaN();
+          // A partly filled chamber without gas: the plunger falls through
+          // vapour with the load on until it meets the liquid, fillage x
+          // stroke above where loading began, and drops the load over the
+          // stretch below that.
+          double releaseFrom = pumpStateEntryPosition[2];
+          if (fillage < 1.0 && stroke > kMinShapedStrokeIn)
+            releaseFrom = std::max(releaseFrom, pumpStateEntryPosition[0] + fillage * (pumpStateEntryPosition[2] -
+                                                                                     pumpStateEntryPosition[0]));
+          candidate = tubingRelease(base, releaseFrom);
         }
-        candidate = std::max(shaped ? positionFor(term) : releasePosition(base, pumpStateEntryPosition[2]), uc);
+        candidate = std::max(candidate, uc);
       }
       oldStateValues[3] = uc;
       const double f = force(candidate);
-      if (f <= 0.0) {
+      // The shaped release lets the last per cent go at once, as the state
+      // machine does.
+      if (f <= 0.0 || (shaped && f < 0.01 * fo)) {
         oldPumpState = Falling;
         RecordEntry(3, candidate, step);
         result = candidate;
+      } else if (f >= fo) {
+        result = full;
+        // The rods have taken the whole load up again before it was gone (a
+        // pound cut short by the turn at the bottom): the standing valve
+        // opens and the pump lifts, instead of waiting in the release for a
+        // liquid level it no longer reaches.
+        if (uc < up) {
+          oldPumpState = Lifting;
+          RecordEntry(1, full, step);
+        }
       } else {
-        result = f >= fo ? full : candidate;
+        result = candidate;
       }
       break;
     }

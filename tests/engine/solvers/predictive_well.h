@@ -87,8 +87,11 @@ class PredictiveWell : public ::testing::Test {
     const double xu = -12.0 * v.pumpChamber.pumpStateEntryPosition[2];
     const double liquid = x0 + v.fillage * (xu - x0);
     ASSERT_GT(xu - x0, 80.0);
-    // The machine reads the position at the point above the pump, which under
-    // the full load stands one element's stretch (0.8 in) above the pump.
+    // The load is gone where the plunger itself meets the liquid. The
+    // entries read here are those the run ended on: a pump settling at the
+    // bottom of the last stroke may have entered loading again up to an inch
+    // from where the stroke's own loading began, which moves this liquid
+    // level by half that.
     EXPECT_NEAR(-12.0 * v.pumpChamber.pumpStateEntryPosition[3], liquid, 1.5);
     int throughGas = 0;
     for (int k = 0; k < c.pointCount; ++k) {

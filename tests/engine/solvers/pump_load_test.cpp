@@ -155,10 +155,11 @@ namespace {
 // 3/4-in section at 7000 ft, loses
 //   0.433 psi/ft x 7000 ft x pi/4 x 0.75^2 in2 = 1,339.1 lb
 // at every point of its card, and every point of the string inside a
-// section loses 0.433 x its depth x that section's area.
+// section loses 0.433 x its depth x that section's area, whichever
+// explicit solver ran (the older one on its fixed grid too).
 TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
   LogCapture quiet;
-  for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+  for (int type : {STANDARD, STANDARD_LOADING_MODEL, OLD}) {
     SCOPED_TRACE(::testing::Message() << "type " << type);
     Engine plain, hydrostatic;
     describeWell(plain, type, 6.0, 0.1, 1.0);
@@ -171,7 +172,12 @@ TEST(PumpLoad, TheHydrostaticTermIsThePressureAtEachDepthOnTheRodThere) {
     ASSERT_FALSE(a.load.empty());
     const double atPump = 0.433 * 7000.0 * M_PI / 4.0 * 0.75 * 0.75;
     for (size_t k = 0; k < a.load.size(); ++k) ASSERT_NEAR(a.load[k] - b.load[k], atPump, 1e-6) << k;
-    EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+    // The older solver's own card dips a little below 0 where the load goes
+    // (its boundary lets the standing pump overshoot by a step); the point by
+    // point check above holds for it all the same.
+    if (type != OLD) {
+      EXPECT_NEAR(*std::min_element(b.load.begin(), b.load.end()), -atPump, 0.01 * kFo);
+    }
 
     const int n = GetPredRodLoadingCount(plain);
     ASSERT_EQ(GetPredRodLoadingCount(hydrostatic), n);
@@ -236,6 +242,136 @@ TEST(PumpLoad, ARunThatLeavesTheSurveysFrictionOutSaysSoOnce) {
     if (k.notes) {
       const std::string algorithm = "algorithm " + std::to_string(k.type) + " leaves it out";
       EXPECT_EQ(linesWith(lines, algorithm), 1);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct GasRun {
+  PumpCard pump;
+  std::vector<double> surface;  // lb, the polished-rod load at every point
+  double peak() const { return *std::max_element(surface.begin(), surface.end()); }
+  // Largest change of the polished-rod load between two consecutive points
+  // of the closed card.
+  double largestJump() const {
+    double j = 0.0;
+    for (size_t i = 0; i < surface.size(); ++i)
+      j = std::max(j, std::fabs(surface[(i + 1) % surface.size()] - surface[i]));
+    return j;
+  }
+};
+
+// 2 7/8-in tubing hanging free to the pump: its stretch under Fo is
+// e = Fo / kt = 3,720 / 647 = 5.75 in.
+const TubingBase_t kFreeTubing{7000.0, 2.441, 2.875, 6.5, 0.0, 0.0, 3.0e7, 0.0};
+
+// The older solver drops a partly filled pump's load without gas over the
+// free tubing's stretch, which it needs; the explicit ones run without.
+GasRun predictGas(int type, double spm, double fillage, double compression) {
+  GasRun r;
+  Engine h;
+  describeWell(h, type, spm, 0.05, fillage);
+  if (type == OLD) {
+    EXPECT_EQ(SetPredTubings(h, &kFreeTubing, 1), 1);
+  }
+  WaveParams_t p = GetWaveParams(h);
+  p.compression = compression;
+  EXPECT_EQ(SetWaveParams(h, p), 1);
+  r.pump = predictPump(h);
+  const int n = GetPredDynoPointCount(h);
+  if (n <= 0) return r;
+  std::vector<double> x(n);
+  r.surface.resize(n);
+  EXPECT_EQ(GetPredDyno(h, x.data(), r.surface.data()), 1);
+  return r;
+}
+
+// Gas in a partly filled pump, compression k per inch and fillage f: on the
+// upstroke the load comes on as the plunger expands the gas, within
+// min(0.5 / k, the gas's share of the stroke) in of its own travel; on the
+// downstroke it goes as the plunger compresses the gas onto the liquid,
+// 1 - exp(-k d) of Fo still on d inches above it. Over a pump stroke S the
+// card's area is then, by hand, with the gas's share of the stroke
+// D = (1 - f) S and the release shape 1 - (1 - exp(-k d)) / (1 - exp(-k D)),
+//   f Fo S + Fo (1/k - D exp(-k D) / (1 - exp(-k D)))   (the release)
+//          - 0.2293 Fo / k   (the pick-up: 0.5/k - (0.5/k - 0.3935/k) / 0.3935),
+// above the vapour pound's f Fo S and below the full pump's Fo S. The shapes
+// take the load off or put it on no faster than the vapour pound drops it at
+// the liquid, so no step of the polished-rod load is larger than the largest
+// step of that pound's card; and how the plunger lets the load go at the
+// bottom barely touches the peak load of the upstroke. The older solver
+// (at the speeds it holds at) takes the same shapes and gives their area
+// within 3 %; its vapour pound goes over the tubing's stretch, which is no
+// bound on the gas's steps, and its boundary, which holds the pump while the
+// load goes, lets the load pass 0 by up to a step's compression of the
+// bottom element, a few per cent of Fo.
+TEST(PumpLoad, GasInAPartlyFilledPumpShapesTheLoadAlongThePlungersOwnTravel) {
+  LogCapture quiet;
+  struct Speed {
+    int type;
+    double spm;
+  } speeds[] = {{STANDARD, 2.0}, {STANDARD, 3.5}, {STANDARD, 6.0}, {STANDARD, 9.54}, {STANDARD_LOADING_MODEL, 3.5},
+                {OLD, 2.0},      {OLD, 3.5}};
+  for (const Speed& sp : speeds) for (double fillage : {0.3, 0.5, 0.8}) {
+    const GasRun vapour = predictGas(sp.type, sp.spm, fillage, 0.0);
+    ASSERT_FALSE(vapour.surface.empty());
+    double lowestPeak = 1e30, highestPeak = 0.0;
+    for (double k : {0.2, 0.5, 1.0, 2.0, 5.0}) {
+      SCOPED_TRACE(::testing::Message() << "type " << sp.type << ", " << sp.spm << " spm, fillage " << fillage
+                                        << ", compression " << k);
+      const GasRun g = predictGas(sp.type, sp.spm, fillage, k);
+      ASSERT_FALSE(g.pump.load.empty());
+      ASSERT_FALSE(g.surface.empty());
+      const auto mm = std::minmax_element(g.pump.load.begin(), g.pump.load.end());
+      EXPECT_LE(*mm.second, 1.01 * kFo);
+      EXPECT_GE(*mm.first, (sp.type == OLD ? -0.06 : -0.01) * kFo);
+      const double stroke = g.pump.stroke();
+      ASSERT_GT(stroke, 60.0);
+      const double gas = (1.0 - fillage) * stroke;
+      const double released = 1.0 / k - gas * std::exp(-k * gas) / (1.0 - std::exp(-k * gas));
+      const double expected = fillage + (released - 0.2293 / k) / stroke;
+      EXPECT_NEAR(g.pump.area() / (kFo * stroke), expected, sp.type == OLD ? 0.03 : 0.01);
+      if (sp.type != OLD) {
+        EXPECT_LE(g.largestJump(), vapour.largestJump());
+      }
+      EXPECT_NEAR(g.peak() / vapour.peak(), 1.0, 0.05);
+      lowestPeak = std::min(lowestPeak, g.peak());
+      highestPeak = std::max(highestPeak, g.peak());
+    }
+    EXPECT_LT(highestPeak / lowestPeak, 1.05) << "type " << sp.type << ", " << sp.spm << " spm, fillage " << fillage;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The older solver picks the load up and drops it over the free tubing's
+// stretch e = Fo / kt. A partly filled pump without gas keeps the load on the
+// downstroke until the plunger meets the liquid, fillage x stroke above the
+// bottom, and drops it over e below that; with the pick-up over e at the
+// bottom, the card is a parallelogram cut at the liquid, of area
+//   Fo (f S - e)
+// for a pump stroke S (f = 1: the full pump's Fo (S - e)).
+TEST(PumpLoad, TheOlderSolverDropsAPartlyFilledPumpsLoadWhereThePlungerMeetsTheLiquid) {
+  LogCapture quiet;
+  for (double spm : {2.0, 3.5}) {
+    for (double fillage : {1.0, 0.8, 0.5, 0.3}) {
+      SCOPED_TRACE(::testing::Message() << spm << " spm, fillage " << fillage);
+      Engine h;
+      describeWell(h, OLD, spm, 0.1, fillage);
+      ASSERT_EQ(SetPredTubings(h, &kFreeTubing, 1), 1);
+      const PumpCard card = predictPump(h);
+      ASSERT_FALSE(card.load.empty());
+      const double kt = GetWaveResults(h).pred.ktFree;  // lb/in
+      ASSERT_NEAR(kt, 3.0e7 * M_PI / 4.0 * (2.875 * 2.875 - 2.441 * 2.441) / (12.0 * 7000.0), 1.0);
+      const double stretch = kFo / kt;
+      const double stroke = card.stroke();
+      ASSERT_GT(stroke, 50.0);
+      EXPECT_NEAR(card.area() / (kFo * stroke), fillage - stretch / stroke, 0.015);
     }
   }
 }

@@ -194,18 +194,27 @@ TEST_F(PumpStateMachine, PartialFillageHoldsTheLoadUntilThePlungerMeetsTheLiquid
   ch.pumpStateEntryPosition[2] = -100.0 / 12.0;
   ch.pumpStateRefValue[2] = -100.0 / 12.0;
   const double gap = 0.001;  // element above nearly unstretched
-  auto at = [&](double inches, int step) {
+  auto at = [&](double inches, int step, double* u = nullptr) {
     v.predConfig.pumpState = Unloading;
     const double a1 = -inches / 12.0;
-    const double u = ch.DeterminePumpStateFromUnloading(context(a1, a1 - gap, a1, step));
-    return force(u, a1, a1 - gap);
+    const double w = ch.DeterminePumpStateFromUnloading(context(a1, a1 - gap, a1, step));
+    if (u) *u = w;
+    return force(w, a1, a1 - gap);
   };
   // Well above the liquid the chamber still holds the load.
   EXPECT_NEAR(at(80.0, 10), ch.fo, 0.01 * ch.fo);
   EXPECT_NEAR(at(55.0, 20), ch.fo, 0.01 * ch.fo);
   EXPECT_EQ(state(), Unloading);
-  // Within a few inches of it the load goes: 1 - exp(-k (x - x1)) of it.
-  EXPECT_NEAR(at(50.5, 30), ch.fo * (1.0 - std::exp(-2.0 * 0.5)), 0.01 * ch.fo);
+  // Within a few inches of it the load goes: 1 - exp(-k (x - x1)) of it at
+  // the plunger's own position x. The element above carries the same load,
+  // so the plunger stands its stretch (up to 0.52 in) below the point above:
+  // with that point 0.5 in above the liquid the plunger is about 0.28 in
+  // above it and carries some 0.43 fo, not the 0.63 fo of the point above.
+  double u = 0.0;
+  const double f = at(50.5, 30, &u);
+  EXPECT_NEAR(f, ch.fo * (1.0 - std::exp(-2.0 * (-12.0 * u - 50.0))), 0.01 * ch.fo);
+  EXPECT_GT(f, 0.35 * ch.fo);
+  EXPECT_LT(f, 0.5 * ch.fo);
   // At the liquid it is gone and the pump falls from its zero-force position.
   EXPECT_NEAR(at(50.0, 40), 0.0, 1e-6);
   EXPECT_EQ(state(), Falling);
