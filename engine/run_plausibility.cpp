@@ -73,6 +73,12 @@ class Visitor {
       report(code, value, 0.0, stops, "%s %g %s outside %g..%g", what, value, unit, lo, hi);
   }
 
+  // A value that must not exceed max (a NaN does); unit may be "".
+  void atMost(int code, double value, double max, unsigned stops, const char* what, const char* unit) {
+    if (!(value <= max))
+      report(code, value, max, stops, "%s %g%s%s above %g", what, value, *unit ? " " : "", unit, max);
+  }
+
  private:
   const std::function<void(const InputIssue&)>& visit_;
 };
@@ -107,9 +113,7 @@ void checkSide(Visitor& out, const WaveConfig& c, int side, unsigned stops) {
 
 void checkFluid(Visitor& out, const WaveConfig& c, int side, unsigned stops) {
   // An SG of 0 or below is a warning of its own (5001, 5002).
-  if (!(c.sgFluid <= kMaxSpecificGravity))
-    out.report(5007 + side, c.sgFluid, kMaxSpecificGravity, stops, "specific gravity %g above %g", c.sgFluid,
-               kMaxSpecificGravity);
+  out.atMost(5007 + side, c.sgFluid, kMaxSpecificGravity, stops, "specific gravity", "");
   out.range(5009 + side, c.fluidLevel, 0.0, kMaxFluidLevelFt, stops, "fluid level", "ft");
   out.range(5011 + side, c.pressureTubing, kMinHeadPressurePsi, kMaxHeadPressurePsi, stops, "tubing pressure",
             "psi");
@@ -130,12 +134,8 @@ void ForEachInputOutOfRange(const vorn& v, const std::function<void(const InputI
   if (hasCard) checkSide(out, v.measConfig, 0, kDiagnostic);
   checkSide(out, v.predConfig, 1, kPrediction);
 
-  if (hasCard && !(v.measConfig.spm <= kMaxSpm))
-    out.report(3004, v.measConfig.spm, kMaxSpm, kDiagnostic, "pumping speed %g strokes/min above %g",
-               v.measConfig.spm, kMaxSpm);
-  if (!(v.predConfig.spm <= kMaxSpm))
-    out.report(3005, v.predConfig.spm, kMaxSpm, kPrediction, "pumping speed %g strokes/min above %g",
-               v.predConfig.spm, kMaxSpm);
+  if (hasCard) out.atMost(3004, v.measConfig.spm, kMaxSpm, kDiagnostic, "pumping speed", "strokes/min");
+  out.atMost(3005, v.predConfig.spm, kMaxSpm, kPrediction, "pumping speed", "strokes/min");
   const TaperObj* predRods = v.predConfig.taperObj.get();
   if (v.predAlgorithm() == OLD && predRods && predRods->totalLength > 0.0) {
     const double nOverNo = v.predConfig.spm * predRods->totalLength / 245000.0;
@@ -147,8 +147,7 @@ void ForEachInputOutOfRange(const vorn& v, const std::function<void(const InputI
 
   if (hasCard) checkFluid(out, v.measConfig, 0, kDiagnostic);
   checkFluid(out, v.predConfig, 1, kPrediction);
-  if (!(v.fo <= kMaxFoLb))
-    out.report(5015, v.fo, kMaxFoLb, kPrediction, "fluid load Fo %g lb above %g", v.fo, kMaxFoLb);
+  out.atMost(5015, v.fo, kMaxFoLb, kPrediction, "fluid load Fo", "lb");
 
   // Drag along the string enters every card, diagnosed or predicted. A
   // negative or NaN coefficient is read as no drag; only a large one is wrong.

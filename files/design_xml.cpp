@@ -134,6 +134,15 @@ void setChildNumber(pugi::xml_node& parent, const char* name, double value) {
   setChildText(parent, name, formatFixed(value).c_str());
 }
 
+bool readChecked(const char* format, const std::function<bool()>& read) {
+  try {
+    return read();
+  } catch (const Refusal& r) {
+    Logme("%s design refused: %s: %s", format, r.where.c_str(), r.expected.c_str());
+    return false;
+  }
+}
+
 bool parseInPlace(pugi::xml_document& document, char* text, const char* format) {
   if (!text) {
     Logme("%s design text missing", format);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -32,12 +33,17 @@ int toInt(const char* text);
 
 // A file refused while it is read: the path of the offending element and
 // what was expected there ("r:rod-tapers/r:rod-taper[2]/r:taper-length",
-// "a finite number"). Thrown by the readers below, caught by the format's
-// reader, which logs it and leaves the design as it was.
+// "a finite number"). Thrown by the readers below, caught by readChecked,
+// which logs it; the format's reader then leaves the design as it was.
 struct Refusal {
   std::string where;
   std::string expected;
 };
+
+// Runs a format's reading of a whole file, before any of it is applied:
+// false for a file it refuses (which it logs), or for a Refusal, logged here
+// as "<format> design refused: <where>: <expected>".
+bool readChecked(const char* format, const std::function<bool()>& read);
 
 // `at` + "/" + `name`, or `name` alone at the top.
 std::string path(const std::string& at, const char* name);

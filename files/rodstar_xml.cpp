@@ -205,12 +205,7 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   // that the setters would refuse in part, or with a value that is no
   // number, is refused whole.
   RodstarPlan plan;
-  try {
-    if (!readPlan(rodData, input, plan)) return false;
-  } catch (const designxml::Refusal& r) {
-    Logme("Rodstar design refused: %s: %s", r.where.c_str(), r.expected.c_str());
-    return false;
-  }
+  if (!designxml::readChecked("Rodstar", [&] { return readPlan(rodData, input, plan); })) return false;
 
   if (!designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(),
                             plan.survey, plan.tapers, plan.sg))

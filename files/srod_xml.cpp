@@ -258,12 +258,7 @@ bool vorn::ParseDesignFileSrod(char* text) {
   // that the setters would refuse in part, or with a value that is no
   // number, is refused whole.
   SrodPlan plan;
-  try {
-    if (!readPlan(rodData, c, plan)) return false;
-  } catch (const designxml::Refusal& r) {
-    Logme("Srod design refused: %s: %s", r.where.c_str(), r.expected.c_str());
-    return false;
-  }
+  if (!designxml::readChecked("Srod", [&] { return readPlan(rodData, c, plan); })) return false;
 
   // The format has no specific gravity: the string hangs in the fluid held,
   // and each side keeps its own.

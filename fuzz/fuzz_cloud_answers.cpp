@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <jwt/base64.hpp>
 #include <string>
 
 #include "cloud/id_token.h"
@@ -17,21 +18,10 @@
 
 namespace {
 
+// The token library's encoder, whose decoder the link reads tokens with.
 std::string base64Url(const std::string& in) {
-  static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (unsigned char)in[i] << 16 | (unsigned char)in[i + 1] << 8 | (unsigned char)in[i + 2];
-    for (int s = 18; s >= 0; s -= 6) out.push_back(table[(v >> s) & 63]);
-  }
-  const size_t left = in.size() - i;
-  if (left > 0) {
-    unsigned v = (unsigned char)in[i] << 16 | (left == 2 ? (unsigned char)in[i + 1] << 8 : 0);
-    out.push_back(table[(v >> 18) & 63]);
-    out.push_back(table[(v >> 12) & 63]);
-    if (left == 2) out.push_back(table[(v >> 6) & 63]);
-  }
+  std::string out = jwt::base64_encode(in.data(), in.size());
+  out.resize(jwt::base64_uri_encode(&out[0], out.size()));
   return out;
 }
 

@@ -16,7 +16,6 @@ using cloudtest::kAccess;
 using cloudtest::kApiKey;
 using cloudtest::kPassword;
 using cloudtest::kRefresh;
-using nlohmann::json;
 
 class CloudConcurrentCalls : public cloudtest::CloudFixture {};
 

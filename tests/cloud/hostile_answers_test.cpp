@@ -2,14 +2,10 @@
 // far deeper than any message (100,000 arrays, 40,000 objects), or MiB of
 // empty objects. Each is refused with a log line before anything walks or
 // copies it, and the call fails as it does for any unusable answer.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/address_space_limit.h"
 #include "tests/cloud/cloud_test_fixture.h"
 #include "tests/cloud/sleep_shim.h"
 
@@ -159,42 +155,20 @@ TEST_F(CloudHostileAnswers, ApiKeyAnswer) {
 // GB. Under an address-space limit of 800 MB above what the process uses,
 // the fetch fails like any unusable answer and the process does not abort.
 // Sanitizers reserve address space of their own, so they skip it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VORN_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VORN_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-
 TEST_F(CloudHostileAnswers, HugeListUnderAnAddressSpaceLimit) {
 #ifdef VORN_NO_ADDRESS_LIMIT
   GTEST_SKIP() << "sanitizers reserve address space";
 #else
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}}));
   service.route("GET", "/design/designs", Answer::Repeated(200, R"({"designs":[)", "{},", 22000000, "{}]}"));
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
-    std::fclose(statm);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (800ull << 20);
-    struct rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(4);
-    SetLoggingCallback([](const char*) {});
+  expectExitsCleanlyUnderAddressLimit(800ull << 20, [] {
     SetStatusCallback(nullptr);
     vorn_opaque* h = CreateVornObj();
-    if (LoginWithApiKey(h, kApiKey.c_str()) != 1) _exit(5);
+    if (LoginWithApiKey(h, kApiKey.c_str()) != 1) return 5;
     const int count = FetchDesigns(h, true);
     DeleteVornObj(h);
-    _exit(count == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return count == 0 ? 0 : 1;
+  });
   EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);
 #endif
 }

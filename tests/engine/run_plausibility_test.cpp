@@ -77,17 +77,34 @@ PumpCard pumpCard(vorn_opaque* h, bool diag) {
 // ---- Absurd inputs: each is refused as an error and fails the analyses
 // reading it, before any solver runs.
 
+using Edit = std::function<void(vorn_opaque*, WaveParams_t&)>;
+
 struct Absurd {
   const char* name;
-  std::function<void(vorn_opaque*, WaveParams_t&)> edit;
+  Edit edit;
   int code;
   double valueA;
 };
 
-void withParams(vorn_opaque* h, const std::function<void(vorn_opaque*, WaveParams_t&)>& edit) {
+// The sample well on a solver (kDiag: as the file sets it) with its
+// parameters edited.
+void sample(vorn_opaque* h, int solver, const Edit& edit) {
+  ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
+  if (solver != kDiag) {
+    ASSERT_NO_FATAL_FAILURE(setAlgorithm(h, solver));
+  }
   WaveParams_t p = GetWaveParams(h);
   edit(h, p);
   ASSERT_EQ(SetWaveParams(h, p), 1);
+}
+
+// The sample's measured card.
+void measuredCard(vorn_opaque* h, std::vector<double>& position, std::vector<double>& load) {
+  const int n = GetMeasuredDynoPointCount(h);
+  ASSERT_GT(n, 0);
+  position.resize(n);
+  load.resize(n);
+  ASSERT_EQ(GetMeasuredDyno(h, position.data(), load.data()), 1);
 }
 
 // Rod section 2 of a side made 100 in thick.
@@ -158,10 +175,7 @@ TEST(RunPlausibility, AbsurdPredictionInputsAreRefusedOnEverySolver) {
       SCOPED_TRACE(std::string(solverName(solver)) + ": " + row.name);
       Engine h;
       LogCapture log;
-      ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-      setAlgorithm(h, solver);
-      withParams(h, row.edit);
-      if (::testing::Test::HasFatalFailure()) return;
+      ASSERT_NO_FATAL_FAILURE(sample(h, solver, row.edit));
       expectRefused(h, log, false, row);
     }
   }
@@ -184,9 +198,7 @@ TEST(RunPlausibility, AbsurdDiagnosticInputsAreRefused) {
     SCOPED_TRACE(row.name);
     Engine h;
     LogCapture log;
-    ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-    withParams(h, row.edit);
-    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(sample(h, kDiag, row.edit));
     expectRefused(h, log, true, row);
   }
 }
@@ -196,9 +208,9 @@ TEST(RunPlausibility, AbsurdCardSpeedIsRefused) {
   Engine h;
   LogCapture log;
   ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-  const int n = GetMeasuredDynoPointCount(h);
-  std::vector<double> position(n), load(n);
-  ASSERT_EQ(GetMeasuredDyno(h, position.data(), load.data()), 1);
+  std::vector<double> position, load;
+  ASSERT_NO_FATAL_FAILURE(measuredCard(h, position, load));
+  const int n = static_cast<int>(position.size());
   ASSERT_EQ(LoadDyn(h, position.data(), load.data(), n, 1000.0), 1);
   expectRefused(h, log, true, {"1000 strokes/min", nullptr, 3004, 1000.0});
 }
@@ -210,9 +222,7 @@ TEST(RunPlausibility, AbsurdFrictionIsRefused) {
     SCOPED_TRACE(solverName(solver));
     Engine h;
     LogCapture log;
-    ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-    setAlgorithm(h, solver);
-    withParams(h, [](vorn_opaque*, WaveParams_t& p) { p.frictionCoef = 1e6; });
+    ASSERT_NO_FATAL_FAILURE(sample(h, solver, [](vorn_opaque*, WaveParams_t& p) { p.frictionCoef = 1e6; }));
     ASSERT_EQ(RunDesign(h), 1);
     const auto got = issues(h);
     for (int code : {8001, 8002, 8003, 6002}) EXPECT_NE(find(got, code), nullptr) << code << ": " << show(got);
@@ -224,9 +234,7 @@ TEST(RunPlausibility, AbsurdFrictionIsRefused) {
     SCOPED_TRACE(solverName(solver));
     Engine h;
     LogCapture log;
-    ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-    setAlgorithm(h, solver);
-    withParams(h, [](vorn_opaque*, WaveParams_t& p) { p.frictionCoefStatic = 1e6; });
+    ASSERT_NO_FATAL_FAILURE(sample(h, solver, [](vorn_opaque*, WaveParams_t& p) { p.frictionCoefStatic = 1e6; }));
     ASSERT_EQ(RunDesign(h), 1);
     const auto got = issues(h);
     EXPECT_EQ(find(got, 9005) != nullptr, solver == kImplicit) << show(got);
@@ -244,9 +252,7 @@ TEST(RunPlausibility, OlderSolverRefusesSpeedsItsGridCannotFollow) {
     SCOPED_TRACE(spm);
     Engine h;
     LogCapture log;
-    ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-    setAlgorithm(h, kOld);
-    withParams(h, [spm](vorn_opaque*, WaveParams_t& p) { p.predSpm = spm; });
+    ASSERT_NO_FATAL_FAILURE(sample(h, kOld, [spm](vorn_opaque*, WaveParams_t& p) { p.predSpm = spm; }));
     ASSERT_EQ(RunDesign(h), 1);
     const auto got = issues(h);
     const ValidationIssue_t* e = find(got, 3006);
@@ -276,9 +282,9 @@ TEST(RunPlausibility, MeasuredCardBeyondAnyLoadFailsBothDiagnosticRuns) {
   Engine h;
   LogCapture log;
   ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-  const int n = GetMeasuredDynoPointCount(h);
-  std::vector<double> position(n), load(n);
-  ASSERT_EQ(GetMeasuredDyno(h, position.data(), load.data()), 1);
+  std::vector<double> position, load;
+  ASSERT_NO_FATAL_FAILURE(measuredCard(h, position, load));
+  const int n = static_cast<int>(position.size());
   for (double& l : load) l += 150000.0;
   ASSERT_EQ(LoadDyn(h, position.data(), load.data(), n, 8.0), 1);
   ASSERT_EQ(RunDesign(h), 1);
@@ -317,9 +323,7 @@ TEST(RunPlausibility, ChamberPressureBeyondAnyWellFailsTheImplicitRun) {
     SCOPED_TRACE(solverName(solver));
     Engine h;
     LogCapture log;
-    ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);
-    setAlgorithm(h, solver);
-    withParams(h, [](vorn_opaque*, WaveParams_t& p) { p.fo = 99000.0; });
+    ASSERT_NO_FATAL_FAILURE(sample(h, solver, [](vorn_opaque*, WaveParams_t& p) { p.fo = 99000.0; }));
     ASSERT_EQ(RunDesign(h), 1);
     const auto got = issues(h);
     const PumpCard card = pumpCard(h, false);

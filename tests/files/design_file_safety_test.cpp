@@ -44,6 +44,29 @@ class SafeFiles : public ScratchDirTest {
     std::filesystem::remove(p);
     return text;
   }
+
+  // A document of a format ('V', 'R', 'S', 'Q') and the one line its refusal
+  // logs.
+  struct Refused {
+    char type;
+    std::string text;
+    std::string line;
+  };
+
+  // Each document is refused whole with its line, and the sample well loaded
+  // before stays byte for byte.
+  void expectRefusedWhole(const std::vector<Refused>& documents) {
+    Engine e;
+    ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
+    const std::string before = design(e);
+    LogCapture log;
+    for (const auto& d : documents) {
+      log.take();
+      EXPECT_EQ(ParseDesignFileContents(e, d.text.c_str(), d.type), 0) << d.line;
+      EXPECT_EQ(log.last(), d.line);
+      EXPECT_EQ(design(e), before) << d.line;
+    }
+  }
 };
 
 // Files may grow to `bytes` only, and writing past that fails with EFBIG
@@ -328,15 +351,8 @@ std::string srodDoc(const std::string& values) {
 // half of one design and half of another. Now the whole document is refused
 // and the design held stays byte for byte.
 TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
-  Engine e;
-  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
-  const std::string before = design(e);
   const std::string rods = R"({"id":"D","L":10,"D":0.75})";
-  const struct {
-    char type;
-    std::string text;
-    std::string line;
-  } cases[] = {
+  expectRefusedWhole({
       {'V', vornDoc("", R"(,"spm":8,"dyn":[)" + repeated(30001, "[0,9000]") + "]", ""),
        "ParseDesignFileVorn: diag.dyn: at most 30000 points"},
       {'V', vornDoc("", R"(,"spm":8,"dyn":[[0,9000],[1,null],[2,9500]])", ""),
@@ -368,14 +384,7 @@ TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
        "Srod design refused: taper 1 has length -100.000000 and diameter 0.750000; neither may be below 0"},
       {'Q', "Title:Changed\nStrokeRate:9\nPumpDiameter:wide\n",
        "Qrod design refused: PumpDiameter: \"wide\" is not a finite number"},
-  };
-  LogCapture log;
-  for (const auto& c : cases) {
-    log.take();
-    EXPECT_EQ(ParseDesignFileContents(e, c.text.c_str(), c.type), 0) << c.line;
-    EXPECT_EQ(log.last(), c.line);
-    EXPECT_EQ(design(e), before) << c.line;
-  }
+  });
 }
 
 // The fixture's text with its first `from` replaced by `to`.
@@ -393,16 +402,9 @@ std::string edited(const std::string& fixture, const std::string& from, const st
 // as zero-diameter sections) and the file loaded with success. Each is
 // refused whole with a line naming the element, and the design stays.
 TEST_F(SafeFiles, ForeignValuesThatAreNoNumbersRefuseTheWholeFile) {
-  Engine e;
-  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
-  const std::string before = design(e);
   const std::string rodstar = "rodstar/well.rsdx", srod = "srod/well.inp";
   const std::string taper = "Rodstar design refused: r:input/r:rod-tapers/r:rod-taper";
-  const struct {
-    char type;
-    std::string text;
-    std::string line;
-  } cases[] = {
+  expectRefusedWhole({
       {'R', edited(rodstar, "<r:taper-length>1750<", "<r:taper-length>abc<"),
        taper + "[2]/r:taper-length: a finite number"},
       {'R', edited(rodstar, "<r:taper-length>1500<", "<r:taper-length>NaN<"),
@@ -431,15 +433,9 @@ TEST_F(SafeFiles, ForeignValuesThatAreNoNumbersRefuseTheWholeFile) {
       {'S', edited(srod, "<PumpDepth>5000<", "<PumpDepth>1e400<"), "Srod design refused: Case/PumpDepth: a finite number"},
       {'S', edited(srod, "<UnitsSelection>1<", "<UnitsSelection>metric<"),
        "Srod design refused: Case/UnitsSelection: a whole number"},
-  };
-  LogCapture log;
-  for (const auto& c : cases) {
-    log.take();
-    EXPECT_EQ(ParseDesignFileContents(e, c.text.c_str(), c.type), 0) << c.line;
-    EXPECT_EQ(log.last(), c.line);
-    EXPECT_EQ(design(e), before) << c.line;
-  }
+  });
   // The fixtures themselves, and white space around a number, are read.
+  Engine e;
   EXPECT_EQ(ParseDesignFileContents(e, edited(rodstar, "<r:taper-length>1500<", "<r:taper-length> 1500\n<").c_str(), 'R'), 1);
   EXPECT_EQ(GetPredTaperCount(e), 3);
   EXPECT_EQ(ParseDesignFileContents(e, edited(srod, "<TaperLengthArray>1400:1700:1900<", "<TaperLengthArray> 1400 : 1700:1900:<").c_str(), 'S'), 1);

@@ -3,16 +3,12 @@
 // file's size. The reader refuses them while parsing, with a log line, and
 // the design stays as it was.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/address_space_limit.h"
 #include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
@@ -67,14 +63,6 @@ TEST_F(DesignJsonBounds, WideDocumentsAreRefusedWhileParsing) {
 // 16-MiB document of empty objects (a tree of some 630 MB, unbounded) is
 // refused like any other: the call returns 0, the process does not abort.
 // Sanitizers reserve address space of their own, so they skip it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VORN_NO_ADDRESS_LIMIT 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VORN_NO_ADDRESS_LIMIT 1
-#endif
-#endif
-
 TEST_F(DesignJsonBounds, WideDocumentUnderAnAddressSpaceLimit) {
 #ifdef VORN_NO_ADDRESS_LIMIT
   GTEST_SKIP() << "sanitizers reserve address space";
@@ -86,26 +74,12 @@ TEST_F(DesignJsonBounds, WideDocumentUnderAnAddressSpaceLimit) {
     for (int i = 0; i < 5500000; ++i) out << "{},";
     out << "0]}";
   }
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long pages = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm || std::fscanf(statm, "%ld", &pages) != 1) _exit(3);
-    std::fclose(statm);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (400ull << 20);
-    struct rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(4);
-    SetLoggingCallback([](const char*) {});
+  expectExitsCleanlyUnderAddressLimit(400ull << 20, [&file] {
     vorn_opaque* h = CreateVornObj();
     const int loaded = ParseDesignFile(h, file.c_str());
     DeleteVornObj(h);
-    _exit(loaded == 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    return loaded == 0 ? 0 : 1;
+  });
 #endif
 }
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/rod_sections.h"
+#include "tests/implicit/implicit_well.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
@@ -47,33 +47,18 @@ uint64_t hashOf(const std::vector<double>& values) {
   return h;
 }
 
+// The implicit solver tests' well (a 1.75-in plunger lifting water from the
+// 5000-ft pump, the fluid load from the column), with what these runs add.
 struct Case {
   const char* name;
-  double spm = 4.0;
-  double fillage = 1.0;
-  double friction = 0.0;
-  double pressureTubing = 0.0;
-  double damping = 0.1;
+  implicittest::Well well;
   bool fluidInertia = false;
   bool cards = false;
   bool measuredMotion = false;
-  std::vector<double> md, inc, azi;
 };
 
-// 3000 ft of 7/8-in over 2000 ft of 3/4-in steel, 2 7/8-in tubing anchored
-// at the 5000-ft pump, a 1.75-in plunger lifting water.
 void describe(vorn_opaque* h, const Case& c) {
-  TaperBase_t t[2] = {rod(3000.0, 0.875, 2.224), rod(2000.0, 0.75, 1.634)};
-  ASSERT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
-  TubingBase_t tb{};
-  tb.length = 5000.0;
-  tb.innerDiameter = 2.441;
-  tb.outerDiameter = 2.875;
-  tb.weight = 6.5;
-  ASSERT_EQ(SetPredTubings(h, &tb, 1), 1);
-  if (!c.md.empty()) {
-    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(c.md.size()), c.md.data(), c.inc.data(), c.azi.data()), 1);
-  }
+  ASSERT_NO_FATAL_FAILURE(implicittest::describe(h, c.well));
   if (c.measuredMotion) {
     const int m = 360;
     std::vector<double> pos(m), load(m);
@@ -84,25 +69,12 @@ void describe(vorn_opaque* h, const Case& c) {
     }
     SetFourierCoeffCountPos(h, 5);
     SetFourierCoeffCountLoad(h, 5);
-    ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), m, c.spm), 1);
+    ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), m, c.well.spm), 1);
+    WaveParams_t p = GetWaveParams(h);
+    p.usePumpingUnitForPosition = false;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
   }
-  WaveParams_t p = GetWaveParams(h);
-  p.predSpm = c.spm;
-  p.predDampUp = p.predDampDn = c.damping;
-  p.predPlungerDia = 1.75;
-  p.predSgFluid = 1.0;
-  p.predFluidLevel = 5000.0;
-  p.predPressureTubing = c.pressureTubing;
-  p.predPumpDepth = 5000.0;
-  p.predAnchorDepth = 5000.0;
-  p.fo = 0.0;
-  p.fillage = c.fillage;
-  p.frictionCoef = c.friction;
-  p.frictionCoefStatic = 1.5 * c.friction;
-  p.usePumpingUnitForPosition = !c.measuredMotion;
-  ASSERT_EQ(SetWaveParams(h, p), 1);
   WaveSettings_t s = GetWaveSettings(h);
-  s.predAlgorithmType = 2;
   s.fluidInertia = c.fluidInertia;
   s.maxOutputPoints = -1;
   ASSERT_EQ(SetWaveSettings(h, s), 1);
@@ -175,25 +147,25 @@ std::vector<Case> cases() {
 
   Case fast;
   fast.name = "fast-inertia-measured";
-  fast.spm = 9.0;
-  fast.damping = 0.05;
+  fast.well.spm = 9.0;
+  fast.well.damping = 0.05;
   fast.fluidInertia = true;
-  fast.pressureTubing = 100.0;
+  fast.well.pressureTubing = 100.0;
   fast.measuredMotion = true;
   list.push_back(fast);
 
   Case gas;
   gas.name = "part-filled";
-  gas.spm = 6.0;
-  gas.fillage = 0.5;
+  gas.well.spm = 6.0;
+  gas.well.fillage = 0.5;
   list.push_back(gas);
 
   Case bend;
   bend.name = "build-friction";
-  bend.friction = 0.2;
-  bend.md = {0.0, 1000.0, 3000.0, 5000.0};
-  bend.inc = {0.0, 0.0, 40.0, 40.0};
-  bend.azi = {0.0, 0.0, 0.0, 0.0};
+  bend.well.friction = 0.2;
+  bend.well.md = {0.0, 1000.0, 3000.0, 5000.0};
+  bend.well.inc = {0.0, 0.0, 40.0, 40.0};
+  bend.well.azi = {0.0, 0.0, 0.0, 0.0};
   list.push_back(bend);
   return list;
 }
@@ -205,7 +177,7 @@ TEST(ImplicitReferenceCards, EverySeriesMatchesTheReferenceBitForBit) {
   std::map<std::string, std::string> now;  // key -> "count hash"
   for (const Case& c : cases()) {
     Engine h;
-    describe(h, c);
+    ASSERT_NO_FATAL_FAILURE(describe(h, c)) << c.name;
     ASSERT_EQ(RunDesign(h), 1) << c.name;
     const auto o = outputs(h, c.cards);
     ASSERT_FALSE(o.empty()) << c.name << ": the prediction failed";

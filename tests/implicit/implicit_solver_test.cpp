@@ -20,11 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/implicit/implicit_well.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
-#include "tests/engine/rod_sections.h"
 
 namespace {
+
+using implicittest::describe;
+using implicittest::Well;
 
 constexpr double kWaterGradient = 0.43333;  // psi/ft, water
 constexpr double kAtmosphere = 14.7;             // psi
@@ -33,59 +36,6 @@ constexpr unsigned kLiftingColour = 0xFF0000FFu;
 constexpr unsigned kFallingColour = 0xFFFFFF00u;
 
 double area(double d) { return M_PI / 4.0 * d * d; }
-
-struct Well {
-  double spm = 4.0;
-  double fo = 0.0;  // 0: the fluid column sets the load
-  double fillage = 1.0;
-  double friction = 0.0;
-  double pressureTubing = 0.0;
-  double pressureCasing = 0.0;
-  double fluidLevel = 5000.0;
-  double anchor = 5000.0;
-  double plunger = 1.75;
-  double damping = 0.1;
-  bool tubing = true;
-  int algorithm = 2;
-  std::vector<double> md, inc, azi;  // survey; empty: vertical
-};
-
-void describe(vorn_opaque* h, const Well& w) {
-  TaperBase_t t[2] = {rod(3000.0, 0.875, 2.224), rod(2000.0, 0.75, 1.634)};
-  ASSERT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
-  if (w.tubing) {
-    TubingBase_t tb{};
-    tb.length = 5000.0;
-    tb.innerDiameter = 2.441;
-    tb.outerDiameter = 2.875;
-    tb.weight = 6.5;
-    ASSERT_EQ(SetPredTubings(h, &tb, 1), 1);
-  }
-  if (!w.md.empty()) {
-    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(w.md.size()), w.md.data(), w.inc.data(), w.azi.data()), 1);
-  }
-  WaveParams_t p = GetWaveParams(h);
-  p.predSpm = w.spm;
-  p.predDampUp = p.predDampDn = w.damping;
-  p.predPlungerDia = w.plunger;
-  p.predSgFluid = 1.0;
-  p.predFluidLevel = w.fluidLevel;
-  p.predPressureTubing = w.pressureTubing;
-  p.predPressureCasing = w.pressureCasing;
-  if (w.tubing) {
-    p.predPumpDepth = 5000.0;
-    p.predAnchorDepth = w.anchor;
-  }
-  p.fo = w.fo;
-  p.fillage = w.fillage;
-  p.frictionCoef = w.friction;
-  p.frictionCoefStatic = 1.5 * w.friction;
-  p.usePumpingUnitForPosition = true;
-  ASSERT_EQ(SetWaveParams(h, p), 1);
-  WaveSettings_t s = GetWaveSettings(h);
-  s.predAlgorithmType = w.algorithm;
-  ASSERT_EQ(SetWaveSettings(h, s), 1);
-}
 
 // The fluid load of the well by hand, from the pump's vertical depth.
 double fluidLoad(const Well& w, double tvd) {
@@ -126,6 +76,27 @@ double range(const std::vector<double>& v) {
 bool run(vorn_opaque* h) {
   EXPECT_EQ(RunDesign(h), 1);
   return GetPredDynoPointCount(h) > 0 && GetWaveResults(h).pred.pumpStroke > 0.0;
+}
+
+// The cards of the well, run on an engine object of its own; false when the
+// prediction failed.
+bool runCards(const Well& w, Cards& k) {
+  Engine h;
+  describe(h, w);
+  if (!run(h)) return false;
+  k = read(h);
+  return true;
+}
+
+// The well's prediction fails: RunDesign itself succeeds, the log holds the
+// line given and there is no pump stroke.
+void expectRunFails(const Well& w, const std::string& line) {
+  Engine h;
+  describe(h, w);
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains(line)) << line;
+  EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0);
 }
 
 // A straight hole 30 degrees from vertical, leaning east.
@@ -242,10 +213,7 @@ TEST(ImplicitSolver, TubingPressurePushesOnThePolishedRodOnce) {
     Well w;
     w.spm = 0.5;
     w.pressureTubing = i == 0 ? 0.0 : 100.0;
-    Engine h;
-    describe(h, w);
-    ASSERT_TRUE(run(h));
-    k[i] = read(h);
+    ASSERT_TRUE(runCards(w, k[i]));
   }
   const double onPolishedRod = 100.0 * area(1.5);  // 176.7 lb
   const double onPlunger = 100.0 * area(1.75);     // 240.5 lb
@@ -497,12 +465,7 @@ TEST(ImplicitSolver, SideLoadInABuildFollowsTheSoftStringModel) {
 TEST(ImplicitSolver, FrictionAddsMuTimesTheNormalForceOfEachStroke) {
   const double mu = 0.1;
   Cards k[2];
-  for (int i = 0; i < 2; ++i) {
-    Engine h;
-    describe(h, buildAndSlant(i == 0 ? 0.0 : mu));
-    ASSERT_TRUE(run(h));
-    k[i] = read(h);
-  }
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(runCards(buildAndSlant(i == 0 ? 0.0 : mu), k[i]));
   SoftString hand;
   hand.fluidLoad = fluidLoad(buildAndSlant(0.0), SoftString::pumpTvd());
   const double up = mu * hand.normalForce(0.0, SoftString::kPump, true);
@@ -522,12 +485,7 @@ TEST(ImplicitSolver, GasAtTheFirstStepFailsTheRun) {
   w.pressureCasing = 500.0;
   w.fluidLevel = 0.0;
   w.anchor = 0.0;
-  Engine h;
-  describe(h, w);
-  LogCapture log;
-  ASSERT_EQ(RunDesign(h), 1);
-  EXPECT_TRUE(log.contains("CalcWavePredExperimental(): mxc solve failed (iostat=-8529)"));
-  EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0);
+  expectRunFails(w, "CalcWavePredExperimental(): mxc solve failed (iostat=-8529)");
 
   // Anchored at the pump the tubing cannot shorten: the same pump runs.
   w.anchor = 5000.0;
@@ -609,14 +567,10 @@ TEST(ImplicitSolver, PumpsThatCannotBeSolvedFailTheRunAndSayWhy) {
       {"overflowing plunger", 1e200, "PRED: plunger diameter 1e+200 in outside 0..10 (code 2014)"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     Well w;
     w.plunger = c.plunger;
-    Engine h;
-    describe(h, w);
-    LogCapture log;
-    ASSERT_EQ(RunDesign(h), 1);
-    EXPECT_TRUE(log.contains(c.line)) << c.what;
-    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << c.what;
+    expectRunFails(w, c.line);
   }
 }
 
@@ -632,14 +586,10 @@ TEST(ImplicitSolver, SpeedsNoCycleCanBeSteppedThroughFail) {
       {2000.0, "PRED: pumping speed 2000 strokes/min above 60 (code 3005); analysis not run"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.spm);
     Well w;
     w.spm = c.spm;
-    Engine h;
-    describe(h, w);
-    LogCapture log;
-    ASSERT_EQ(RunDesign(h), 1);
-    EXPECT_TRUE(log.contains(c.line)) << c.spm;
-    EXPECT_EQ(GetWaveResults(h).pred.pumpStroke, 0.0) << c.spm;
+    expectRunFails(w, c.line);
   }
 }
 

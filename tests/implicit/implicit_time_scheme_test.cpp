@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -114,55 +115,55 @@ double speedFor(double ratio) {
   return ratio * 15.0 * a / kLength;  // N/No = spm L / (15 a)
 }
 
-// Over N/No 0.1 to 0.4 and damping 0.05 and 0.1: the polished-rod load
-// follows the closed form point by point within 1 % of its swing, its
-// extremes within 1 %, and the pump travels the closed form's stroke within
-// 0.5 %. Lightly damped at speed, the start from rest rings for many
-// strokes; what is compared is the steady stroke.
-TEST(ImplicitTimeScheme, SteadyStrokeFollowsTheDampedWaveEquation) {
+// Over N/No 0.1 to 0.4 and damping 0.05 and 0.1: the solver's card and the
+// closed form at its stroke period, for check to compare.
+void overTheSpeedsAndDampings(const std::function<void(const Card&, const Exact&)>& check) {
   for (double damping : {0.05, 0.1}) {
     for (double ratio : {0.1, 0.2, 0.3, 0.4}) {
       SCOPED_TRACE(testing::Message() << "damping " << damping << ", N/No " << ratio);
       const Card k = predict(speedFor(ratio), damping);
       ASSERT_TRUE(k.ok);
-      const Exact e = exact(k.n * k.dt, damping);
-      const double swing = std::abs(e.swing);
-      const double mean = std::accumulate(k.surfaceLoad.begin(), k.surfaceLoad.end(), 0.0) / k.n;
-      const double w = 2.0 * M_PI / (k.n * k.dt);
-      double worst = 0.0;
-      for (int i = 0; i < k.n; ++i) {
-        // Point i is the end of step i + 1.
-        const double want = (e.swing * std::exp(std::complex<double>(0.0, w * (i + 1) * k.dt))).real();
-        worst = std::max(worst, std::fabs(k.surfaceLoad[i] - mean - want));
-      }
-      EXPECT_LT(worst, 0.01 * swing);
-      const auto load = std::minmax_element(k.surfaceLoad.begin(), k.surfaceLoad.end());
-      EXPECT_NEAR(*load.second - mean, swing, 0.01 * swing);
-      EXPECT_NEAR(*load.first - mean, -swing, 0.01 * swing);
-      const auto pump = std::minmax_element(k.pumpPos.begin(), k.pumpPos.end());
-      EXPECT_NEAR(*pump.second - *pump.first, e.pumpStroke, 0.005 * e.pumpStroke);
+      check(k, exact(k.n * k.dt, damping));
     }
   }
+}
+
+// At each speed and damping: the polished-rod load follows the closed form
+// point by point within 1 % of its swing, its extremes within 1 %, and the
+// pump travels the closed form's stroke within 0.5 %. Lightly damped at speed, the start from rest rings for many
+// strokes; what is compared is the steady stroke.
+TEST(ImplicitTimeScheme, SteadyStrokeFollowsTheDampedWaveEquation) {
+  overTheSpeedsAndDampings([](const Card& k, const Exact& e) {
+    const double swing = std::abs(e.swing);
+    const double mean = std::accumulate(k.surfaceLoad.begin(), k.surfaceLoad.end(), 0.0) / k.n;
+    const double w = 2.0 * M_PI / (k.n * k.dt);
+    double worst = 0.0;
+    for (int i = 0; i < k.n; ++i) {
+      // Point i is the end of step i + 1.
+      const double want = (e.swing * std::exp(std::complex<double>(0.0, w * (i + 1) * k.dt))).real();
+      worst = std::max(worst, std::fabs(k.surfaceLoad[i] - mean - want));
+    }
+    EXPECT_LT(worst, 0.01 * swing);
+    const auto load = std::minmax_element(k.surfaceLoad.begin(), k.surfaceLoad.end());
+    EXPECT_NEAR(*load.second - mean, swing, 0.01 * swing);
+    EXPECT_NEAR(*load.first - mean, -swing, 0.01 * swing);
+    const auto pump = std::minmax_element(k.pumpPos.begin(), k.pumpPos.end());
+    EXPECT_NEAR(*pump.second - *pump.first, e.pumpStroke, 0.005 * e.pumpStroke);
+  });
 }
 
 // The polished rod's work over the stroke (the surface card's area) is what
 // the damping takes out of the rods: the closed form's -pi U0 Im(T), within
 // 1 %. A scheme that damps the stroke numerically takes more.
 TEST(ImplicitTimeScheme, SurfaceWorkIsTheViscousLoss) {
-  for (double damping : {0.05, 0.1}) {
-    for (double ratio : {0.1, 0.2, 0.3, 0.4}) {
-      SCOPED_TRACE(testing::Message() << "damping " << damping << ", N/No " << ratio);
-      const Card k = predict(speedFor(ratio), damping);
-      ASSERT_TRUE(k.ok);
-      const Exact e = exact(k.n * k.dt, damping);
-      double area = 0.0;  // in lb: the load times the polished rod's rise, point to point
-      for (int i = 0; i < k.n; ++i) {
-        const int j = (i + 1) % k.n;
-        area += 0.5 * (k.surfaceLoad[i] + k.surfaceLoad[j]) * (k.surfacePos[j] - k.surfacePos[i]);
-      }
-      EXPECT_NEAR(area / 12.0, e.work, 0.01 * e.work);
+  overTheSpeedsAndDampings([](const Card& k, const Exact& e) {
+    double area = 0.0;  // in lb: the load times the polished rod's rise, point to point
+    for (int i = 0; i < k.n; ++i) {
+      const int j = (i + 1) % k.n;
+      area += 0.5 * (k.surfaceLoad[i] + k.surfaceLoad[j]) * (k.surfacePos[j] - k.surfacePos[i]);
     }
-  }
+    EXPECT_NEAR(area / 12.0, e.work, 0.01 * e.work);
+  });
 }
 
 }  // namespace
