@@ -34,6 +34,12 @@ class WaveConfig {
 
   double GetPressureAtDepth(double depth) const;                   // psi
   double GetBuoyancyForceAtDepth(double depth, double area) const;  // lb for area in in2
+  // What the fluid's pressure takes off the axial load at grid point `point`
+  // (1..feaNodeCount, the lower end of node point-1's element), lb: the
+  // pressure at that point's depth on the area of `strained`, the element
+  // whose strain gives the load there. 0 at the surface, where the polished
+  // rod stands in the wellhead, and off the grid.
+  double GetHydrostaticLoadAtPoint(int point, const FiniteElementNode& strained) const;
 
   bool HasValidArrays() const;
   bool HasValidFeaNodes() const;
