@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/rod_sections.h"
@@ -140,7 +141,7 @@ void expectEnvelopeShift(const Envelope& plain, const Envelope& hydro, const Wel
   EXPECT_GT(inside, 10) << what;
 }
 
-const Well kWells[] = {{"vertical", false}};
+const Well kWells[] = {{"vertical", false}, {"30-degree slant", true}};
 
 TEST(HydrostaticLoads, ThePressureAtEachVerticalDepthOnTheRodThereComesOffTheLoads) {
   LogCapture quiet;
@@ -176,8 +177,55 @@ TEST(HydrostaticLoads, ThePressureAtEachVerticalDepthOnTheRodThereComesOffTheLoa
         ASSERT_NEAR(plain.predPump[k] - hydro.predPump[k], atPump, 1e-6) << "predicted pump, point " << k;
       expectEnvelopeShift(plain.meas, hydro.meas, well, "diagnosed envelope");
       expectEnvelopeShift(plain.pred, hydro.pred, well, "predicted envelope");
+
+      // The pump node's buoyancy the grids report stands on the same head.
+      const WaveParamsReadOnly_t grids = GetWaveParamsReadOnly(h);
+      EXPECT_NEAR(grids.measPumpBuoyancy, atPump, 1e-6);
+      EXPECT_NEAR(grids.predPumpBuoyancy, atPump, 1e-6);
     }
   }
+}
+
+// The grid is built once for its rod string; a survey changed after a run
+// moves the heads of the next run all the same, and one that stays vertical
+// gives the measured depths back exactly.
+TEST(HydrostaticLoads, TheHeadsFollowASurveyChangedAfterARun) {
+  LogCapture quiet;
+  const Well vertical{"vertical", false}, slant{"30-degree slant", true};
+  Engine h;
+  describeWell(h, vertical, STANDARD);
+  const int n = 200;
+  std::vector<double> pos(n), load(n);
+  for (int p = 0; p < n; ++p) {
+    const double t = 2.0 * M_PI * p / n;
+    pos[p] = 43.0 * (1.0 - std::cos(t));
+    load[p] = 16000.0 + 3000.0 * std::sin(t);
+  }
+  ASSERT_EQ(LoadDyn(h, pos.data(), load.data(), n, 6.0), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.hydrostaticLoads = true;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+
+  // The host takes the survey back by one that stays vertical.
+  const double md[4] = {0.0, 1500.0, 2500.0, kPumpMd}, azi[4] = {200.0, 200.0, 200.0, 200.0};
+  const double upright[4] = {0.0, 0.0, 0.0, 0.0}, built[4] = {0.0, 0.0, 30.0, 30.0};
+  struct Step {
+    const Well* well;
+    const double* inc;
+  } steps[] = {{&vertical, upright}, {&slant, built}, {&vertical, upright}};
+  std::vector<std::pair<double, double>> buoyancy;  // lb, diagnostic and prediction
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.well->name);
+    ASSERT_EQ(SetDeviationSurvey(h, 4, md, step.inc, azi), 1);
+    ASSERT_EQ(RunDesign(h), 1);
+    const double atPump = kGradient * step.well->verticalDepth(kPumpMd) * area(0.75);
+    const WaveParamsReadOnly_t grids = GetWaveParamsReadOnly(h);
+    EXPECT_NEAR(grids.measPumpBuoyancy, atPump, 1e-6);
+    EXPECT_NEAR(grids.predPumpBuoyancy, atPump, 1e-6);
+    buoyancy.push_back({grids.measPumpBuoyancy, grids.predPumpBuoyancy});
+  }
+  ASSERT_EQ(buoyancy.size(), 3u);
+  EXPECT_EQ(buoyancy[2], buoyancy[0]);
 }
 
 }  // namespace
