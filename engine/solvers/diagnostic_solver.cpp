@@ -302,7 +302,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   const bool firstOrder = last.sectionIndex != nodes[M - 2].sectionIndex ||
                           nodes[M - 3].sectionIndex != nodes[M - 2].sectionIndex;
   LoadStencil pumpStencil = firstOrder ? forward(s) : secondOrder(s);
-  pumpStencil.offset = -hydro[M - 1];
+  pumpStencil.offset = hydrostatic ? -hydro[M - 1] : 0.0;
   for (int p = 0; p < N; ++p) {
     c.pumpPosition[p] = -12.0 * uM[p];
     c.pumpLoad[p] = pumpStencil.at(uM, uM1, uM2, p);
