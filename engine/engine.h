@@ -129,6 +129,12 @@ class vorn {
     std::vector<double> below;
   };
   RodWeightAlongHole RodWeightsAlongHole(const WaveConfig& c) const;
+  // Brings a configuration's time step and grid up to date
+  // (WaveConfig::UpdateCalcdConfig, whose result it returns) and places the
+  // grid on the surveyed hole: each node's vertical depth, and the fluid
+  // pressure there. Every run calls it before its solver, since the survey
+  // may have changed since the grid was built.
+  int PrepareGrid(WaveConfig& c) const;
 
   // Fourier series of the measured card (1..100 terms each) and the upscaled
   // card re-sampled from it. A count set before any card is kept for the

@@ -114,7 +114,7 @@ int vorn::RunDesign() {
     implausibleRun[plausibility::kMeasuredSlot] = {};
     const bool ok = guardedAnalysis(measConfig.name, [this] {
       if (!plausibility::InputsInRange(*this, plausibility::kMeasured, measConfig.name)) return false;
-      measConfig.UpdateCalcdConfig();
+      PrepareGrid(measConfig);
       return WithinRunBudget(measConfig, 1) && CalcWaveDiag(&measConfig) &&
              plausibleResults(*this, measConfig, plausibility::kMeasuredSlot, 8006);
     });
@@ -139,7 +139,7 @@ int vorn::RunDesign() {
               fourier->posTerms, fourier->loadTerms);
         return false;
       }
-      upscConfig.UpdateCalcdConfig();
+      PrepareGrid(upscConfig);
       return WithinRunBudget(upscConfig, 1) && CalcWaveDiag(&upscConfig) &&
              plausibleResults(*this, upscConfig, plausibility::kUpscaledSlot, 8007);
     });
@@ -152,7 +152,7 @@ int vorn::RunDesign() {
     implausibleRun[plausibility::kPredictionSlot] = {};
     const bool ok = guardedAnalysis(predConfig.name, [this] {
       if (!plausibility::InputsInRange(*this, plausibility::kPrediction, predConfig.name)) return false;
-      predConfig.UpdateCalcdConfig();
+      PrepareGrid(predConfig);
       // The implicit solver builds its own mesh; the two marches run on this grid.
       if (predAlgorithm() != EXPERIMENTAL && !WithinRunBudget(predConfig, std::max(1, strokesSimulated)))
         return false;

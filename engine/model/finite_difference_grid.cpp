@@ -211,6 +211,7 @@ struct NodeFiller {
     const double cD = cfg.dampCoefDn;
 
     n.depth = depth;
+    n.verticalDepth = depth;
     n.cumulativeLength = cumulative;
     n.elementLength = dx;
     n.stiffness = own.axialStiffness / dx;
@@ -294,6 +295,19 @@ void elementMassAndDamping(const FiniteElementNode& n, double dt, double piOverT
 }
 
 }  // namespace
+
+void WaveConfig::SetNodeVerticalDepths(const std::vector<double>& vertical) {
+  if (!feaNodes || !taperObj || vertical.size() != static_cast<size_t>(feaNodeCount)) return;
+  const TaperObj& t = *taperObj;
+  for (int j = 0; j < feaNodeCount; ++j) {
+    FiniteElementNode& n = feaNodes[j];
+    n.verticalDepth = vertical[j];
+    // The same product as the builder's, so that a vertical hole keeps its
+    // buoyancy to the bit.
+    if (n.sectionIndex >= 0 && n.sectionIndex < t.count)
+      n.buoyancyForce = GetBuoyancyForceAtDepth(n.verticalDepth, t.items[n.sectionIndex].area);
+  }
+}
 
 void WaveConfig::BuildFeaNodes() {
   FreeFeaNodes();

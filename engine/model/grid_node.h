@@ -11,6 +11,10 @@
 
 struct FiniteElementNode {
   double depth;             // ft, lower end of the own element (point j + 1)
+  // ft, vertical depth of `depth` on the hole: the builder takes the hole as
+  // vertical, the engine places the grid on its survey before each run
+  // (vorn::PrepareGrid). Fluid heads stand on this one.
+  double verticalDepth;
   double cumulativeLength;  // ft, running sum of the element lengths 0..j
   double elementLength;     // ft, dx
   double stiffness;         // lb/ft, EA/dx of the own element
@@ -47,7 +51,7 @@ struct FiniteElementNode {
   double diagCoefAbove;
 
   double rwfBelow;            // lb, rod weight in fluid below `depth`
-  double buoyancyForce;       // lb, fluid pressure at `depth` on the area of s
+  double buoyancyForce;       // lb, fluid pressure at `verticalDepth` on the area of s
 
   // Reciprocals, so that no march divides by a material value: 1/stiffness;
   // 1/(inertiaTerm x (1 + dampCoefUpDt)) and the same with dampCoefDnDt.

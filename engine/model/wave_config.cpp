@@ -111,6 +111,16 @@ double WaveConfig::GetBuoyancyForceAtDepth(double depth, double area) const {
   return GetPressureAtDepth(depth) * area;
 }
 
+// A running sum of area x gradient x element length down the string would
+// carry the larger sections' areas into a smaller one below them; the true
+// axial force differs from the effective one by the pressure at the point
+// times the area there alone. The head is the vertical one: in a deviated
+// hole the measured depth would overstate it.
+double WaveConfig::GetHydrostaticLoadAtPoint(int point, const FiniteElementNode& strained) const {
+  if (point < 1 || point > feaNodeCount || !feaNodes) return 0.0;
+  return GetBuoyancyForceAtDepth(feaNodes[point - 1].verticalDepth, strained.area * phys::kIn2PerFt2);
+}
+
 bool WaveConfig::HasValidArrays() const {
   return pointCount > 0 && surfacePosition && surfaceLoad && pumpPosition && pumpLoad && pumpColors &&
          pumpVelocity && pumpChamberPressure;

@@ -34,6 +34,12 @@ class WaveConfig {
 
   double GetPressureAtDepth(double depth) const;                   // psi
   double GetBuoyancyForceAtDepth(double depth, double area) const;  // lb for area in in2
+  // What the fluid's pressure takes off the axial load at grid point `point`
+  // (1..feaNodeCount, the lower end of node point-1's element), lb: the
+  // pressure at that point's vertical depth on the area of `strained`, the
+  // element whose strain gives the load there. 0 at the surface, where the
+  // polished rod stands in the wellhead, and off the grid.
+  double GetHydrostaticLoadAtPoint(int point, const FiniteElementNode& strained) const;
 
   bool HasValidArrays() const;
   bool HasValidFeaNodes() const;
@@ -115,6 +121,10 @@ class WaveConfig {
   // Divides every section into elements and fills one node per element.
   // On failure (logged) the configuration has no grid.
   void BuildFeaNodes();
+  // Places the grid on the hole: node j's `verticalDepth` becomes vertical[j]
+  // and its buoyancy the fluid pressure there on its section's area. Nothing
+  // changes unless there is one depth per node.
+  void SetNodeVerticalDepths(const std::vector<double>& vertical);
   // Releases the grid and the rod-load envelope; feaNodeCount becomes 0.
   void FreeFeaNodes();
   // Logs one line per node; a debugging aid.

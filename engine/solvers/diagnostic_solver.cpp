@@ -209,8 +209,8 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   const bool hydrostatic = waveSettings.hydrostaticLoads;
 
   // Working storage, all of it before the march: three rows of N points and
-  // their two wrapped points, the cumulative hydrostatic term and one stroke
-  // of loads.
+  // their two wrapped points, the hydrostatic term of each point below the
+  // surface and one stroke of loads.
   const size_t rowLen = static_cast<size_t>(N) + 2;
   std::unique_ptr<double[]> work(new (std::nothrow) double[3 * rowLen + static_cast<size_t>(M) + N]);
   if (!work) {
@@ -219,7 +219,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   }
   // rows[r % 3] holds row r; index -1 and N are the wrapped points.
   double* rows[3] = {work.get() + 1, work.get() + rowLen + 1, work.get() + 2 * rowLen + 1};
-  double* hydro = work.get() + 3 * rowLen;  // lb, H[0..M-1]
+  double* hydro = work.get() + 3 * rowLen;  // lb, hydro[j] at point j + 1
   double* strokeLoads = hydro + M;          // lb, one stroke
 
   c.ClearRodLoading();
@@ -231,10 +231,9 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   double* loadMax = c.rodLoadMax;
   double* loadMin = c.rodLoadMin;
 
-  // Fluid pressure on the rod area accumulated down the string.
-  const double gradient = phys::kIn2PerFt2 * phys::kWaterGradientPsiPerFt * c.sgFluid;
-  hydro[0] = 0.0;
-  for (int n = 1; n < M; ++n) hydro[n] = hydro[n - 1] + nodes[n].area * gradient * nodes[n].elementLength;
+  // The fluid pressure at each point on the rod area whose strain gives its
+  // load: every load at point j + 1 below comes from node j's stiffness.
+  for (int j = 0; j < M; ++j) hydro[j] = hydrostatic ? c.GetHydrostaticLoadAtPoint(j + 1, nodes[j]) : 0.0;
 
   // The static load the string carries: its weight in fluid, along the hole
   // when the survey deviates it.
@@ -261,7 +260,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   wrap(u0, N);
   wrap(u1, N);
   widenEnvelope(c.surfaceLoad, N, loadMax[0], loadMin[0]);
-  for (int p = 0; p < N; ++p) strokeLoads[p] = c.surfaceLoad[p] - topWeight;
+  for (int p = 0; p < N; ++p) strokeLoads[p] = c.surfaceLoad[p] - topWeight - hydro[0];
   widenEnvelope(strokeLoads, N, loadMax[1], loadMin[1]);
   if (cards) {
     std::memcpy(c.cards.positions[0], c.surfacePosition, sizeof(double) * N);
@@ -286,7 +285,7 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     const bool changeAbove = !sameElement(node, nodes[j - 1]);
     const bool changeBelow = j < M - 1 && !sameElement(nodes[j + 1], node);
     LoadStencil load = changeAbove ? forward(s) : changeBelow ? backward(s) : secondOrder(s);
-    load.offset = weightBelow[j] - (hydrostatic ? hydro[j] : 0.0);
+    load.offset = weightBelow[j] - hydro[j];
     load.stroke(below, row, above, N, cards ? c.cards.loads[j + 1] : nullptr, loadMax[j + 1], loadMin[j + 1]);
     if (cards) {
       double* pos = c.cards.positions[j + 1];

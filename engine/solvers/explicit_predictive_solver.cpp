@@ -109,13 +109,9 @@ bool buildPlan(const WaveConfig& c, const vorn::RodWeightAlongHole& weight, doub
   }
 
   // Hydrostatic term, lb: the fluid pressure at a point's depth on the rod
-  // area whose strain gives its load. Point n lies at the top of element n,
-  // that is at the depth of node n-1's lower end; the pump at node m-1's.
-  // Summing area x gradient x element length down the string instead would
-  // carry the larger sections' areas down into a smaller one.
+  // area whose strain gives its load (the diagnostic takes the same).
   auto hydrostaticAt = [&](int point, const FiniteElementNode& element) {
-    if (!hydrostatic || point == 0) return 0.0;
-    return c.GetBuoyancyForceAtDepth(nodes[point - 1].depth, element.area * phys::kIn2PerFt2);
+    return hydrostatic ? c.GetHydrostaticLoadAtPoint(point, element) : 0.0;
   };
 
   auto sec = [&](int n) { return nodes[n].sectionIndex; };

@@ -98,7 +98,7 @@ bool vorn::FeedPredSurfaceToPfric() {
   std::fill_n(c.pumpLoad, n, 0.0);
   std::fill_n(c.pumpColors, n, 0);
 
-  c.UpdateCalcdConfig();
+  PrepareGrid(c);
   const bool ok = CalcWaveDiag(&c);
   if (!ok) Logme("PFRIC: the diagnostic pass on the predicted card failed");
   pfricDirty = false;

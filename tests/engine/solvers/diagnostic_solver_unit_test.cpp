@@ -197,11 +197,10 @@ TEST(DiagnosticSolver, HydrostaticTermChangesLoadsOnlyByTheDisplacedFluid) {
 
   setFlags(*v, true, false);
   run(*v);
-  // The term sums fluid gradient x rod area over every element but the top
-  // one (25 ft of 1-in rod): 0.433 psi/ft x (0.785398 x 1975 + 0.601320 x 2500
-  // + 0.441786 x 3500) in2 ft = 1992.7 lb at the pump.
-  const double h = 0.433 * (area(1.0) * 1975.0 + area(0.875) * 2500.0 + area(0.75) * 3500.0);
-  ASSERT_DOUBLE_EQ(c.feaNodes[0].elementLength, 25.0);
+  // The term is the fluid pressure at the pump on the rod's area there, not
+  // the larger sections' areas carried down: 0.433 psi/ft x 8000 ft x
+  // 0.441786 in2 = 1530.3 lb.
+  const double h = 0.433 * 8000.0 * area(0.75);
   for (int p = 0; p < n; ++p) {
     EXPECT_DOUBLE_EQ(c.pumpPosition[p], plainPos[p]) << p;
     EXPECT_NEAR(c.pumpLoad[p], plainLoad[p] - h, 1e-6 * 18000.0) << p;
