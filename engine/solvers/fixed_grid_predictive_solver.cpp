@@ -249,9 +249,8 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
     // there comes off. Point i lies at the depth of node i-1's lower end.
     auto hydrostaticAt = [&](int i) {
       if (!waveSettings.hydrostaticLoads || i == 0) return 0.0;
-      const double depth = nodes[i - 1].depth;
-      const int s = c.taperObj->GetRodSectionIndex(depth);
-      return s >= 0 ? c.GetBuoyancyForceAtDepth(depth, c.taperObj->items[s].area) : 0.0;
+      const int s = c.taperObj->GetRodSectionIndex(nodes[i - 1].depth);
+      return s >= 0 ? c.GetBuoyancyForceAtDepth(nodes[i - 1].verticalDepth, c.taperObj->items[s].area) : 0.0;
     };
     const double* u = uNew;
     // Surface and pump as the explicit solver takes them.

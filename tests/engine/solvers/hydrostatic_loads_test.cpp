@@ -146,7 +146,7 @@ const Well kWells[] = {{"vertical", false}, {"30-degree slant", true}};
 TEST(HydrostaticLoads, ThePressureAtEachVerticalDepthOnTheRodThereComesOffTheLoads) {
   LogCapture quiet;
   for (const Well& well : kWells) {
-    for (int type : {STANDARD, STANDARD_LOADING_MODEL}) {
+    for (int type : {STANDARD, STANDARD_LOADING_MODEL, OLD}) {
       SCOPED_TRACE(::testing::Message() << well.name << " well, type " << type);
       Engine h;
       describeWell(h, well, type);
@@ -179,9 +179,14 @@ TEST(HydrostaticLoads, ThePressureAtEachVerticalDepthOnTheRodThereComesOffTheLoa
       expectEnvelopeShift(plain.pred, hydro.pred, well, "predicted envelope");
 
       // The pump node's buoyancy the grids report stands on the same head.
+      // The older solver's equal elements cross the section ends, so its
+      // last element's area is not the bottom rod's: only the head is
+      // checked there, through the cards above.
       const WaveParamsReadOnly_t grids = GetWaveParamsReadOnly(h);
       EXPECT_NEAR(grids.measPumpBuoyancy, atPump, 1e-6);
-      EXPECT_NEAR(grids.predPumpBuoyancy, atPump, 1e-6);
+      if (type != OLD) {
+        EXPECT_NEAR(grids.predPumpBuoyancy, atPump, 1e-6);
+      }
     }
   }
 }
