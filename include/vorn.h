@@ -57,7 +57,7 @@ typedef void (*LogCallback_t)(const char* line);
 typedef void (*StatusCallback_t)(int code, const char* line);
 
 /* The installed receivers; NULL sends lines to standard error. Set them with
-   the two functions below, which take the receivers' locks. */
+   the two functions below, which take the receivers' lock. */
 VORN_API extern LogCallback_t log_callback;
 VORN_API extern StatusCallback_t status_callback;
 
@@ -65,7 +65,9 @@ VORN_API extern StatusCallback_t status_callback;
    Once it returns, the receiver it replaced is no longer called. A receiver
    runs under a lock, one line at a time; it may call this function (the new
    receiver takes the next line), and a line that its own calls into the
-   library log goes to standard error rather than back into it. */
+   library log goes to standard error rather than back into it. It must not
+   wait for the run lock of an object another thread may be running (that
+   thread logs while holding it). */
 VORN_API void SetLoggingCallback(LogCallback_t cb);
 /* Installs the process-wide status receiver; NULL restores standard error.
    The same rules as for the log receiver hold. */
