@@ -393,11 +393,11 @@ class vorn {
   bool CalcWavePredOld(WaveConfig* config, Fourier* fourierFit);
   // One time step of the older solver: surface, interior points, pump, loads,
   // recording; then uPrev <- uCur <- uNew. The static loads come from weight,
-  // the rods' weight along the hole worked out once per run, or, without it,
-  // are worked out for this step. false, logged, when the rod string or the
-  // grid cannot carry the step or the pump position is not finite.
+  // the rods' weight along the hole worked out once per run. false, logged,
+  // when the rod string or the grid cannot carry the step or the pump
+  // position is not finite.
   bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount,
-                        const RodWeightAlongHole* weight = nullptr);
+                        const RodWeightAlongHole& weight);
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
   // The pump-friction pass: the last predicted stroke averaged into at most
   // 300 points on PFRIC, a copy of UPSC's well at PRED's speed, and diagnosed

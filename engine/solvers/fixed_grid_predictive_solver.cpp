@@ -143,7 +143,7 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
   double* uPrev = uCur + nodeCount;
 
   for (int step = 0; step < static_cast<int>(steps); ++step)
-    if (!CalcOldPredPoint(&c, step, uNew, uCur, uPrev, nodeCount, &weight)) return false;
+    if (!CalcOldPredPoint(&c, step, uNew, uCur, uPrev, nodeCount, weight)) return false;
 
   // A blow-up inside the string that has not reached the pump by the last
   // step still shows in the last row.
@@ -162,7 +162,7 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
 }
 
 bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount,
-                            const RodWeightAlongHole* weight) {
+                            const RodWeightAlongHole& weight) {
   if (!config || !uNew || !uCur || !uPrev) return false;
   WaveConfig& c = *config;
   TaperItem* first = c.taperObj ? c.taperObj->GetFirstValidTaper() : nullptr;
@@ -232,17 +232,12 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
                          : nullptr;
   double** cardLoad = cardPos ? c.cards.loads : nullptr;
   if (isRecorded || isLast) {
-    RodWeightAlongHole own;
-    if (!weight || weight->below.size() < static_cast<size_t>(m)) {
-      try {
-        own = RodWeightsAlongHole(c);
-      } catch (const std::bad_alloc&) {
-        Logme("%s: no memory for the rod weights along the hole (%d nodes); prediction stopped", c.name, nodeCount);
-        return false;
-      }
-      weight = &own;
+    if (weight.below.size() < static_cast<size_t>(m)) {
+      Logme("%s: rod weights for %zu points on a grid of %d; prediction stopped", c.name, weight.below.size(),
+            nodeCount);
+      return false;
     }
-    const double* weightBelow = weight->below.data();  // lb, below point i+1
+    const double* weightBelow = weight.below.data();  // lb, below point i+1
     auto sec = [nodes](int i) { return nodes[i].sectionIndex; };
     // With hydrostatic loads asked for, a point's load is the rods' own
     // stress: the fluid's pressure at its depth on the rod's cross-section
@@ -258,7 +253,7 @@ bool vorn::CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* 
     const double surfaceLoad = (sec(0) == sec(1) && sec(1) == sec(2)
                                     ? s0 * (-1.5 * u[0] + 2.0 * u[1] - 0.5 * u[2])
                                     : s0 * (u[1] - u[0])) +
-                               weight->whole;
+                               weight.whole;
     const double sp = nodes[m - 1].stiffness;
     const double pumpLoad = (sec(m - 1) == sec(m - 2) ? sp * (1.5 * u[m] - 2.0 * u[m - 1] + 0.5 * u[m - 2])
                                                       : sp * (u[m] - u[m - 1])) -
