@@ -420,9 +420,10 @@ VORN_API void SetPredFrictionCoefOverride(vorn_opaque* h, double frictionCoef);
 
 /* ---- Pump hydraulics and production calculators ----------------------- */
 
-/* Fluid load on the plunger (lb) of the prediction: net lift (its fluid
-   level) times 0.433 psi/ft x specific gravity, plus tubing less casing
-   pressure, times the plunger area. 0.0 on a null handle. */
+/* Fluid load on the plunger (lb) of the prediction: net lift (the vertical
+   depth of its fluid level, taken at the pump when it lies below the pump)
+   times 0.433 psi/ft x specific gravity, plus tubing less casing pressure,
+   times the plunger area. 0.0 on a null handle. */
 VORN_API double CalculateFo(vorn_opaque* h);
 /* Net lift (ft) that a fluid load fo (lb) implies for the measured-card
    well: within 0 .. pump depth; 0 for a specific gravity or plunger of 0. */
@@ -691,7 +692,7 @@ VORN_API int GetMeasuredPumpColors(vorn_opaque* h, int32_t* colors);
 /* Pump velocity per point, and mapped onto 0..100. */
 VORN_API int GetMeasuredPumpVelocity(vorn_opaque* h, double* velocity);
 VORN_API int GetMeasuredPumpVelocityNormalized(vorn_opaque* h, double* velocity);
-/* Pump chamber pressure per point (psi), and mapped onto 0..100; 0 with
+/* Pump chamber pressure per point (psi gauge), and mapped onto 0..100; 0 with
    nothing written where the analysis does not model the chamber (only the
    implicit prediction does). */
 VORN_API int GetMeasuredPumpChamberPressure(vorn_opaque* h, double* pressure);
