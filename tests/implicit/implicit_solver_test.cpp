@@ -593,6 +593,38 @@ TEST(ImplicitSolver, SpeedsNoCycleCanBeSteppedThroughFail) {
   }
 }
 
+// The stroke counts belong to the explicit and older solvers: the implicit
+// one runs until its stroke repeats and records that cycle, one stroke of
+// points, whatever they say.
+TEST(ImplicitSolver, StrokeCountsDoNotChangeTheRun) {
+  Cards k[3];
+  const struct {
+    int simulated, recorded;
+  } counts[] = {{5, 1}, {1, 1}, {50, 50}};
+  for (int i = 0; i < 3; ++i) {
+    Engine h;
+    describe(h, Well{});
+    WaveParams_t p = GetWaveParams(h);
+    p.strokesSimulated = counts[i].simulated;
+    p.strokesRecorded = counts[i].recorded;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+  }
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(k[i].surfacePos, k[0].surfacePos) << i;
+    EXPECT_EQ(k[i].surfaceLoad, k[0].surfaceLoad) << i;
+    EXPECT_EQ(k[i].pumpPos, k[0].pumpPos) << i;
+  }
+  // One stroke: the polished rod passes its top once.
+  int tops = 0;
+  for (int j = 0; j < k[0].n; ++j) {
+    const double before = k[0].surfacePos[(j + k[0].n - 1) % k[0].n], after = k[0].surfacePos[(j + 1) % k[0].n];
+    if (k[0].surfacePos[j] > before && k[0].surfacePos[j] >= after) ++tops;
+  }
+  EXPECT_EQ(tops, 1);
+}
+
 TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
   // A belt unit with a 20-in sprocket and a 288-in stroke, and no pumping
   // speed: the unit allows 60 / (288/12) = 2.5 strokes/min, and without a
