@@ -374,7 +374,11 @@ void advance(const std::vector<double>& x, RodString& s, const RodElementParams&
 }
 
 // Last cycle: the step's stretch, the load extremes per node and at the
-// surface, and the loads of the cards at depth.
+// surface, and the loads of the cards at depth. Every extreme the run
+// reports starts afresh at the cycle's first step, the friction's too (the
+// friction update that follows takes them up): the cycles before it carry
+// the start from rest, which can press the rods on the tubing harder than
+// the periodic stroke ever does.
 void record_step(const std::vector<double>& x, RodString& s, const RodElementParams& rp, int k, const StepRecord& cur,
                  CycleRecording& out, SimulationResult& res, bool cards) {
   const int N = s.N;
@@ -389,6 +393,7 @@ void record_step(const std::vector<double>& x, RodString& s, const RodElementPar
     if (k == 1) {
       node.maxForce = node.minForce = node.segmentForce;
       node.maxFrictionForce = 0.0;
+      node.maxNormalForce = 0.0;
     } else {
       node.maxForce = std::max(node.maxForce, node.segmentForce);
       node.minForce = std::min(node.minForce, node.segmentForce);

@@ -357,8 +357,14 @@ typedef struct WaveParams_t {
   double frictionCoef;         /* rod-tubing friction, dynamic */
   double frictionCoefStatic;
   double fluidCompressibility;
-  int32_t strokesSimulated;    /* 1..50; below 1 taken as 5 */
-  int32_t strokesRecorded;     /* 1..strokesSimulated */
+  int32_t strokesSimulated;    /* 1..50; below 1 taken as 5: the strokes the
+                                  explicit and older solvers (types 0, 1, 3)
+                                  march. The implicit solver (type 2) reads
+                                  neither count: it runs until a cycle's
+                                  polished-rod loads repeat the cycle before
+                                  (4 to 60 cycles) and records that one */
+  int32_t strokesRecorded;     /* 1..strokesSimulated, the last strokes the
+                                  predicted card holds (types 0, 1, 3) */
   bool usePumpingUnitForPosition; /* predict from the unit's kinematics */
 } WaveParams_t;
 
@@ -643,7 +649,8 @@ typedef struct WaveResults_t {
   WaveResult_t diag;
   WaveResult_t pred;
   int32_t pumpStateSteps[4]; /* step at which the predicted pump entered each
-                                state, counted over the recorded strokes */
+                                state, counted over the recorded strokes
+                                (type 2: over its one recorded cycle) */
   double foCalculated;       /* lb, as stored by the last SetWaveParams */
   double pip;                /* psi, pump intake pressure */
   double pdp;                /* psi, pump discharge pressure */

@@ -85,13 +85,17 @@ const char* firstNonFinite(const MxcOutputs& out, int& at) {
 }
 
 // Section holding a depth: the deepest one starting at or above it, the
-// first when none does.
+// first when none does. A section of no length holds no depth (nor has it a
+// start depth of its own).
 const TaperItem* sectionAt(const TaperObj* rods, double depth) {
-  if (!rods || rods->count < 1) return nullptr;
-  for (int i = rods->count - 1; i >= 0; --i) {
-    if (rods->items[i].startDepth - 1e-6 <= depth) return &rods->items[i];
+  if (!rods) return nullptr;
+  const TaperItem* found = nullptr;
+  for (int i = 0; i < rods->count; ++i) {
+    const TaperItem& s = rods->items[i];
+    if (!(s.length > 0.0)) continue;
+    if (!found || s.startDepth - 1e-6 <= depth) found = &s;
   }
-  return &rods->items[0];
+  return found;
 }
 
 }  // namespace
@@ -155,6 +159,10 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   const TaperObj* rods = c.taperObj.get();
   for (int i = 0; i < rods->count; ++i) {
     const TaperItem& t = rods->items[i];
+    // A section of no length is no rod: the other solvers' grids leave it
+    // out, and so does the mesh here, so that one string means one thing to
+    // every solver.
+    if (!(t.length > 0.0)) continue;
     MxcTaperInput ti;
     ti.grade.assign(t.name, strnlen(t.name, sizeof t.name));
     ti.length = t.length;

@@ -593,6 +593,38 @@ TEST(ImplicitSolver, SpeedsNoCycleCanBeSteppedThroughFail) {
   }
 }
 
+// The stroke counts belong to the explicit and older solvers: the implicit
+// one runs until its stroke repeats and records that cycle, one stroke of
+// points, whatever they say.
+TEST(ImplicitSolver, StrokeCountsDoNotChangeTheRun) {
+  Cards k[3];
+  const struct {
+    int simulated, recorded;
+  } counts[] = {{5, 1}, {1, 1}, {50, 50}};
+  for (int i = 0; i < 3; ++i) {
+    Engine h;
+    describe(h, Well{});
+    WaveParams_t p = GetWaveParams(h);
+    p.strokesSimulated = counts[i].simulated;
+    p.strokesRecorded = counts[i].recorded;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    ASSERT_TRUE(run(h));
+    k[i] = read(h);
+  }
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(k[i].surfacePos, k[0].surfacePos) << i;
+    EXPECT_EQ(k[i].surfaceLoad, k[0].surfaceLoad) << i;
+    EXPECT_EQ(k[i].pumpPos, k[0].pumpPos) << i;
+  }
+  // One stroke: the polished rod passes its top once.
+  int tops = 0;
+  for (int j = 0; j < k[0].n; ++j) {
+    const double before = k[0].surfacePos[(j + k[0].n - 1) % k[0].n], after = k[0].surfacePos[(j + 1) % k[0].n];
+    if (k[0].surfacePos[j] > before && k[0].surfacePos[j] >= after) ++tops;
+  }
+  EXPECT_EQ(tops, 1);
+}
+
 TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
   // A belt unit with a 20-in sprocket and a 288-in stroke, and no pumping
   // speed: the unit allows 60 / (288/12) = 2.5 strokes/min, and without a
@@ -829,6 +861,100 @@ TEST(ImplicitSolverEnvironment, NormalForceModeZeroSelectsTheStaticWeightEstimat
   EXPECT_GT(unset, 1.2 * largestSideLoad("0"));
   EXPECT_EQ(largestSideLoad("2"), unset);
   EXPECT_EQ(largestSideLoad("x"), unset);
+}
+
+}  // namespace
+
+namespace {
+
+// The tests' well built from vertical at 1000 ft to 40 degrees at 3000 ft,
+// then straight to the 5000-ft pump, at 14 strokes/min with little damping
+// and a half-filled pump: the start from rest rings through the first cycles
+// and presses the rods on the tubing harder than the periodic stroke does.
+Well ringingBuild() {
+  Well w;
+  w.spm = 14.0;
+  w.damping = 0.02;
+  w.friction = 0.2;
+  w.fillage = 0.5;
+  w.md = {0.0, 1000.0, 3000.0, 5000.0};
+  w.inc = {0.0, 0.0, 40.0, 40.0};
+  w.azi = {0.0, 0.0, 0.0, 0.0};
+  return w;
+}
+
+// One node's normal force and friction force at every step, from its trace
+// lines ("STICKTRC: c=<cycle> ... F=<friction> ... N=<normal>").
+struct NodeTrace {
+  int lastCycle = 0;
+  double normalAll = 0.0;       // largest over every cycle
+  double normalRecorded = 0.0;  // largest over the last (recorded) cycle
+  double frictionRecorded = 0.0;
+  int stepsRecorded = 0;
+};
+
+NodeTrace parseTrace(const std::string& err) {
+  struct Line {
+    int cycle;
+    double friction, normal;
+  };
+  std::vector<Line> lines;
+  for (size_t at = err.find("STICKTRC: "); at != std::string::npos; at = err.find("STICKTRC: ", at + 1)) {
+    const size_t end = err.find('\n', at);
+    const std::string line = err.substr(at, end - at);
+    Line l{};
+    l.cycle = std::atoi(line.c_str() + line.find(" c=") + 3);
+    l.friction = std::strtod(line.c_str() + line.find(" F=") + 3, nullptr);
+    l.normal = std::strtod(line.c_str() + line.find(" N=") + 3, nullptr);
+    lines.push_back(l);
+  }
+  NodeTrace t;
+  for (const Line& l : lines) t.lastCycle = std::max(t.lastCycle, l.cycle);
+  for (const Line& l : lines) {
+    t.normalAll = std::max(t.normalAll, l.normal);
+    if (l.cycle != t.lastCycle) continue;
+    ++t.stepsRecorded;
+    t.normalRecorded = std::max(t.normalRecorded, l.normal);
+    t.frictionRecorded = std::max(t.frictionRecorded, std::fabs(l.friction));
+  }
+  return t;
+}
+
+// Side load and drag are the largest normal and friction force of each node
+// over the recorded cycle, as the rod loads are: the node's own trace of its
+// steps gives both, and the cycles before it (which carry the start from
+// rest) must not count.
+TEST(ImplicitSolverEnvironment, SideLoadAndDragComeFromTheRecordedCycle) {
+  const Well w = ringingBuild();
+  int node = 0;
+  SideLoads reported;
+  {
+    Engine h;
+    describe(h, w);
+    ASSERT_TRUE(run(h));
+    reported = sideLoads(h);
+    node = static_cast<int>(std::max_element(reported.side.begin(), reported.side.end()) - reported.side.begin());
+  }
+  ASSERT_GT(node, 0);
+  const std::string traced = std::to_string(node);
+  Env trace("VORN_STICK_TRACE", traced.c_str());
+  Engine h;
+  describe(h, w);
+  testing::internal::CaptureStderr();
+  const bool ok = run(h);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(ok);
+  const SideLoads s = sideLoads(h);
+  EXPECT_EQ(s.side, reported.side);  // tracing changes nothing
+  const NodeTrace t = parseTrace(err);
+  ASSERT_GE(t.lastCycle, 4);
+  ASSERT_EQ(t.stepsRecorded, GetPredDynoPointCount(h));
+  // The trace prints four decimals.
+  EXPECT_NEAR(s.side[node], t.normalRecorded, 1e-4) << "node " << node << " at " << s.depth[node] << " ft";
+  EXPECT_NEAR(s.drag[node], t.frictionRecorded, 1e-4) << "node " << node;
+  // The well shows the difference: the start-up peak lies well above the
+  // periodic stroke's.
+  EXPECT_GT(t.normalAll, 1.05 * t.normalRecorded);
 }
 
 }  // namespace

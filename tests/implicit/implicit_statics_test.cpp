@@ -41,6 +41,10 @@ struct Setting {
   double pressureTubing = 0.0;
   bool hydrostaticLoads = false;
   int algorithm = 2;
+  // Where a 1-in section of no length goes into the string: before the
+  // 7/8-in rods (0), between the two tapers (1), below the 3/4-in rods (2);
+  // -1 for none.
+  int emptySectionAt = -1;
 };
 
 struct Result {
@@ -58,7 +62,9 @@ Result predict(const Setting& r) {
     t[0] = BuildTaperBase_t("Steel", kTopLength, 0.875, area(0.875) * 490.0 / 144.0, 115000.0, 30.5e6, 490.0, 25.0);
     t[1] = BuildTaperBase_t("Steel", kBottomLength, 0.75, area(0.75) * 490.0 / 144.0, 115000.0, 30.5e6, 490.0, 25.0);
   }
-  EXPECT_EQ(SetPredTapers(h, t, 2, 1.0), 1);
+  std::vector<TaperBase_t> string(t, t + 2);
+  if (r.emptySectionAt >= 0) string.insert(string.begin() + r.emptySectionAt, rod(0.0, 1.0, 2.904));
+  EXPECT_EQ(SetPredTapers(h, string.data(), static_cast<int>(string.size()), 1.0), 1);
   TubingBase_t tb{};
   tb.length = kPumpDepth;
   tb.innerDiameter = 2.441;
@@ -92,7 +98,8 @@ Result predict(const Setting& r) {
   EXPECT_EQ(SetWaveSettings(h, s), 1);
   EXPECT_EQ(RunDesign(h), 1);
   const int n = GetPredDynoPointCount(h);
-  if (n <= 0) return out;
+  // A failed prediction keeps its point count but leaves no pump stroke.
+  if (n <= 0 || !(GetWaveResults(h).pred.pumpStroke > 0.0)) return out;
   out.surfacePos.resize(n);
   out.surfaceLoad.resize(n);
   out.pumpPos.resize(n);
@@ -192,6 +199,39 @@ TEST(ImplicitStatics, HydrostaticLoadsTakeThePressureTimesTheAreaAtEachDepth) {
     }
     EXPECT_GT(top, 2);
     EXPECT_GT(bottom, 2);
+  }
+}
+
+// A section of no length is no rod: the string with one, wherever it sits,
+// runs as the string without it, to the last bit of every card and profile,
+// and the mean loads differ by the two tapers' static weight by hand. With
+// hydrostatic loads the pressure at each depth acts on the area of the
+// section that is really there.
+TEST(ImplicitStatics, SectionOfNoLengthIsNoRod) {
+  const struct {
+    int at;
+    bool hydrostatic;
+  } cases[] = {{0, false}, {1, false}, {2, false}, {1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "empty section at " << c.at << (c.hydrostatic ? ", hydrostatic loads" : ""));
+    Setting s;
+    s.hydrostaticLoads = c.hydrostatic;
+    const Result plain = predict(s);
+    s.emptySectionAt = c.at;
+    const Result r = predict(s);
+    ASSERT_TRUE(plain.ok);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.surfacePos, plain.surfacePos);
+    EXPECT_EQ(r.surfaceLoad, plain.surfaceLoad);
+    EXPECT_EQ(r.pumpPos, plain.pumpPos);
+    EXPECT_EQ(r.pumpLoad, plain.pumpLoad);
+    EXPECT_EQ(r.depth, plain.depth);
+    EXPECT_EQ(r.maxLoad, plain.maxLoad);
+    EXPECT_EQ(r.minLoad, plain.minLoad);
+    if (!c.hydrostatic) {
+      EXPECT_NEAR(mean(r.surfaceLoad) - mean(r.pumpLoad), rodsInWater() + polishedRodAndPlunger(range(r.surfacePos)),
+                  5.0);
+    }
   }
 }
 
