@@ -32,6 +32,7 @@
 #include "engine/engine.h"
 #include "engine/logging.h"
 #include "engine/model/physical_constants.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -247,6 +248,10 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     return false;
   }
   if (!runnable(c)) return false;
+  // The march has no normal force between rods and tubing: in a deviated
+  // well with friction the diagnosed loads lack the drag, and the host hears
+  // so (the drag profile of the side-load estimate does take it).
+  NoteFrictionLeftOut(c.name, predConfig, deviationSurvey, "the diagnostic");
 
   const int N = c.pointCount;
   const StrokeRuns strokeRuns(c.surfacePosition, N);

@@ -219,3 +219,100 @@ TEST(DiagnosticDamping, PumpFrictionPassFollowsThePredictedMotion) {
     EXPECT_NEAR(range(k.pfricPump.position), range(k.predPump.position), 0.25);
   }
 }
+
+namespace {
+
+int linesWith(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+const ValidationIssue_t* findIssue(const std::vector<ValidationIssue_t>& issues, int code) {
+  for (const auto& i : issues)
+    if (i.code == code) return &i;
+  return nullptr;
+}
+
+}  // namespace
+
+// The diagnostic has no rod-tubing friction: in a deviated well the drag that
+// the polished rod pays on the upstroke and is spared on the downstroke ends
+// up in the pump card. A run that leaves it out says so in one line per
+// analysis, and the design validation in advisory 6003, whenever a diagnostic
+// runs (a measured card, or the pump-friction pass on the predicted one) on
+// a survey that leans the rods on the tubing with a coefficient above 0.
+TEST(DiagnosticFriction, ADeviatedWellWithFrictionIsDiagnosedWithAWordThatItIsLeftOut) {
+  const std::string leftOut = "in the deviated well is modelled by predictive algorithm 2 only; the diagnostic leaves it out";
+  enum Survey { kVertical, kDeviated, kOneStation };
+  struct Case {
+    const char* name;
+    bool card, pass;  // a measured card; the pump-friction pass
+    Survey survey;
+    double dynamic, statik;
+    const char* line;  // the analysis's line, none when null
+  } cases[] = {
+      {"card, deviated", true, false, kDeviated, 0.3, 0.4,
+       "MEAS: rod-tubing friction (dynamic 0.3, static 0.4) "},
+      {"card, deviated, dynamic only", true, false, kDeviated, 0.5, 0.0,
+       "MEAS: rod-tubing friction (dynamic 0.5, static 0) "},
+      {"card, deviated, no friction", true, false, kDeviated, 0.0, 0.0, nullptr},
+      {"card, negative coefficients", true, false, kDeviated, -1.0, -1.0, nullptr},
+      {"card, vertical survey", true, false, kVertical, 0.3, 0.4, nullptr},
+      // A survey of one station is a vertical hole to the engine.
+      {"card, one inclined station", true, false, kOneStation, 0.3, 0.4, nullptr},
+      {"pump-friction pass, deviated", false, true, kDeviated, 0.3, 0.4,
+       "PFRIC: rod-tubing friction (dynamic 0.3, static 0.4) "},
+      // Only the prediction runs: it says so itself (algorithm 0).
+      {"prediction only, deviated", false, false, kDeviated, 0.3, 0.4, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Engine h;
+    const TaperBase_t r = rod(4000.0, 0.875);
+    ASSERT_EQ(SetDiagTapers(h, &r, 1, 1.0), 1);
+    ASSERT_EQ(SetPredTapers(h, &r, 1, 1.0), 1);
+    // Vertical to 1000 ft, built to 30 degrees by 2000 ft, straight on.
+    const double md[] = {0.0, 1000.0, 2000.0, 4000.0}, azi[] = {0.0, 0.0, 0.0, 0.0};
+    const double deviated[] = {0.0, 0.0, 30.0, 30.0}, vertical[] = {0.0, 0.0, 0.0, 0.0}, one[] = {30.0};
+    if (k.survey == kOneStation) {
+      ASSERT_EQ(SetDeviationSurvey(h, 1, md + 2, one, azi), 1);
+    } else {
+      ASSERT_EQ(SetDeviationSurvey(h, 4, md, k.survey == kDeviated ? deviated : vertical, azi), 1);
+    }
+    if (k.card) {
+      const Card card = strokeCard(200);
+      ASSERT_EQ(LoadDyn(h, card.position.data(), card.load.data(), 200, 6.0), 1);
+    }
+    WaveParams_t p = GetWaveParams(h);
+    p.frictionCoef = k.dynamic;
+    p.frictionCoefStatic = k.statik;
+    p.predSpm = 6.0;
+    p.fo = 2000.0;
+    p.usePumpingUnitForPosition = !k.card;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    WaveSettings_t s = GetWaveSettings(h);
+    s.skipUpsc = true;  // one diagnostic analysis per case
+    s.skipPred = k.card;
+    s.runPfric = k.pass;
+    ASSERT_EQ(SetWaveSettings(h, s), 1);
+
+    LogCapture log;
+    ASSERT_EQ(RunDesign(h), 1);
+    const std::vector<std::string> lines = log.take();
+    EXPECT_EQ(linesWith(lines, leftOut), k.line ? 1 : 0);
+    if (k.line) {
+      EXPECT_EQ(linesWith(lines, std::string(k.line) + leftOut), 1);
+    }
+
+    std::vector<ValidationIssue_t> issues(64);
+    issues.resize(static_cast<size_t>(ValidateDesign(h, issues.data(), static_cast<int>(issues.size()))));
+    const ValidationIssue_t* advisory = findIssue(issues, 6003);
+    ASSERT_EQ(advisory != nullptr, k.line != nullptr);
+    if (advisory) {
+      EXPECT_EQ(advisory->severity, Advisory);
+      EXPECT_EQ(advisory->valueA, k.dynamic);
+      EXPECT_EQ(advisory->valueB, k.statik);
+    }
+  }
+}
