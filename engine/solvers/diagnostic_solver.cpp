@@ -249,8 +249,9 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
   }
   if (!runnable(c)) return false;
   // The march has no normal force between rods and tubing: in a deviated
-  // well with friction the diagnosed loads lack the drag, and the host hears
-  // so (the drag profile of the side-load estimate does take it).
+  // well with friction the rods' drag ends up in the diagnosed pump loads,
+  // and the host hears so (only the side-load estimate's drag profile takes
+  // the coefficient).
   NoteFrictionLeftOut(c.name, predConfig, deviationSurvey, "the diagnostic");
 
   const int N = c.pointCount;

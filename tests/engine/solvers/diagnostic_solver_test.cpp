@@ -140,8 +140,9 @@ namespace {
 // 4000 ft of 7/8-in rod in water to a full pump with Fo 3000 lb at 4
 // strokes/min, damped 0.05 up and 0.3 down on both sides; the explicit
 // solver predicts from the measured card's position series, so the predicted
-// card begins where the measured one does. The pump-friction pass diagnoses
-// the predicted surface card with the same rods and damping.
+// card begins where the measured one does: `shift` points of 240 into an
+// uneven stroke of some 80 in. The pump-friction pass diagnoses the
+// predicted surface card with the same rods and damping.
 struct PassCards {
   Card predPump, pfricPump;
   int b = 0;
@@ -243,7 +244,8 @@ const ValidationIssue_t* findIssue(const std::vector<ValidationIssue_t>& issues,
 // runs (a measured card, or the pump-friction pass on the predicted one) on
 // a survey that leans the rods on the tubing with a coefficient above 0.
 TEST(DiagnosticFriction, ADeviatedWellWithFrictionIsDiagnosedWithAWordThatItIsLeftOut) {
-  const std::string leftOut = "in the deviated well is modelled by predictive algorithm 2 only; the diagnostic leaves it out";
+  const std::string leftOut =
+      "in the deviated well is modelled by predictive algorithm 2 only; the diagnostic leaves it out";
   enum Survey { kVertical, kDeviated, kOneStation };
   struct Case {
     const char* name;
