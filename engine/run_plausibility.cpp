@@ -149,8 +149,10 @@ void ForEachInputOutOfRange(const vorn& v, const std::function<void(const InputI
   checkFluid(out, v.predConfig, 1, kPrediction);
   out.atMost(5015, v.fo, kMaxFoLb, kPrediction, "fluid load Fo", "lb");
 
-  // Drag along the string enters every card, diagnosed or predicted. A
-  // negative or NaN coefficient is read as no drag; only a large one is wrong.
+  // The implicit solver rubs the rods with it and the diagnostic turns its
+  // side loads into drag; the other cards leave friction out, but an absurd
+  // coefficient is a wrong design whichever analysis runs. A negative or NaN
+  // coefficient is read as no drag; only a large one is wrong.
   const double friction = v.predConfig.frictionCoef;
   if (friction > kMaxFrictionCoef)
     out.report(6002, friction, kMaxFrictionCoef, kAll, "rod-tubing friction coefficient %g above %g", friction,

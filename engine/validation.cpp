@@ -15,6 +15,7 @@
 
 #include "engine/engine.h"
 #include "engine/run_plausibility.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -182,6 +183,12 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
     issues.add(5005, Warning, predFluidLevel, predPumpDepth);
 
   if (wellDepth == 0.0) issues.add(6001, Warning);
+  // The diagnostic (the measured and upscaled cards, the pump-friction pass)
+  // leaves rod-tubing friction out: in a deviated well its pump card takes
+  // the rods' drag on the tubing for load at the pump.
+  if ((hasCard || waveSettings.runPfric) &&
+      FrictionInDeviatedWell(predConfig.frictionCoef, predConfig.frictionCoefStatic, deviationSurvey))
+    issues.add(6003, Advisory, predConfig.frictionCoef, predConfig.frictionCoefStatic);
 
   // Tubing.
   if (hasCard && !measConfig.HasValidTubing()) issues.add(7001, Warning);

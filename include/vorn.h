@@ -599,11 +599,13 @@ VORN_API float PumpingUnit_GetArtInertia(const PumpingUnit_t* u);
 /* ---- Measured card input ---------------------------------------------- */
 
 /* Loads the measured surface card: count (1..30000) samples of position (in)
-   and load (lb) at equal time steps over one stroke, at spm strokes/min. The
-   upscaled and predicted cards are emptied, the Fourier series refitted, the
-   upscaled card redrawn and every analysis marked out of date. 0, logged,
-   for a speed that is not a positive number or a value that is not finite;
-   the card loaded before then stays. The arrays are copied. */
+   and load (lb) at equal time steps over one stroke, begun at any point of
+   it (the upstroke is from its lowest position to its highest), at spm
+   strokes/min. The upscaled and predicted cards are emptied, the Fourier
+   series refitted, the upscaled card redrawn and every analysis marked out
+   of date. 0, logged, for a speed that is not a positive number or a value
+   that is not finite; the card loaded before then stays. The arrays are
+   copied. */
 VORN_API int LoadDyn(vorn_opaque* h, const double* position, const double* load, int count, double spm);
 /* Loads the measured card from the text of a card file: the point count
    (1..19999), one "position,load" line per point, one line not read, the

@@ -32,6 +32,7 @@
 #include "engine/engine.h"
 #include "engine/logging.h"
 #include "engine/model/physical_constants.h"
+#include "engine/solvers/survey_friction.h"
 
 namespace {
 
@@ -131,6 +132,51 @@ void marchRow(const StepCoefs& c, double centre, double next, const double* __re
     below[k] = a * above[k] + prev * row[k - 1] + centre * row[k] + next * row[k + 1];
 }
 
+// The stroke's halves by the polished rod's own motion: the upstroke runs
+// from the card's lowest position to its highest, the downstroke from there
+// back, wherever in the card the controller began recording. Point k takes
+// the damping of the step from k to k + 1 (the damping force rests on the
+// forward difference u[k+1] - u[k]), so it is an upstroke point when the rod
+// rises over that step: k from the bottom up to the point before the top,
+// round the end of the card when the bottom comes after the top. The two
+// extremes, rather than the sign of each step, decide: a measured card's
+// noise turns the step's sign back and forth near the reversals (and on a
+// slow stroke of many points even mid-stroke), while the extremes move only
+// where the rod is within the noise of its end of travel, at almost no
+// speed, and they need no threshold to be tuned to the card. A card that
+// never moves (no top above its bottom) is all upstroke, as the predictive
+// solver takes a surface that does not move down. Up to three runs of
+// points, each with its half.
+struct StrokeRuns {
+  struct Run {
+    int lo, hi;
+    bool up;
+  };
+  Run runs[3];
+  int count = 0;
+
+  StrokeRuns(const double* position, int n) {
+    const int bottom = static_cast<int>(std::min_element(position, position + n) - position);
+    const int top = static_cast<int>(std::max_element(position, position + n) - position);
+    if (!(position[top] > position[bottom])) {
+      add(0, n, true);
+    } else if (bottom < top) {
+      add(0, bottom, false);
+      add(bottom, top, true);
+      add(top, n, false);
+    } else {
+      add(0, top, true);
+      add(top, bottom, false);
+      add(bottom, n, true);
+    }
+  }
+
+ private:
+  void add(int lo, int hi, bool up) {
+    if (hi > lo) runs[count++] = {lo, hi, up};
+  }
+};
+
 // Fills the wrapped points of a row of n points.
 void wrap(double* row, int n) {
   row[-1] = row[n - 1];
@@ -202,9 +248,14 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     return false;
   }
   if (!runnable(c)) return false;
+  // The march has no normal force between rods and tubing: in a deviated
+  // well with friction the rods' drag ends up in the diagnosed pump loads,
+  // and the host hears so (only the side-load estimate's drag profile takes
+  // the coefficient).
+  NoteFrictionLeftOut(c.name, predConfig, deviationSurvey, "the diagnostic");
 
   const int N = c.pointCount;
-  const int half = N / 2;  // points below half are the upstroke
+  const StrokeRuns strokeRuns(c.surfacePosition, N);
   const FiniteElementNode* nodes = c.feaNodes;
   const bool hydrostatic = waveSettings.hydrostaticLoads;
 
@@ -275,8 +326,11 @@ bool vorn::CalcWaveDiag(WaveConfig* config) {
     const double* row = rows[j % 3];
     double* below = rows[(j + 1) % 3];
     const StepCoefs step(node);
-    marchRow(step, step.centreUp, step.nextUp, above, row, below, 0, half);
-    marchRow(step, step.centreDn, step.nextDn, above, row, below, half, N);
+    for (int r = 0; r < strokeRuns.count; ++r) {
+      const StrokeRuns::Run& run = strokeRuns.runs[r];
+      marchRow(step, run.up ? step.centreUp : step.centreDn, run.up ? step.nextUp : step.nextDn, above, row, below,
+               run.lo, run.hi);
+    }
     wrap(below, N);
 
     // Load at point j+1: the force in the element, first order next to a

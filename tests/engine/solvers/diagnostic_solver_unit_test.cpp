@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -295,6 +296,151 @@ TEST(DiagnosticSolver, DampedHarmonicMotionMatchesTheWaveEquation) {
   for (int p = 0; p < rod.points; ++p) {
     EXPECT_NEAR(c.pumpPosition[p], r.pumpPos[p], 0.005 * 24.0) << p;
     EXPECT_NEAR(c.pumpLoad[p], 0.0, 0.005 * 8063.0) << p;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damping that differs between the upstroke and the downstroke: the same
+// free-ended 5000-ft rod, driven at the surface by u(0, t) = A cos(w t), so
+// that the polished rod (position -12 u) starts at the bottom, rises for half
+// the period and falls for the other; c = cU while it rises, cD while it
+// falls. No closed form spans the switch, so the reference is the modal
+// solution of u_tt + c u_t = a^2 u_xx with u_x(L) = 0:
+//   u = f + h (x^2/2 - L x) / a^2 + sum_n (q_n - q_n,qs) sin(l_n x),
+// l_n = (n - 1/2) pi / L, h = f'' + c f' (continuous: f' = 0 where c
+// switches), each mode a forced damped oscillator
+//   q_n'' + c q_n' + (a l_n)^2 q_n = -b_n h,  b_n = 2 / (L l_n),
+// and q_n,qs = -b_n h / (a l_n)^2 its quasi-static part, which the middle term
+// sums in closed form (what is left converges as 1/n^3 in the strain). On
+// each half c is constant, so a mode is a harmonic particular solution plus
+// a free decay, the decay chosen so that the mode repeats every stroke. With
+// equal halves the sum of 400 modes gives the closed form above to 1e-6 lb.
+
+struct SwitchedDampingRod {
+  double length = 5000.0;         // ft of 1-in steel
+  double surfaceAmplitude = 2.0;  // ft, A
+  double dampUp = 0.05, dampDn = 0.3;
+  int points = 2000;
+  double omega() const { return kSteelC / length; }  // 1 rad over the rod, as above
+  double spm() const { return omega() * 60.0 / (2.0 * M_PI); }
+  double coefficient(double factor) const { return factor * M_PI * kSteelC / (2.0 * length); }
+};
+
+struct ModalCard {
+  std::vector<double> position, load;  // the surface card, in and lb
+  std::vector<double> pumpPosition;    // in; the pump carries no load
+};
+
+ModalCard modalReference(const SwitchedDampingRod& rod, int modes) {
+  using C = std::complex<double>;
+  const double L = rod.length, a = kSteelC, A = rod.surfaceAmplitude, w = rod.omega();
+  const double period = 2.0 * M_PI / w;
+  const int n = rod.points;
+  const double cHalf[2] = {rod.coefficient(rod.dampUp), rod.coefficient(rod.dampDn)};
+  // h on a half: Re{H e^(i w t)} with H = -A w^2 + i c A w.
+  auto forcing = [&](int half) { return C(-A * w * w, cHalf[half] * A * w); };
+  auto h = [&](int half, double t) { return (forcing(half) * std::exp(C(0.0, w * t))).real(); };
+  auto halfOf = [&](int k) { return 2 * k < n ? 0 : 1; };
+
+  std::vector<double> strain(n), pump(n);
+  for (int k = 0; k < n; ++k) {
+    const double t = period * k / n;
+    const double hk = h(halfOf(k), t);
+    strain[k] = -hk * L / (a * a);
+    pump[k] = A * std::cos(w * t) - hk * L * L / (2.0 * a * a);
+  }
+  using State = std::array<double, 2>;  // q, q'
+  for (int m = 1; m <= modes; ++m) {
+    const double l = (m - 0.5) * M_PI / L, wn = a * l, b = 2.0 / (L * l);
+    // The harmonic solution on a half, and the free decay over tau from y.
+    auto particular = [&](int half, double t) -> State {
+      const double c = cHalf[half];
+      const C p = -b * forcing(half) / C(wn * wn - w * w, c * w) * std::exp(C(0.0, w * t));
+      return {p.real(), (C(0.0, w) * p).real()};
+    };
+    auto decay = [&](int half, double tau, const State& y) -> State {
+      const double mu = 0.5 * cHalf[half], nu = std::sqrt(wn * wn - mu * mu);
+      const double e = std::exp(-mu * tau), cs = std::cos(nu * tau), sn = std::sin(nu * tau);
+      return {e * (y[0] * cs + (y[1] + mu * y[0]) / nu * sn), e * (y[1] * cs - (wn * wn * y[0] + mu * y[1]) / nu * sn)};
+    };
+    // The state s0 at t = 0 that comes back after a stroke:
+    // s0 = pD(T) + PhiD (pU(T/2) + PhiU (s0 - pU(0)) - pD(T/2)), solved as
+    // (I - PhiD PhiU) s0 = r, the maps applied to unit vectors.
+    auto both = [&](const State& y) { return decay(1, 0.5 * period, decay(0, 0.5 * period, y)); };
+    const State e0 = both({1.0, 0.0}), e1 = both({0.0, 1.0});
+    const State pU0 = particular(0, 0.0), pUh = particular(0, 0.5 * period), pDh = particular(1, 0.5 * period);
+    const State pDT = particular(1, period);
+    const State fromU = decay(0, 0.5 * period, {-pU0[0], -pU0[1]});
+    const State carried = decay(1, 0.5 * period, {pUh[0] - pDh[0] + fromU[0], pUh[1] - pDh[1] + fromU[1]});
+    const State r = {pDT[0] + carried[0], pDT[1] + carried[1]};
+    const double m00 = 1.0 - e0[0], m01 = -e1[0], m10 = -e0[1], m11 = 1.0 - e1[1];
+    const double det = m00 * m11 - m01 * m10;
+    const State s0 = {(r[0] * m11 - m01 * r[1]) / det, (m00 * r[1] - m10 * r[0]) / det};
+    const State yU = {s0[0] - pU0[0], s0[1] - pU0[1]};
+    const State sHalf = decay(0, 0.5 * period, yU);
+    const State yD = {pUh[0] + sHalf[0] - pDh[0], pUh[1] + sHalf[1] - pDh[1]};
+
+    const double sign = m % 2 == 1 ? 1.0 : -1.0;  // sin(l_n L)
+    for (int k = 0; k < n; ++k) {
+      const double t = period * k / n;
+      const int half = halfOf(k);
+      const State p = particular(half, t);
+      const State y = half == 0 ? decay(0, t, yU) : decay(1, t - 0.5 * period, yD);
+      const double q = p[0] + y[0];
+      const double qs = -b * h(half, t) / (wn * wn);
+      strain[k] += (q - qs) * l;
+      pump[k] += (q - qs) * sign;
+    }
+  }
+  ModalCard card;
+  const double ea = area(1.0) * kE;
+  const double rwf = 2.904 * kInWater * L;
+  for (int k = 0; k < n; ++k) {
+    card.position.push_back(-12.0 * A * std::cos(w * period * k / n));
+    card.load.push_back(rwf + ea * strain[k]);
+    card.pumpPosition.push_back(-12.0 * pump[k]);
+  }
+  return card;
+}
+
+double spread(const std::vector<double>& v) {
+  const auto mm = std::minmax_element(v.begin(), v.end());
+  return *mm.second - *mm.first;
+}
+
+// The damping of each half follows the polished rod: rising is the upstroke,
+// whichever point of the stroke the card starts at. A card starting at the
+// bottom (shift 0) gives the modal solution as before; the same stroke
+// recorded from a quarter, a half, three quarters or an odd point later gives
+// the same pump card, shifted with it. Split at half the card's time instead,
+// the card begun a quarter stroke later was damped 0.3 over half its rise
+// and 0.05 over half its fall, and gave the free pump 3025 lb (a tenth of the surface load's range of
+// 31,500 lb) and 4.6 in of misplaced travel; begun half a stroke later, with
+// the halves swapped, 5149 lb and 6.2 in. Begun at the bottom it gave 6 lb
+// and 0.03 in, as every start does now.
+TEST(DiagnosticSolver, UnequalDampingFollowsThePolishedRodWhereverTheCardStarts) {
+  const SwitchedDampingRod rod;
+  const ModalCard ref = modalReference(rod, 400);
+  const int n = rod.points;
+  const double loadRange = spread(ref.load), stroke = spread(ref.pumpPosition);
+  for (int shift : {0, n / 4, n / 2, 3 * n / 4, 777}) {
+    auto v = engineWith({{rod.length, 1.0, 2.904}});
+    setDamping(*v, rod.dampUp, rod.dampDn);
+    std::vector<double> pos(n), load(n);
+    for (int p = 0; p < n; ++p) {
+      pos[p] = ref.position[(p + shift) % n];
+      load[p] = ref.load[(p + shift) % n];
+    }
+    ASSERT_TRUE(v->LoadDyn(rod.spm(), pos.data(), load.data(), n));
+    run(*v);
+    const WaveConfig& c = v->measConfig;
+    double posErr = 0.0, loadErr = 0.0;
+    for (int p = 0; p < n; ++p) {
+      posErr = std::max(posErr, std::fabs(c.pumpPosition[p] - ref.pumpPosition[(p + shift) % n]));
+      loadErr = std::max(loadErr, std::fabs(c.pumpLoad[p]));
+    }
+    EXPECT_LT(posErr, 0.002 * stroke) << "shift " << shift;
+    EXPECT_LT(loadErr, 0.002 * loadRange) << "shift " << shift;
   }
 }
 

@@ -43,12 +43,13 @@ void describeSampleWell(vorn_opaque* h, double dampUp, double dampDn) {
 
 TEST(SolverConsistency, DiagnosisOfAPredictedSurfaceCardGivesBackItsPumpCard) {
   LogCapture quiet;
-  // The diagnostic solver switches between up- and downstroke damping at half
-  // the card's time, the predictive one where the motion turns; with unequal
-  // damping that costs a little agreement.
+  // Both solvers switch between up- and downstroke damping where the
+  // polished rod turns, so unequal damping agrees as well as equal damping.
+  // (Switched at half the card's time, the diagnosis of the unit's uneven
+  // strokes was 0.15 in off with damping 0.2/0.1 and 0.45 in with 0.05/0.3.)
   struct Case {
     double dampUp, dampDn, posTolIn;
-  } cases[] = {{0.05, 0.05, 0.1}, {0.2, 0.1, 0.25}};
+  } cases[] = {{0.05, 0.05, 0.1}, {0.2, 0.1, 0.1}, {0.05, 0.3, 0.1}};
   for (const auto& c : cases) {
     Engine e;
     describeSampleWell(e, c.dampUp, c.dampDn);
