@@ -7,8 +7,9 @@
 // stroke S plus the chamber's 1 in3 of dead volume:
 //   V0 = (1 - fillage) S Ap + 1 in3.
 // On the downstroke the plunger squeezes it polytropically (exponent n,
-// 1.27 without compression given) until it reaches the discharge pressure
-// Pd = depth x 0.43333 psi/ft x SG + 14.7 psia, at V1 = V0 (Pi / Pd)^(1/n);
+// 1 + 1.08 x compression, 1.27 without compression given) until it reaches
+// the discharge pressure Pd = vertical depth x 0.43333 psi/ft x SG +
+// 14.7 psia, at V1 = V0 (Pi / Pd)^(1/n);
 // only then does the travelling valve open and the load leave the plunger.
 // So the net stroke, the travel with the travelling valve open, is
 //   net = S - (V0 - V1) / Ap,
@@ -35,7 +36,6 @@ namespace {
 constexpr double kGradient = 0.43333;  // psi/ft of water
 constexpr double kAtmosphere = 14.7;   // psia
 constexpr double kDeadVolume = 1.0;    // in3
-constexpr double kExponent = 1.27;     // the gas's polytropic exponent without compression given
 constexpr unsigned kFallingColour = 0xFFFFFF00u;
 
 double area(double d) { return M_PI / 4.0 * d * d; }
@@ -71,10 +71,13 @@ double enclosed(const Card& c) {
   return std::fabs(w);
 }
 
+// The gas's polytropic exponent for the compression given.
+double exponent(double compression) { return compression > 0.0 ? std::min(1.8, 1.0 + 1.08 * compression) : 1.27; }
+
 // Runs the well described on h and checks its pump card against the hand
 // values above: plunger of diameter d, pump at depth ft of vertical depth
-// in fluid of gravity sg, fillage as given.
-void expectSoundCard(vorn_opaque* h, double d, double depth, double sg, double fillage) {
+// in fluid of gravity sg, fillage and compression as given.
+void expectSoundCard(vorn_opaque* h, double d, double depth, double sg, double fillage, double compression = 0.0) {
   LogCapture log;
   ASSERT_EQ(RunDesign(h), 1);
   ASSERT_FALSE(log.contains("mxc solve failed")) << log.last();
@@ -98,9 +101,10 @@ void expectSoundCard(vorn_opaque* h, double d, double depth, double sg, double f
   }
   const double Pd = pd + kAtmosphere, Pi = kAtmosphere;
   const double V0 = (1.0 - fillage) * S * Ap + kDeadVolume;
-  const double V1 = V0 * std::pow(Pi / Pd, 1.0 / kExponent);
+  const double n = exponent(compression);
+  const double V1 = V0 * std::pow(Pi / Pd, 1.0 / n);
   const double net = S - (V0 - V1) / Ap;
-  const double W = (Pd * V1 - Pi * V0) / (kExponent - 1.0) - Pi * (V0 - V1);
+  const double W = (Pd * V1 - Pi * V0) / (n - 1.0) - Pi * (V0 - V1);
   EXPECT_NEAR(openAt - *mm.first, net, 0.01 * S);
   EXPECT_NEAR(enclosed(c), fo * net + W, 0.01 * fo * S);
 }
@@ -125,16 +129,33 @@ TEST(ImplicitPartlyFilledPump, CardEnclosesTheLiquidLiftedAndTheGasSqueezed) {
   }
 }
 
-// A deep vertical well: API steel rods for the plunger, 2 7/8-in tubing
-// anchored at the pump, the fluid level at the pump, the catalogue unit of
-// the designation given on its first (longest) crank hole.
+// A deep well: API steel rods for the plunger, 2 7/8-in tubing anchored at
+// the pump, the fluid level at the pump, the catalogue unit of the
+// designation given on its first (longest) crank hole. Vertical, or a J
+// well: vertical to the kick-off, then building at a constant rate (surveyed
+// every 100 ft) to its hold angle.
 struct DeepWell {
-  double depth;  // ft
+  double depth;  // ft, measured
   int api;
   double plunger;  // in
   const char* unit;
   double spm, damping, sg, fillage;
+  double compression = 0.0;
+  double friction = 0.0;  // dynamic; the static coefficient is left at its default
+  double kickOff = 0.0;   // ft; 0: vertical
+  double build = 0.0;     // degrees per 100 ft
+  double hold = 0.0;      // degrees
 };
+
+// Vertical depth of the pump: the build is an arc of radius 100 ft / build
+// rate (radians), then the hold runs straight.
+double pumpTvd(const DeepWell& w) {
+  if (!(w.kickOff > 0.0)) return w.depth;
+  const double rad = M_PI / 180.0;
+  const double radius = 100.0 / (w.build * rad);
+  const double endOfBuild = w.kickOff + w.hold / w.build * 100.0;
+  return w.kickOff + radius * std::sin(w.hold * rad) + (w.depth - endOfBuild) * std::cos(w.hold * rad);
+}
 
 void describe(vorn_opaque* h, const DeepWell& w) {
   ASSERT_EQ(SetPredApiTaperByNumber(h, w.api, w.plunger, w.depth), 1);
@@ -144,6 +165,19 @@ void describe(vorn_opaque* h, const DeepWell& w) {
   tb.outerDiameter = 2.875;
   tb.weight = 6.5;
   ASSERT_EQ(SetPredTubings(h, &tb, 1), 1);
+  if (w.kickOff > 0.0) {
+    std::vector<double> md{0.0, w.kickOff}, inc{0.0, 0.0};
+    for (double a = 0.0; a < w.hold;) {
+      const double step = std::min(100.0, (w.hold - a) / w.build * 100.0);
+      a = std::min(w.hold, a + w.build * step / 100.0);
+      md.push_back(md.back() + step);
+      inc.push_back(a);
+    }
+    md.push_back(w.depth + 100.0);
+    inc.push_back(w.hold);
+    const std::vector<double> azi(md.size(), 0.0);
+    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(md.size()), md.data(), inc.data(), azi.data()), 1);
+  }
   const PumpingUnit_t* unit = nullptr;
   for (unsigned short i = 0; i < PumpingUnit_GetCount() && !unit; ++i) {
     const PumpingUnit_t* u = PumpingUnit_GetByID(i);
@@ -170,6 +204,8 @@ void describe(vorn_opaque* h, const DeepWell& w) {
   p.predDampUp = p.predDampDn = w.damping;
   p.fo = 0.0;  // the fluid column sets the load
   p.fillage = w.fillage;
+  p.compression = w.compression;
+  p.frictionCoef = w.friction;
   p.usePumpingUnitForPosition = true;
   ASSERT_EQ(SetWaveParams(h, p), 1);
   WaveSettings_t s = GetWaveSettings(h);
@@ -195,6 +231,27 @@ TEST(ImplicitPartlyFilledPump, DeepPumpedOffWellsRun) {
     ASSERT_NO_FATAL_FAILURE(describe(h, w));
     expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage);
   }
+}
+
+TEST(ImplicitPartlyFilledPump, GasInAJWellWithFrictionKeepsItsCard) {
+  // 8000 ft of API 87 rods over a 1.25-in plunger in a J well (kick-off at
+  // 2189 ft, 1.23 degrees per 100 ft to 21 degrees), friction 0.26, the
+  // catalogue's C-640D-427-64 on its 64-in hole at 12.1 strokes/min, damping
+  // 0.19, SG 1.08, fillage 0.53 and gas of compression 0.55 (exponent
+  // 1.594). The pump sits at 7689 ft of vertical depth: 2189 ft, the build's
+  // 4658-ft radius x sin 21 degrees = 1669 ft, then 4104 ft x cos 21 degrees
+  // = 3831 ft. The rods stick and slip on the tubing; the pump still follows
+  // its chamber pressure and lifts its share.
+  DeepWell w{8000.0, 87, 1.25, "C-640D-427-64", 12.1, 0.19, 1.08, 0.53};
+  w.compression = 0.55;
+  w.friction = 0.26;
+  w.kickOff = 2189.0;
+  w.build = 1.23;
+  w.hold = 21.0;
+  EXPECT_NEAR(pumpTvd(w), 7689.5, 0.1);
+  Engine h;
+  ASSERT_NO_FATAL_FAILURE(describe(h, w));
+  expectSoundCard(h, w.plunger, pumpTvd(w), w.sg, w.fillage, w.compression);
 }
 
 TEST(ImplicitPartlyFilledPump, GasAtTheFirstStepSaysWhy) {
