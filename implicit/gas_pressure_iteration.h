@@ -3,11 +3,13 @@
 // residual (the rod-end force the pressure implies less the force the rods
 // give) drives a secant step, then inverse quadratic steps, until it is
 // small. Kept apart from the pump boundary so that its rules (start values,
-// floors at the intake pressure, the solve limit) stand on their own.
+// floors at the intake pressure, the bounds on the root, the solve limit)
+// stand on their own.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace mxc {
 
@@ -18,17 +20,17 @@ constexpr double kLeastRelativeStep = 1e-7;
 
 struct GasIterationStart {
   double pressure;        // psia, first trial
-  double previous;        // psia, the previous step's pressure (0 at a cycle's first step)
+  double previous;        // psia, the previous step's pressure
   double beforePrevious;  // psia, two steps back
-  double lastOfCycle;     // psia, the pressure recorded at the cycle's last step
   double intake;          // psia
-  double firstStep;       // relative first step when the gas has just entered
+  double firstStep;       // relative step of the second trial when the gas has just entered
   bool justEntered;
 };
 
 struct GasIterationOutcome {
   double pressure;  // psia of the last trial (intake when the valve opened)
   double force;     // lb, rod-end force of the last solve (the balance at intake when the valve opened)
+  double residual;  // lb, the implied less the rods' force at the last trial
   int solves;
   bool converged;
   bool opened;      // the pressure fell to the intake: the standing valve opens
@@ -37,15 +39,35 @@ struct GasIterationOutcome {
 // solve(P) solves the step with the gas at P and returns the rod-end force
 // of the solution; balance(P) is the rod-end force the pressure P implies.
 // A solve that meets the tolerance converges, the last allowed one too.
+//
+// The residual falls as the trial pressure rises: a higher pressure
+// squeezes the gas harder, so the rods give more force, while the pressure
+// implies less. A trial with a positive residual therefore lies below the
+// root and one with a negative residual above it, and the closest trials of
+// either sign bound it. The gas law curves strongly near the intake
+// pressure, where the gas is large and soft: a secant through two trials far
+// apart there lands well past the root, and the quadratic step after it can
+// fall below the intake though the root lies above it. A step that leaves
+// the bounds is therefore replaced by one inside them (the secant through
+// the bounds, halving when that too has just been used), the valve opens
+// only while no trial has shown the root above, and bounds closed to the
+// rounding of the pressure count as converged.
 template <class Solve, class Balance>
 GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& solve, Balance&& balance) {
   const auto same = [](double a, double b) {
     return std::fabs(a + b) > 0.0 && std::fabs(2.0 * (a - b) / (a + b)) <= 1e-15;
   };
   const auto secant = [](double p, double rho, double slope) { return std::fabs(slope) > 1e-20 ? p - rho / slope : p; };
+  constexpr double kInf = std::numeric_limits<double>::infinity();
   const double Pi = s.intake;
-  GasIterationOutcome out{s.pressure, 0.0, 0, false, false};
+  GasIterationOutcome out{s.pressure, 0.0, 0.0, 0, false, false};
   double hp[3] = {0.0, 0.0, 0.0}, hr[3] = {0.0, 0.0, 0.0};
+  // Bounds on the root: the highest trial with a positive residual and the
+  // lowest with a negative one, with their residuals; and the span of the
+  // trials so far.
+  double below = -kInf, above = kInf, rBelow = 0.0, rAbove = 0.0;
+  double lowest = kInf, highest = -kInf;
+  bool boundedLast = false;
   double P = s.pressure;
   for (int m = 1; m <= kMaxGasSolves; ++m) {
     const double F = solve(P);
@@ -54,6 +76,7 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
     out.force = F;
     const double B = balance(P);
     const double rho = B - F;
+    out.residual = rho;
     hp[0] = hp[1];
     hr[0] = hr[1];
     hp[1] = hp[2];
@@ -64,10 +87,25 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
       out.converged = true;
       return out;
     }
+    if (rho > 0.0 && P > below) {
+      below = P;
+      rBelow = rho;
+    } else if (rho < 0.0 && P < above) {
+      above = P;
+      rAbove = rho;
+    }
+    lowest = std::min(lowest, P);
+    highest = std::max(highest, P);
+    // Bounds a few roundings apart leave no pressure between them to try:
+    // the last trial is as close to the root as the numbers allow.
+    if (below > -kInf && above < kInf && above - below <= 4.0 * std::numeric_limits<double>::epsilon() * above) {
+      out.converged = true;
+      return out;
+    }
     if (m == kMaxGasSolves) return out;
     double next;
     if (m == 1) {
-      next = s.justEntered ? (1.0 + s.firstStep) * s.lastOfCycle : s.previous + 1.01 * (s.previous - s.beforePrevious);
+      next = s.justEntered ? (1.0 + s.firstStep) * P : s.previous + 1.01 * (s.previous - s.beforePrevious);
       if (next <= Pi) next = Pi + 1e-8;
     } else if (m == 2) {
       next = secant(hp[2], hr[2], (hr[2] - hr[1]) / (hp[2] - hp[1]));
@@ -92,11 +130,13 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
         const double d1 = (p3 - p2) / (r3 - r2);
         const double d2 = (d1 - (p3 - p1) / (r3 - r1)) / (r2 - r1);
         next = p3 - d1 * r3 + d2 * r2 * r3;
-        if (next <= Pi) {
-          // The pressure falls to the intake: the standing valve opens
-          // without another gas solve.
+        if (next <= Pi && below == -kInf) {
+          // The pressure falls to the intake, and no trial has shown the
+          // root above it: the standing valve opens without another gas
+          // solve.
           out.pressure = Pi;
           out.force = balance(Pi);
+          out.residual = 0.0;
           out.opened = true;
           return out;
         }
@@ -104,9 +144,23 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
     }
     // A trial that repeats the last one (a pressure that has stood still over
     // the steps before, or a secant through two equal points) would repeat
-    // the same solve to the limit: step off it by a small fraction instead.
+    // the same solve to the limit: step off it by a small fraction instead,
+    // towards the root.
     const double least = kLeastRelativeStep * std::max(std::fabs(P), 1.0);
-    if (!std::isfinite(next) || std::fabs(next - P) < least) next = P + least;
+    if (!std::isfinite(next) || std::fabs(next - P) < least) next = rho > 0.0 ? P + least : P - least;
+    // Keep the next trial within what the trials so far have shown.
+    const bool bounded = below > -kInf && above < kInf;
+    if (bounded && !(next > below && next < above)) {
+      next = boundedLast ? 0.5 * (below + above) : below - rBelow * (above - below) / (rAbove - rBelow);
+      if (!(next > below && next < above)) next = 0.5 * (below + above);
+      boundedLast = true;
+    } else if (!bounded && below > -kInf && !(next > below)) {
+      // Every residual so far is positive: the root lies above every trial.
+      next = below + std::max(highest - lowest, least);
+      boundedLast = false;
+    } else {
+      boundedLast = false;
+    }
     P = next;
   }
   return out;

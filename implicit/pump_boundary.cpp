@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "implicit/gas_pressure_iteration.h"
 #include "implicit/time_stepping.h"
@@ -19,6 +20,22 @@ namespace mxc {
 namespace {
 
 constexpr int kMaxStateChanges = 21;  // the 21st change of a step takes effect at the next step
+
+// The plunger's travel against the barrel (ft) over the cycle that ends with
+// the step before step k: the stroke that drew the gas in. Record k is left
+// out, as it holds this step's trial; in the run's first cycle the records
+// after it still hold the rods at rest, where the plunger started.
+double travel_over_last_cycle(const std::vector<StepRecord>& records, int k, int M) {
+  double top = -std::numeric_limits<double>::infinity();
+  double bottom = std::numeric_limits<double>::infinity();
+  for (int j = 1; j <= M; ++j) {
+    if (j == k) continue;
+    const double x = records[j].plungerPosition - records[j].tubingStretch;
+    top = std::max(top, x);
+    bottom = std::min(bottom, x);
+  }
+  return top > bottom ? top - bottom : 0.0;
+}
 
 }  // namespace
 
@@ -102,19 +119,25 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           break;
         }
         StepRecord& last = records[M];
-        const double sweepIn = 12.0 * (plungerMax - plungerMin - staticTubingStretch);
-        const double travel = sweepIn > 0.0 ? sweepIn : 1.0;
+        // The gas fills the share of the last stroke's swept volume that
+        // the liquid left, plus the dead volume (in3).
+        const auto gasAtEntry = [&] {
+          const double travel = 12.0 * travel_over_last_cycle(records, k, M);
+          return (1.0 - fillage) * (travel > 0.0 ? travel : 1.0) * Ap + deadVolume;
+        };
         double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
         if (gasEntry) {
           Pref = Pi;
-          Vref = ((1.0 - fillage) * travel * Ap + deadVolume) / 1728.0;
+          Vref = gasAtEntry() / 1728.0;
           last.gasVolume = Vref;
           P = Pi;
         } else if (k == 1) {
+          // The step before is the cycle's last, two back the one before it.
           Pref = last.chamberPressure;
           Vref = last.gasVolume;
           P = std::max(Pi, Pref);
-          P2 = last.chamberPressure;
+          P1 = last.chamberPressure;
+          P2 = records[M > 1 ? M - 1 : M].chamberPressure;
         } else {
           StepRecord& r1 = records[k - 1];
           const StepRecord& r2 = k == 2 ? records[M] : records[k - 2];
@@ -130,14 +153,11 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           P = std::max(Pi, P1 + 0.99 * (P1 - P2));
         }
         if (!gasEntry && Pref < Pi) Pref = Pi + 0.1;
-        if (!(Vref > 0.0)) {
-          const double s = 12.0 * (plungerMax - plungerMin);
-          Vref = ((1.0 - fillage) * (s > 0.0 ? s : 1.0) * Ap + deadVolume) / 1728.0;
-        }
+        if (!(Vref > 0.0)) Vref = gasAtEntry() / 1728.0;
 
         const double ks = seriesSpring;
         const double fluidLoad = (Ap - Ar) * Pd - pumpDrag;
-        GasIterationStart start{P, P1, P2, last.chamberPressure, Pi, firstPressureStep, gasEntry};
+        GasIterationStart start{P, P1, P2, Pi, firstPressureStep, gasEntry};
         const GasIterationOutcome g = iterate_gas_pressure(
             start,
             [&](double trial) {
@@ -151,7 +171,12 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
         if (g.opened) {
           P = g.pressure;
         } else {
-          if (!g.converged && iostat == 0) iostat = kStatusGasNotConverged;
+          if (!g.converged && iostat == 0) {
+            iostat = kStatusGasNotConverged;
+            failedPressure = g.pressure;
+            failedResidual = g.residual;
+            failedSolves = g.solves;
+          }
           P = (fluidLoad - g.force) / Ap;
           gasEntry = false;
         }
@@ -176,6 +201,10 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
   }
   rec.pumpLoad = F;
   rec.pumpState = state;
+  // A step that ends without gas in the chamber holds no gas volume: the
+  // next compression starts from the gas its entry takes in, not from a
+  // volume this record kept from an earlier stroke.
+  if (state != kGasCompression) rec.gasVolume = 0.0;
   system.backSubstitute();
 }
 

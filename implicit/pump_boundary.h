@@ -28,7 +28,6 @@ struct PumpBoundary {
   double rodEndSpring = 0.0;    // lb/ft, half element above the plunger
   double tubingSpring = 0.0;    // lb/ft
   double seriesSpring = 0.0;    // lb/ft
-  double staticTubingStretch = 0.0;  // ft, between the lifting and the resting load
   double dt = 0.0;              // s
   double firstPressureStep = 1e-5;  // relative, first secant step of the gas iteration
 
@@ -36,11 +35,14 @@ struct PumpBoundary {
   int32_t state = 1;
   double previousPlungerPosition = 0.0;  // ft
   double previousTubingStretch = 0.0;    // ft
-  double plungerMax = 0.0;               // ft, over the run
-  double plungerMin = 0.0;
   bool gasEntry = false;
   int32_t iostat = 0;
   int32_t solves = 0;  // solves of the last step
+  // The chamber-pressure iteration that set iostat: its last trial
+  // pressure (psia), the residual there (lb) and its solves.
+  double failedPressure = 0.0;
+  double failedResidual = 0.0;
+  int32_t failedSolves = 0;
 
   // Runs the boundary for step k of M. records holds slots 0..M; rec is
   // the step's record, ref the previous step's (slot 0 for the run's first

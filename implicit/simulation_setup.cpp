@@ -174,10 +174,13 @@ SimulationConfig build_simulation(WellData& well) {
   cfg.spm = well.spm;
   if (!(cfg.spm > 0.0)) cfg.spm = recommend_spm(well);
 
+  // A partly filled pump holds its share of liquid, from all of it down to
+  // none (an empty pump that draws in gas alone); a share that is not a
+  // number is a full pump, as every other solver reads it.
   cfg.fillage = 1.0;
   if (well.fillageMode != 1) {
-    cfg.fillage = well.fillagePercent / 100.0;
-    if (!(cfg.fillage > 0.0)) cfg.fillage = 1.0;
+    const double share = well.fillagePercent / 100.0;
+    if (!std::isnan(share)) cfg.fillage = std::clamp(share, 0.0, 1.0);
   }
   cfg.inertiaDisabled = well.fluidInertiaFlag == 0 ? -1 : 0;
 

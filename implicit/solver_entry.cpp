@@ -5,6 +5,8 @@
 // does; a unit whose kinematics are undefined can only run with the series.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "implicit/rod_elements.h"
@@ -33,6 +35,26 @@ int32_t unit_type(char letter) {
 }
 
 double non_negative(double v) { return v > 0.0 ? v : 0.0; }
+
+// Why the time stepping stopped, for the caller's log.
+std::string failure_text(const mxc::SimulationResult& r) {
+  char text[400];
+  if (r.iostat == mxc::kStatusGasAtFirstStep) {
+    std::snprintf(text, sizeof text,
+                  "the partly filled pump took in gas at the first step of the run (the plunger fell against the "
+                  "barrel at once), before any stroke could size the gas");
+  } else if (r.iostat == mxc::kStatusGasNotConverged) {
+    std::snprintf(text, sizeof text,
+                  "the pump chamber's pressure iteration did not converge at step %d of cycle %d: after %d solves "
+                  "the force the chamber pressure implies and the force of the rods still differ by %.6g lb at "
+                  "%.6g psi",
+                  r.failedStep, r.failedCycle, r.failedSolves, r.failedResidual,
+                  r.failedPressure - mxc::kAtmosphere);
+  } else {
+    return std::string();
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -123,6 +145,7 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
   mxc::SimulationResult r = mxc::simulate(cfg);
   out.ok = r.ok;
   out.iostat = r.iostat;
+  out.failure = failure_text(r);
   out.pointCount = r.pointCount;
   out.resultMax = r.maxSurfaceLoad;
   out.resultMin = r.minSurfaceLoad;

@@ -100,6 +100,9 @@ struct MxcOutputs {
   double spm = 0.0;  // the speed the run used (chosen when none was given)
   int32_t elementCount = 0;  // the mesh the run used
   double timeStep = 0.0;     // s, its time step
+  // Why a run the set-up accepted stopped (iostat not 0), in words for the
+  // caller's log: where it stopped and what did not agree; empty otherwise.
+  std::string failure;
 };
 
 // Runs the implicit solver; out.ok. Allocation failure passes through as

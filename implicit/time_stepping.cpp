@@ -191,7 +191,6 @@ PumpBoundary prepare_pump(const SimulationConfig& config, double Ar) {
   pump.rodEndSpring = rp.pumpSpringStiffness;
   pump.tubingSpring = rp.tubingStiffness;
   pump.seriesSpring = rp.seriesStiffness;
-  pump.staticTubingStretch = rp.tubingStretch;
   pump.dt = rp.timeStep;
   // The gas iteration's first relative step: three orders below a step of
   // the cycle.
@@ -202,7 +201,7 @@ PumpBoundary prepare_pump(const SimulationConfig& config, double Ar) {
 }
 
 // Before the first cycle every step rests on the discharge pressure with
-// both valves closed.
+// both valves closed, the tubing stretched by the load it carries at rest.
 void reset_step_records(std::vector<StepRecord>& rec, int M, double Ar, const RodElementParams& rp) {
   const double Pd = rp.dischargePressure;
   for (int k = 0; k <= M; ++k) {
@@ -211,6 +210,7 @@ void reset_step_records(std::vector<StepRecord>& rec, int M, double Ar, const Ro
     r.pumpLoad = -Ar * Pd;
     r.dischargePressure = Pd;
     r.tubingForce = rp.tubingEndForce;
+    r.tubingStretch = -rp.tubingEndForce / rp.tubingStiffness;
     r.pumpState = kBothValvesClosed;
   }
 }
@@ -459,10 +459,13 @@ bool stroke_repeats(const std::vector<StepRecord>& rec, const std::vector<double
 }
 
 // Pump-load floor: the smallest rod-end load becomes minus the plunger's
-// upward drag.
-void floor_pump_load(std::vector<StepRecord>& rec, int M, double pumpDragUp) {
-  double lowest = rec[1].pumpLoad;
-  for (int k = 2; k <= M; ++k) lowest = std::min(lowest, rec[k].pumpLoad);
+// upward drag. The smallest is at most the load with the travelling valve
+// open (the rod end under the discharge pressure): a cycle whose gas never
+// reaches the discharge pressure keeps its loads above that zero, so that
+// the load still reads as the chamber pressure on the plunger.
+void floor_pump_load(std::vector<StepRecord>& rec, int M, double pumpDragUp, double dischargeLoad) {
+  double lowest = dischargeLoad;
+  for (int k = 1; k <= M; ++k) lowest = std::min(lowest, rec[k].pumpLoad);
   if (lowest < 0.0) {
     const double shift = -(lowest + pumpDragUp);
     for (int k = 1; k <= M; ++k) rec[k].pumpLoad += shift;
@@ -675,6 +678,11 @@ SimulationResult simulate(const SimulationConfig& config) {
       solveMax = std::max(solveMax, static_cast<int>(pump.solves));
       if (pump.iostat != 0) {
         res.iostat = pump.iostat;
+        res.failedCycle = cycle;
+        res.failedStep = k;
+        res.failedPressure = pump.failedPressure;
+        res.failedResidual = pump.failedResidual;
+        res.failedSolves = pump.failedSolves;
         break;
       }
       advance(sys.x, string, rp, cur);
@@ -683,8 +691,6 @@ SimulationResult simulate(const SimulationConfig& config) {
 
       pump.previousTubingStretch = cur.tubingStretch;
       pump.previousPlungerPosition = cur.plungerPosition;
-      pump.plungerMax = std::max(pump.plungerMax, cur.plungerPosition);
-      pump.plungerMin = std::min(pump.plungerMin, cur.plungerPosition);
       cur.elapsedTime = k == 1 ? dt : prev.elapsedTime + dt;
     }
     if (friction.debug) print_cycle_statistics(friction, cycle, solveSum, solveMax);
@@ -694,7 +700,7 @@ SimulationResult simulate(const SimulationConfig& config) {
   }
   if (friction.debug) print_node_statistics(friction, string);
 
-  floor_pump_load(rec, M, config.pumpDragUp);
+  floor_pump_load(rec, M, config.pumpDragUp, -Ar * rp.dischargePressure);
   const std::vector<double> shift = fill_profiles(res, string, rec, M, recording, config.well->pumpDepth);
   fill_point_series(res, config, rec, recording, inertia, Ar, N, cards);
   if (cards) fill_intermediate_cards(res, string, recording, M, shift);

@@ -35,6 +35,15 @@ struct SimulationResult {
   int32_t pointCount = 0;
   int32_t topIndex = 0;                 // 1-based step of the highest surface position
   int32_t cyclesRun = 0;                // cycles stepped through until the stroke repeated itself
+  // Where a pump failure stopped the run (iostat not 0): the cycle and its
+  // step, and for -8542 the chamber-pressure iteration's last trial (psia),
+  // its residual (lb, the force the pressure implies less the rods' force)
+  // and its solves.
+  int32_t failedCycle = 0;
+  int32_t failedStep = 0;
+  double failedPressure = 0.0;
+  double failedResidual = 0.0;
+  int32_t failedSolves = 0;
   std::vector<double> surfacePosition;  // in
   std::vector<double> surfaceLoad;      // lb
   std::vector<double> pumpPosition;     // in

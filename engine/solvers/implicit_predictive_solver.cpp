@@ -25,14 +25,15 @@ namespace {
 constexpr int32_t kStateLifting = mxc::kStandingValveOpen;
 constexpr int32_t kStateFalling = mxc::kTravellingValveOpen;
 
-// The engine's fillage: a share, or a percentage above 1.5. Only a share
-// strictly between 0 and 1 makes a partly filled pump.
+// The engine's fillage: a share, or a percentage above 1.5. A share below 1
+// makes a partly filled pump, 0 (or less) an empty one, as the other solvers
+// read it; a full share, or one that is not a number, a full pump.
 void setFillage(MxcInputs& in, double fillage) {
   double f = fillage;
   if (f > 1.5) f /= 100.0;
-  if (f > 0.0 && f < 1.0) {
+  if (f < 1.0) {
     in.fillageMode = 3;
-    in.fillagePercent = 100.0 * f;
+    in.fillagePercent = 100.0 * std::max(f, 0.0);
   } else {
     in.fillageMode = 1;
     in.fillagePercent = 100.0;
@@ -215,6 +216,7 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   }
   if (!solved || out.pointCount <= 0) {
     Logme("CalcWavePredExperimental(): mxc solve failed (iostat=%d)", out.iostat);
+    if (!out.failure.empty()) Logme("CalcWavePredExperimental(): %s", out.failure.c_str());
     return false;
   }
   if (!speedGiven) Logme("CalcWavePredExperimental(): no pumping speed given; the solver chose %g strokes/min", out.spm);

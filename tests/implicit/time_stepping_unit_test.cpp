@@ -63,6 +63,42 @@ TEST(TimeStepping, GasThatCannotBalanceStopsTheRun) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.iostat, mxc::kStatusGasNotConverged);
   EXPECT_EQ(static_cast<int>(r.surfacePosition.size()), r.pointCount);  // assembled from what was recorded
+  // Where and why it stopped: the first gas step (the top of the first
+  // stroke, within the first cycle) after every solve allowed, the forces
+  // still apart.
+  EXPECT_EQ(r.failedCycle, 1);
+  EXPECT_GT(r.failedStep, 1);
+  EXPECT_LE(r.failedStep, r.pointCount);
+  EXPECT_EQ(r.failedSolves, mxc::kMaxGasSolves);
+  EXPECT_GT(std::fabs(r.failedResidual), 0.0);
+  EXPECT_TRUE(std::isfinite(r.failedPressure));
+}
+
+TEST(TimeStepping, GasThatNeverReachesTheDischargeKeepsTheLoadOfItsPressure) {
+  // A chamber with 1000 in3 of dead volume: the plunger's 1.77 in2 sweeps
+  // some 80 in3 a stroke, far too little to squeeze the gas from the intake
+  // to the discharge pressure (a ratio of 120, 43 in the volume), so the
+  // travelling valve never opens: the pump is gas locked. The plunger then
+  // always carries the column less the chamber pressure, A_p (P_d - P),
+  // which never falls to zero (P stays below P_d); the card is not pulled
+  // down onto the zero of an open travelling valve it never had.
+  mxc::WellData w = well(50.0);
+  mxc::SimulationConfig cfg = mxc::build_simulation(w);
+  ASSERT_EQ(cfg.setupStatus, mxc::kSetupOk);
+  cfg.deadVolume = 1000.0;
+  const mxc::SimulationResult r = mxc::simulate(cfg);
+  ASSERT_TRUE(r.ok);
+  const double Ap = cfg.rodParams.plungerArea, Pd = cfg.rodParams.dischargePressure;
+  const double fo = Ap * (Pd - cfg.rodParams.intakePressure);
+  int gas = 0;
+  for (int i = 0; i < r.pointCount; ++i) {
+    ASSERT_NE(r.pumpStates[i], mxc::kTravellingValveOpen) << i;
+    ASSERT_LT(r.pumpChamberPressure[i], Pd) << i;
+    ASSERT_NEAR(r.pumpLoad[i], Ap * (Pd - r.pumpChamberPressure[i]), 1e-6 * fo) << i;
+    gas += r.pumpStates[i] == mxc::kGasCompression;
+  }
+  EXPECT_GT(gas, 0);
+  EXPECT_GT(*std::min_element(r.pumpLoad.begin(), r.pumpLoad.end()), 0.0);
 }
 
 // A residual that meets the tolerance at the given solve and not before.
@@ -73,7 +109,7 @@ struct ScriptedSolves {
 };
 
 TEST(GasPressureIteration, ConvergenceOnTheLastAllowedSolveIsConvergence) {
-  const mxc::GasIterationStart start{500.0, 500.0, 480.0, 2000.0, 20.0, 1e-5, false};
+  const mxc::GasIterationStart start{500.0, 500.0, 480.0, 20.0, 1e-5, false};
   const auto balance = [](double) { return 100.0; };
   ScriptedSolves last{mxc::kMaxGasSolves};
   const mxc::GasIterationOutcome a = mxc::iterate_gas_pressure(start, last, balance);
@@ -88,7 +124,7 @@ TEST(GasPressureIteration, ConvergenceOnTheLastAllowedSolveIsConvergence) {
 TEST(GasPressureIteration, LinearBalanceConvergesBySecant) {
   // Rod force 3000 - 2 P against an implied force 5000 - 2.4 P: they meet
   // at P = 5000 psi; the second solve's secant lands on it.
-  const mxc::GasIterationStart start{400.0, 400.0, 390.0, 0.0, 14.7, 1e-5, false};
+  const mxc::GasIterationStart start{400.0, 400.0, 390.0, 14.7, 1e-5, false};
   const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(
       start, [](double p) { return 3000.0 - 2.0 * p; }, [](double p) { return 5000.0 - 2.4 * p; });
   EXPECT_TRUE(g.converged);
@@ -96,12 +132,40 @@ TEST(GasPressureIteration, LinearBalanceConvergesBySecant) {
   EXPECT_NEAR(g.pressure, 5000.0, 1e-6);
 }
 
+TEST(GasPressureIteration, GasJustTakenInConvergesAboveTheIntake) {
+  // The gas row of a pump whose gas has just entered at the intake pressure
+  // Pi = 14.7 psia: the rods give F(P) = F0 + k (1 - (Pi/P)^(1/n)), a stiff
+  // spring (k = 1.15e6 lb over the gas column) that curves hard near Pi,
+  // against the implied force B(P) = 4000 - 1.77 P. At Pi the residual is
+  // +24 lb, so the root lies just above the intake (0.00039 psi up).
+  // A secant through Pi and a trial far away overshoots to where the
+  // residual is thousands of pounds negative, and the quadratic step after
+  // it falls below the intake: the root, bracketed above it, must still be
+  // found, and the standing valve must not be taken as open.
+  const double Pi = 14.7, n = 1.27, k = 1.15e6;
+  const double F0 = 4000.0 - 1.77 * Pi - 24.0;
+  const auto rods = [&](double p) { return F0 + k * (1.0 - std::pow(Pi / p, 1.0 / n)); };
+  const auto implied = [](double p) { return 4000.0 - 1.77 * p; };
+  // The second trial far off, as a cycle's discharge pressure would put it.
+  for (const double firstStep : {1e-6, 280.0}) {
+    SCOPED_TRACE(firstStep);
+    const mxc::GasIterationStart start{Pi, 0.0, 0.0, Pi, firstStep, true};
+    const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(start, rods, implied);
+    EXPECT_TRUE(g.converged);
+    EXPECT_FALSE(g.opened);
+    EXPECT_GT(g.pressure, Pi);
+    // The root by hand: 24 lb over the slope at Pi, k / (n Pi) + 1.77.
+    EXPECT_NEAR(g.pressure - Pi, 24.0 / (k / (n * Pi) + 1.77), 1e-6);
+    EXPECT_NEAR(g.force, implied(g.pressure), 1e-6 * implied(g.pressure));
+  }
+}
+
 TEST(GasPressureIteration, PressureThatStoodStillStillConverges) {
   // The two steps before held the same pressure, so the first two trials
   // coincide; the iteration must step off them and find the crossing of
   // the same two lines at 5000 psi.
   for (const double still : {400.0, 65.0344628}) {
-    const mxc::GasIterationStart start{still, still, still, 0.0, 14.7, 1e-5, false};
+    const mxc::GasIterationStart start{still, still, still, 14.7, 1e-5, false};
     const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(
         start, [](double p) { return 3000.0 - 2.0 * p; }, [](double p) { return 5000.0 - 2.4 * p; });
     EXPECT_TRUE(g.converged) << still;

@@ -1,0 +1,275 @@
+// The implicit solver's partly filled pump as a host runs it: wells from an
+// empty to a nearly full pump, shallow and 10,000 to 14,000 ft deep, each
+// card checked against the pump's own physics by hand.
+//
+// The gas of a partly filled pump (fluid level at the pump, so the intake is
+// the atmosphere, Pi = 14.7 psia) fills the unfilled share of the plunger's
+// stroke S plus the chamber's 1 in3 of dead volume:
+//   V0 = (1 - fillage) S Ap + 1 in3.
+// On the downstroke the plunger squeezes it polytropically (exponent n,
+// 1 + 1.08 x compression, 1.27 without compression given) until it reaches
+// the discharge pressure Pd = vertical depth x 0.43333 psi/ft x SG +
+// 14.7 psia, at V1 = V0 (Pi / Pd)^(1/n);
+// only then does the travelling valve open and the load leave the plunger.
+// So the net stroke, the travel with the travelling valve open, is
+//   net = S - (V0 - V1) / Ap,
+// the gross stroke less about the unfilled share. The card encloses the
+// liquid lifted, Fo x net, and the work of squeezing the gas above the
+// intake pressure,
+//   W = (Pd V1 - Pi V0) / (n - 1) - Pi (V0 - V1),
+// with Fo = Ap (Pd - Pi). At every point the plunger carries the column
+// less the chamber pressure, Ap (Pd - P), which stays within 0..Fo.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/implicit/implicit_well.h"
+#include "tests/log_capture.h"
+#include "vorn.h"
+
+namespace {
+
+constexpr double kGradient = 0.43333;  // psi/ft of water
+constexpr double kAtmosphere = 14.7;   // psia
+constexpr double kDeadVolume = 1.0;    // in3
+constexpr unsigned kFallingColour = 0xFFFFFF00u;
+
+double area(double d) { return M_PI / 4.0 * d * d; }
+
+struct Card {
+  std::vector<double> position, load, chamber;
+  std::vector<int32_t> colours;
+};
+
+Card readPumpCard(vorn_opaque* h) {
+  Card c;
+  const int n = GetPredDynoPointCount(h);
+  c.position.resize(n);
+  c.load.resize(n);
+  c.chamber.resize(n);
+  c.colours.resize(n);
+  if (n > 0) {
+    EXPECT_EQ(GetPredPump(h, c.position.data(), c.load.data()), 1);
+    EXPECT_EQ(GetPredPumpChamberPressure(h, c.chamber.data()), 1);
+    EXPECT_EQ(GetPredPumpColors(h, c.colours.data()), 1);
+  }
+  return c;
+}
+
+// Work around the closed card, in-lb.
+double enclosed(const Card& c) {
+  double w = 0.0;
+  const size_t n = c.position.size();
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    w += 0.5 * (c.load[i] + c.load[j]) * (c.position[j] - c.position[i]);
+  }
+  return std::fabs(w);
+}
+
+// The gas's polytropic exponent for the compression given.
+double exponent(double compression) { return compression > 0.0 ? std::min(1.8, 1.0 + 1.08 * compression) : 1.27; }
+
+// Runs the well described on h and checks its pump card against the hand
+// values above: plunger of diameter d, pump at depth ft of vertical depth
+// in fluid of gravity sg, fillage and compression as given.
+void expectSoundCard(vorn_opaque* h, double d, double depth, double sg, double fillage, double compression = 0.0) {
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  ASSERT_FALSE(log.contains("mxc solve failed")) << log.last();
+  const Card c = readPumpCard(h);
+  ASSERT_GT(c.position.size(), 100u);
+
+  const double Ap = area(d);
+  const double pd = depth * kGradient * sg;  // gauge, as the chamber pressure reads
+  const double fo = Ap * pd;
+  for (size_t i = 0; i < c.load.size(); ++i) {
+    ASSERT_GE(c.load[i], -1e-3 * fo) << i;
+    ASSERT_LE(c.load[i], (1.0 + 1e-3) * fo) << i;
+    ASSERT_NEAR(c.load[i], Ap * (pd - c.chamber[i]), 1e-3 * fo) << i;
+  }
+
+  const auto mm = std::minmax_element(c.position.begin(), c.position.end());
+  const double S = *mm.second - *mm.first;
+  double openAt = *mm.first;  // highest point with the travelling valve open
+  for (size_t i = 0; i < c.position.size(); ++i) {
+    if (static_cast<unsigned>(c.colours[i]) == kFallingColour) openAt = std::max(openAt, c.position[i]);
+  }
+  const double Pd = pd + kAtmosphere, Pi = kAtmosphere;
+  const double V0 = (1.0 - fillage) * S * Ap + kDeadVolume;
+  const double n = exponent(compression);
+  const double V1 = V0 * std::pow(Pi / Pd, 1.0 / n);
+  const double net = S - (V0 - V1) / Ap;
+  const double W = (Pd * V1 - Pi * V0) / (n - 1.0) - Pi * (V0 - V1);
+  EXPECT_NEAR(openAt - *mm.first, net, 0.01 * S);
+  EXPECT_NEAR(enclosed(c), fo * net + W, 0.01 * fo * S);
+}
+
+TEST(ImplicitPartlyFilledPump, CardEnclosesTheLiquidLiftedAndTheGasSqueezed) {
+  // The 5000-ft well of the implicit solver's tests (1.75-in plunger,
+  // water): an empty pump draws in gas alone and its card encloses little
+  // more than the gas's squeezing (about 5 % of Fo x S, where a full pump's
+  // encloses all of it); the others lift their share. The gas is sized by
+  // the stroke the plunger has just made, at every speed.
+  const struct {
+    double fillage, spm;
+  } cases[] = {{0.0, 4.0}, {0.3, 4.0}, {0.3, 12.0}, {0.5, 16.0}, {0.8, 8.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fillage " << c.fillage << " at " << c.spm << " strokes/min");
+    implicittest::Well w;
+    w.fillage = c.fillage;
+    w.spm = c.spm;
+    Engine h;
+    ASSERT_NO_FATAL_FAILURE(implicittest::describe(h, w));
+    expectSoundCard(h, w.plunger, 5000.0, 1.0, c.fillage);
+  }
+}
+
+// A deep well: API steel rods for the plunger, 2 7/8-in tubing anchored at
+// the pump, the fluid level at the pump, the catalogue unit of the
+// designation given on its first (longest) crank hole. Vertical, or a J
+// well: vertical to the kick-off, then building at a constant rate (surveyed
+// every 100 ft) to its hold angle.
+struct DeepWell {
+  double depth;  // ft, measured
+  int api;
+  double plunger;  // in
+  const char* unit;
+  double spm, damping, sg, fillage;
+  double compression = 0.0;
+  double friction = 0.0;  // dynamic; the static coefficient is left at its default
+  double kickOff = 0.0;   // ft; 0: vertical
+  double build = 0.0;     // degrees per 100 ft
+  double hold = 0.0;      // degrees
+};
+
+// Vertical depth of the pump: the build is an arc of radius 100 ft / build
+// rate (radians), then the hold runs straight.
+double pumpTvd(const DeepWell& w) {
+  if (!(w.kickOff > 0.0)) return w.depth;
+  const double rad = M_PI / 180.0;
+  const double radius = 100.0 / (w.build * rad);
+  const double endOfBuild = w.kickOff + w.hold / w.build * 100.0;
+  return w.kickOff + radius * std::sin(w.hold * rad) + (w.depth - endOfBuild) * std::cos(w.hold * rad);
+}
+
+void describe(vorn_opaque* h, const DeepWell& w) {
+  ASSERT_EQ(SetPredApiTaperByNumber(h, w.api, w.plunger, w.depth), 1);
+  TubingBase_t tb{};
+  tb.length = w.depth;
+  tb.innerDiameter = 2.441;
+  tb.outerDiameter = 2.875;
+  tb.weight = 6.5;
+  ASSERT_EQ(SetPredTubings(h, &tb, 1), 1);
+  if (w.kickOff > 0.0) {
+    std::vector<double> md{0.0, w.kickOff}, inc{0.0, 0.0};
+    for (double a = 0.0; a < w.hold;) {
+      const double step = std::min(100.0, (w.hold - a) / w.build * 100.0);
+      a = std::min(w.hold, a + w.build * step / 100.0);
+      md.push_back(md.back() + step);
+      inc.push_back(a);
+    }
+    md.push_back(w.depth + 100.0);
+    inc.push_back(w.hold);
+    const std::vector<double> azi(md.size(), 0.0);
+    ASSERT_EQ(SetDeviationSurvey(h, static_cast<int>(md.size()), md.data(), inc.data(), azi.data()), 1);
+  }
+  const PumpingUnit_t* unit = nullptr;
+  for (unsigned short i = 0; i < PumpingUnit_GetCount() && !unit; ++i) {
+    const PumpingUnit_t* u = PumpingUnit_GetByID(i);
+    if (std::strcmp(PumpingUnit_GetAPIDesignation(u->apiDesignationIndex), w.unit) == 0) unit = u;
+  }
+  ASSERT_NE(unit, nullptr) << w.unit;
+  PuApi_t pu = GetPuInfo(h).api;
+  pu.type = 'C';
+  pu.rotate = 1;
+  pu.A = unit->A;
+  pu.C = unit->C;
+  pu.I = unit->I;
+  pu.K = unit->K;
+  pu.P = unit->P;
+  pu.R = unit->holeCrankRadius[0];
+  pu.maxStroke = unit->MaxStroke;
+  ASSERT_EQ(SetPuApi(h, pu), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.predPumpDepth = w.depth;
+  p.predAnchorDepth = w.depth;
+  p.predFluidLevel = w.depth;
+  p.predSgFluid = w.sg;
+  p.predSpm = w.spm;
+  p.predDampUp = p.predDampDn = w.damping;
+  p.fo = 0.0;  // the fluid column sets the load
+  p.fillage = w.fillage;
+  p.compression = w.compression;
+  p.frictionCoef = w.friction;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  WaveSettings_t s = GetWaveSettings(h);
+  s.predAlgorithmType = EXPERIMENTAL;
+  ASSERT_EQ(SetWaveSettings(h, s), 1);
+}
+
+TEST(ImplicitPartlyFilledPump, DeepPumpedOffWellsRun) {
+  // 10,925 ft of API 96 rods over a 1.5-in plunger on a 120-in unit at
+  // 10.1 strokes/min, damping 0.14, SG 0.87, fillage 0.74; and 10,000 to
+  // 14,000 ft with API 86 / 1.06 in and API 97 / 1.25 in on a 144-in unit
+  // at N/No 0.3 (speed x depth / 245,000), damping 0.1, water.
+  const DeepWell wells[] = {
+      {10925.0, 96, 1.5, "C-320D-173-120", 10.1, 0.14, 0.87, 0.74},
+      {10000.0, 97, 1.25, "C-456D-256-144", 7.35, 0.1, 1.0, 0.4},
+      {12000.0, 86, 1.06, "C-456D-256-144", 6.125, 0.1, 1.0, 0.8},
+      {14000.0, 86, 1.06, "C-456D-256-144", 5.25, 0.1, 1.0, 0.6},
+      {14000.0, 97, 1.25, "C-456D-256-144", 5.25, 0.1, 1.0, 0.4},
+  };
+  for (const DeepWell& w : wells) {
+    SCOPED_TRACE(testing::Message() << w.depth << " ft, API " << w.api << ", fillage " << w.fillage);
+    Engine h;
+    ASSERT_NO_FATAL_FAILURE(describe(h, w));
+    expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage);
+  }
+}
+
+TEST(ImplicitPartlyFilledPump, GasInAJWellWithFrictionKeepsItsCard) {
+  // 8000 ft of API 87 rods over a 1.25-in plunger in a J well (kick-off at
+  // 2189 ft, 1.23 degrees per 100 ft to 21 degrees), friction 0.26, the
+  // catalogue's C-640D-427-64 on its 64-in hole at 12.1 strokes/min, damping
+  // 0.19, SG 1.08, fillage 0.53 and gas of compression 0.55 (exponent
+  // 1.594). The pump sits at 7689 ft of vertical depth: 2189 ft, the build's
+  // 4658-ft radius x sin 21 degrees = 1669 ft, then 4104 ft x cos 21 degrees
+  // = 3831 ft. The rods stick and slip on the tubing; the pump still follows
+  // its chamber pressure and lifts its share.
+  DeepWell w{8000.0, 87, 1.25, "C-640D-427-64", 12.1, 0.19, 1.08, 0.53};
+  w.compression = 0.55;
+  w.friction = 0.26;
+  w.kickOff = 2189.0;
+  w.build = 1.23;
+  w.hold = 21.0;
+  EXPECT_NEAR(pumpTvd(w), 7689.5, 0.1);
+  Engine h;
+  ASSERT_NO_FATAL_FAILURE(describe(h, w));
+  expectSoundCard(h, w.plunger, pumpTvd(w), w.sg, w.fillage, w.compression);
+}
+
+TEST(ImplicitPartlyFilledPump, GasAtTheFirstStepSaysWhy) {
+  // As in the solver test of the same failure: 500 psi on the casing and
+  // free tubing let the plunger fall against the barrel at the run's first
+  // step, before any stroke could size the gas.
+  implicittest::Well w;
+  w.fillage = 0.5;
+  w.pressureCasing = 500.0;
+  w.fluidLevel = 0.0;
+  w.anchor = 0.0;
+  Engine h;
+  ASSERT_NO_FATAL_FAILURE(implicittest::describe(h, w));
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  EXPECT_TRUE(log.contains("CalcWavePredExperimental(): mxc solve failed (iostat=-8529)"));
+  EXPECT_TRUE(log.contains("CalcWavePredExperimental(): the partly filled pump took in gas at the first step of the "
+                           "run (the plunger fell against the barrel at once), before any stroke could size the gas"));
+}
+
+}  // namespace
