@@ -824,8 +824,9 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
    sets the predictive rod string (rods from the rod catalogue), speed and
    damping, the fluid, pump and pressure values of every analysis, the survey
    and one tubing section, and leaves casings and the pumping unit alone; a
-   text that is not XML, or that holds a value that is not a finite number,
-   is refused and changes nothing. A Qrod text carries speed, damping, pump,
+   text that is not XML, or that holds a value that is not a finite number
+   (an element given empty or blank included), is refused and changes
+   nothing; a value element left out reads 0. A Qrod text carries speed, damping, pump,
    fluid, pressures and the pump and anchor depths (applied to a tubing
    already set); a value in it that is not a finite number, or one the
    setters would refuse, refuses the text and changes nothing. These writers write the predictive side of the design. */
