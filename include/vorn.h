@@ -440,7 +440,12 @@ VORN_API double CalculatePIPFromFo(vorn_opaque* h, double fo);
    redraws the upscaled card. A count outside 1..100 is refused with a log
    line and the series kept. A count set before any card is loaded is used
    for the first card. Both counts start unset: until both are set there is
-   no series, and the upscaled analysis fails (logged) when it runs. */
+   no series, and the upscaled analysis fails (logged) when it runs. A card
+   of N points determines at most N/2 + 1 terms (integer division: the mean
+   and the harmonics up to N/2, whose last takes half weight for an even
+   N): a count beyond that fits that many, says so in a log line, and the
+   series then passes through every point of the card; the count asked is
+   kept for the next card and in saved designs. */
 VORN_API void SetFourierCoeffCountPos(vorn_opaque* h, int terms);
 /* The same for the series of the measured card's loads. */
 VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
