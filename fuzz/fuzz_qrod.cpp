@@ -4,7 +4,7 @@
 // object that has a rod string and tubing must never store a value that is
 // not a finite number and must leave the object untouched when it refuses,
 // and the same bytes used as a writer's template must be written out without
-// fault.
+// fault into a file that reads back.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,5 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const std::string target = fuzzScratchPath("design.qrd");
   if (!v.WriteDesignFileQrod(target.c_str(), items)) std::abort();
+  // What the writer wrote reads back.
+  vorn back;
+  back.SetDiagTapers(&rods, 1, 1.0);
+  back.SetPredTapers(&rods, 1, 1.0);
+  back.SetDiagTubings(&tubing, 1);
+  back.SetPredTubings(&tubing, 1);
+  if (!back.ParseDesignFileQrod(fuzzWrittenFile(target).c_str())) std::abort();
   return 0;
 }
