@@ -1,9 +1,12 @@
 // Shared pieces of the Rodstar and Srod design readers and writers. Numbers go
 // through std::from_chars and std::to_chars so that a host that switched its
 // locale to a decimal comma neither writes "12,500000" nor reads 12 from a
-// file written elsewhere. Values that are not finite numbers are read as 0,
-// like any other unreadable value, so no NaN reaches the well model from a
-// file. The element lists and their meanings belong to each format's file.
+// file written elsewhere. The readers take a value only when its whole text is
+// one finite number and refuse the file otherwise; the lenient conversions
+// (toDouble, toInt) serve the Srod list helpers and the Order attributes,
+// which read what is no finite number as 0, so no NaN reaches the well model
+// from a file. The element lists and their meanings belong to each format's
+// file.
 #include "files/design_xml.h"
 
 #include <charconv>
@@ -14,6 +17,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/number_text.h"
 #include "files/whole_file.h"
 
 namespace designxml {
@@ -65,26 +69,16 @@ int toInt(const char* text) { return text ? toInt(text, text + std::strlen(text)
 
 std::string path(const std::string& at, const char* name) { return at.empty() ? name : at + "/" + name; }
 
-double number(const char* begin, const char* end, const std::string& where, bool emptyIsZero) {
-  while (begin < end && isSpace(*begin)) ++begin;
-  while (end > begin && isSpace(end[-1])) --end;
-  if (begin == end) {
-    if (emptyIsZero) return 0.0;
-    throw Refusal{where, "a finite number"};
-  }
-  const char* p = numberStart(begin, end);
-  double v = 0.0;
-  if (p && p < end && *p != ' ') {
-    const auto [after, ec] = std::from_chars(p, end, v, std::chars_format::general);
-    if (after == end && ec == std::errc() && std::isfinite(v)) return v;
-  }
+double number(const char* begin, const char* end, const std::string& where) {
+  // An empty text is no number: a blank taper length is not a 0-ft taper.
+  if (const std::optional<double> v = wholeDecimalNumber(begin, end)) return *v;
   throw Refusal{where, "a finite number"};
 }
 
-int wholeNumber(const char* begin, const char* end, const std::string& where, bool emptyIsZero) {
+int wholeNumber(const char* begin, const char* end, const std::string& where) {
   double v = 0.0;
   try {
-    v = number(begin, end, where, emptyIsZero);
+    v = number(begin, end, where);
   } catch (const Refusal&) {
     throw Refusal{where, "a whole number"};
   }
@@ -94,18 +88,25 @@ int wholeNumber(const char* begin, const char* end, const std::string& where, bo
 }
 
 namespace {
-// pugixml's empty text for an absent element or one without text.
-const char* textOf(const pugi::xml_node& parent, const char* name) { return parent.child(name).text().get(); }
+// The element's text, or null when there is no such element. pugixml gives
+// the first text child, which is where setChildText writes; an element
+// without one (empty, blank, or holding only elements) has the empty text.
+const char* textOf(const pugi::xml_node& parent, const char* name) {
+  const pugi::xml_node element = parent.child(name);
+  return element ? element.text().get() : nullptr;
+}
 }  // namespace
 
 double childNumber(const pugi::xml_node& parent, const char* name, const std::string& at) {
   const char* text = textOf(parent, name);
-  return number(text, text + std::strlen(text), path(at, name), true);
+  if (!text) return 0.0;
+  return number(text, text + std::strlen(text), path(at, name));
 }
 
 int childWholeNumber(const pugi::xml_node& parent, const char* name, const std::string& at) {
   const char* text = textOf(parent, name);
-  return wholeNumber(text, text + std::strlen(text), path(at, name), true);
+  if (!text) return 0;
+  return wholeNumber(text, text + std::strlen(text), path(at, name));
 }
 
 std::string formatFixed(double value) {
@@ -120,18 +121,23 @@ std::string formatFixed(double value) {
 void setChildText(pugi::xml_node& parent, const char* name, const char* text) {
   pugi::xml_node element = parent.child(name);
   if (!element) return;
-  pugi::xml_node last = element.last_child();
-  if (!last) {
-    // An empty element in a user's template, as a file without a comment
-    // has, still receives the design's value.
-    element.append_child(pugi::node_pcdata).set_value(text);
-    return;
-  }
-  if (last.type() == pugi::node_pcdata || last.type() == pugi::node_cdata) last.set_value(text);
+  // The first text child is the one the readers read: an empty element in a
+  // user's template, as a file without a comment has, or one that holds only
+  // elements, still receives the design's value, and the written file never
+  // says one thing to its reader and another in a later text of the element.
+  element.text().set(text);
 }
 
 void setChildNumber(pugi::xml_node& parent, const char* name, double value) {
   setChildText(parent, name, formatFixed(value).c_str());
+}
+
+void fillEmptyNumber(pugi::xml_node& parent, const char* name) {
+  pugi::xml_node element = parent.child(name);
+  if (!element) return;
+  const char* text = element.text().get();
+  while (isSpace(*text)) ++text;
+  if (!*text) element.text().set(formatFixed(0.0).c_str());
 }
 
 bool readChecked(const char* format, const std::function<bool()>& read) {

@@ -49,29 +49,33 @@ bool readChecked(const char* format, const std::function<bool()>& read);
 std::string path(const std::string& at, const char* name);
 
 // The number that a value's text holds, white space around it allowed.
-// Anything else (letters, text after the number, a number that is not
-// finite or is out of range) is a Refusal naming `where`: a file that says
-// "abc" for a taper length is not a file with a 0-ft taper. An empty text is
-// a refusal too unless `emptyIsZero` (an element left empty, as a template's
-// are); a list's empty piece is no value.
-double number(const char* begin, const char* end, const std::string& where, bool emptyIsZero);
+// Anything else (an empty or blank text, letters, text after the number, a
+// number that is not finite or is out of range) is a Refusal naming
+// `where`: a file that says "abc" for a taper length, or leaves it blank, is
+// not a file with a 0-ft taper.
+double number(const char* begin, const char* end, const std::string& where);
 // The same for a whole number within the range of int ("3" and "3.0").
-int wholeNumber(const char* begin, const char* end, const std::string& where, bool emptyIsZero);
+int wholeNumber(const char* begin, const char* end, const std::string& where);
 
 // The text of child `name` of `parent` (found under the path `at`) as a
-// number: 0 when the element is absent or its text empty, a Refusal naming
-// the element when the text is not a number.
+// number: 0 when there is no such element (a format's optional values), a
+// Refusal naming the element when it is there and its text, empty or not, is
+// no number.
 double childNumber(const pugi::xml_node& parent, const char* name, const std::string& at);
 int childWholeNumber(const pugi::xml_node& parent, const char* name, const std::string& at);
 
 // "%f" of the "C" locale: fixed notation, six decimals.
 std::string formatFixed(double value);
 
-// Replaces the text of `parent`'s child `name`: the value of its last child
-// when that is text, a new text child when it has none. A missing element, or
-// one that ends in an element, is left as it is.
+// Replaces the text of `parent`'s child `name` where the readers read it:
+// its first text child, or a new one when it has none. A missing element is
+// left missing.
 void setChildText(pugi::xml_node& parent, const char* name, const char* text);
 void setChildNumber(pugi::xml_node& parent, const char* name, double value);
+// For a number the design has no value for (no tubing): the template's text
+// stays, but an element left empty gets 0, what reading it gave before empty
+// numbers were refused, so that every file the writers write reads back.
+void fillEmptyNumber(pugi::xml_node& parent, const char* name);
 
 // Parses text in place (default options, encoding detected). false with the
 // parser's description in one log line when the text is not XML, or with

@@ -5,23 +5,26 @@
 // leaves them as they are and the writer takes the pump and anchor depths
 // from the tubing already set. A file is read and checked whole before the
 // engine object changes and goes in through the parameter setter; a value
-// that is no number, or one the setter would refuse, refuses the file.
+// whose whole text (blanks around it aside) is not one finite decimal number,
+// or one the setter would refuse, refuses the file. Lines end at CR, LF or
+// CR LF, and a title keeps no control character.
 // Choosing the format by extension and loading templates from disk is the
 // design-file dispatch's.
 #include "files/qrod_text.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/printable_text.h"
 #include "files/fixed_text.h"
+#include "files/number_text.h"
 #include "files/whole_file.h"
 
 namespace {
@@ -73,42 +76,51 @@ QrodKey keyOf(const std::string& text) {
 // The value text keeps at most 127 bytes, as the files' own fields do.
 constexpr size_t kValueTextSize = 128;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
-// One line of a title: a line break inside it would end the key:value line.
-std::string oneLine(const char* text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '\r' || c == '\n') c = ' ';
+// The text with every control character (C0, DEL, C1, the Unicode line and
+// paragraph separators) replaced by a space: a title is one line of plain
+// text, and a line break inside it would end the key:value line.
+std::string controlsAsSpaces(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const unsigned char next = i + 1 < n ? static_cast<unsigned char>(text[i + 1]) : 0;
+    const unsigned char third = i + 2 < n ? static_cast<unsigned char>(text[i + 2]) : 0;
+    if (c < 0x20 || c == 0x7f) {
+      out += ' ';
+    } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {  // U+0080..U+009F
+      out += ' ';
+      i += 1;
+    } else if (c == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9)) {  // U+2028, U+2029
+      out += ' ';
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
   return out;
 }
 
 }  // namespace
 
-double qrodNumber(const char* p, const char* end) {
-  while (p < end && isSpace(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  // from_chars takes a '-' of its own; a second sign is no number.
-  if (p == end || *p == '+' || *p == '-') return kNoNumber;
-  double v = 0.0;
-  std::from_chars_result r{p, std::errc()};
-  if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    const char* digits = p + 2;
-    if (digits < end && *digits != '-') r = std::from_chars(digits, end, v, std::chars_format::hex);
-    // "0x" without hexadecimal digits after it reads as the 0 before the x.
-    if (r.ptr == p || r.ptr == digits || r.ec == std::errc::invalid_argument) {
-      v = 0.0;
-      r.ec = std::errc();
-    }
-  } else {
-    r = std::from_chars(p, end, v, std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument) return kNoNumber;
-  }
-  if (r.ec == std::errc::result_out_of_range) return kNoNumber;
-  return negative ? -v : v;
+double qrodNumber(const char* begin, const char* end) {
+  // Blanks around the number are a matter of layout; anything else beside it
+  // (a unit, a second number, a decimal comma, hexadecimal) makes it a value
+  // the file does not give plainly, and the file is refused rather than read
+  // by its prefix.
+  const std::optional<double> v = wholeDecimalNumber(begin, end);
+  return v ? *v : kNoNumber;
+}
+
+std::string qrodTitle(const std::string& valueText) {
+  const std::string plain = controlsAsSpaces(valueText);
+  std::vector<char> buffer(plain.begin(), plain.end());
+  buffer.push_back('\0');
+  trimString(buffer.data());
+  return buffer.data();
 }
 
 std::vector<QrodLineItem_t> splitQrodLines(std::string_view text) {
@@ -116,8 +128,9 @@ std::vector<QrodLineItem_t> splitQrodLines(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (!lineEnd) lineEnd = end;
+    // CR, LF and CR LF each end a line; the empty piece between the CR and
+    // the LF of a CR LF holds no ':' and gives no item.
+    const char* lineEnd = std::find_if(p, end, [](char c) { return c == '\r' || c == '\n'; });
     const char* colon = static_cast<const char*>(std::memchr(p, ':', static_cast<size_t>(lineEnd - p)));
     if (colon) {
       QrodLineItem_t item;
@@ -154,13 +167,16 @@ bool vorn::ParseDesignFileQrod(const char* text) {
     const QrodKey key = keyOf(item.key);
     if (key == QrodKey::None) continue;
     if (key == QrodKey::Title) {
-      title = item.valueText;
-      Logme("QROD NAME ---%s---", item.valueText.c_str());
+      // A title is one line of text: no control character of the file
+      // reaches it.
+      title = qrodTitle(item.valueText);
+      Logme("QROD NAME ---%s---", title->c_str());
       continue;
     }
     const double v = item.value;
     if (!std::isfinite(v)) {
-      Logme("Qrod design refused: %s: \"%s\" is not a finite number", item.key.c_str(), item.valueText.c_str());
+      Logme("Qrod design refused: %s: \"%s\" is not a finite number", item.key.c_str(),
+            printable(item.valueText).c_str());
       return false;
     }
     if ((key == QrodKey::StrokeRate || key == QrodKey::PumpDepth) && v < 0.0) {
@@ -222,7 +238,7 @@ bool vorn::WriteDesignFileQrod(const char* path, std::vector<QrodLineItem_t> ite
       case QrodKey::None:
         continue;
       case QrodKey::Title:
-        item.valueText = oneLine(designTitle);
+        item.valueText = controlsAsSpaces(designTitle);
         continue;
       case QrodKey::PumpDepth: v = predConfig.GetPumpDepth(); break;
       case QrodKey::StrokeRate: v = predConfig.spm; break;

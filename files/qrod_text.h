@@ -12,18 +12,24 @@
 struct QrodLineItem_t {
   std::string key;        // text before the first ':', untrimmed
   std::string valueText;  // text after it, cut to 127 bytes, then trimmed
-  double value;           // that text read as a number (leading white space
-                          // skipped, trailing text ignored); NaN when it
-                          // holds none or one out of range
+  double value;           // that text as a number when the whole of it
+                          // (blanks around it aside) is one finite decimal
+                          // number; NaN otherwise ("5abc", "5 7", "1,5",
+                          // "0x5", "inf", "1e400", an empty value)
 };
 
-// The items of every line that holds a ':', in text order. Lines end at LF; a
-// CR before the LF stays on the line (and is trimmed from the value text).
-// The text is read where it lies, without a copy.
+// The items of every line that holds a ':', in text order. A line ends at a
+// CR, an LF or a CR LF, so files of any of the three conventions cut alike;
+// the line end belongs to no item. The text is read where it lies, without a
+// copy.
 std::vector<QrodLineItem_t> splitQrodLines(std::string_view text);
 
-// Reads a number the way the Qrod values have always been read (optional
-// leading white space and sign, decimal or 0x-hexadecimal, trailing text
-// ignored), independently of the process locale. NaN when there is none or
-// it is out of range.
+// A value's number as the reader takes it: the whole text, blanks around it
+// aside, one finite decimal number, independently of the process locale.
+// NaN for anything else.
 double qrodNumber(const char* begin, const char* end);
+
+// A title as the reader stores it: every control character (C0, DEL, C1 and
+// the Unicode line and paragraph separators) becomes a space, then blanks
+// and double quotes are trimmed from both ends.
+std::string qrodTitle(const std::string& valueText);

@@ -6,9 +6,9 @@
 // and size and keeps only the file's length, name and (for a size the
 // catalogue lacks) diameter. The whole file is read and checked before the
 // engine object changes, and a file with a part the setters would refuse,
-// or a value whose text is not a finite number, is refused whole with a line
-// naming the element (an absent or empty element reads 0); what it gives goes
-// in through the exported setters. Casings and the pumping unit are not in the format and stay as they are.
+// or a value whose text is not a finite number (an empty or blank element
+// included), is refused whole with a line naming the element; an absent
+// element reads 0. What it gives goes in through the exported setters. Casings and the pumping unit are not in the format and stay as they are.
 // The writer fills a template document with the predictive side of the
 // design. Choosing the template and the file type is the dispatcher's.
 #include <array>
@@ -245,6 +245,9 @@ bool vorn::WriteDesignFileRodstar(const char* path, pugi::xml_document& document
     const TubingItem& first = predConfig.tubingObj->items[0];
     setChildNumber(input, "r:tubing-od", first.outerDiameter);
     setChildNumber(input, "r:tubing-id", first.innerDiameter);
+  } else {
+    designxml::fillEmptyNumber(input, "r:tubing-od");
+    designxml::fillEmptyNumber(input, "r:tubing-id");
   }
 
   if (pugi::xml_node survey = input.child("r:deviation-survey")) {

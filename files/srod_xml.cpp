@@ -12,8 +12,9 @@
 // a template document in oilfield units. The whole file is read and checked
 // before the engine object changes, and a file with a part the setters would
 // refuse is refused whole, as is one with a value that is not a finite
-// number or a list that holds fewer values than its count announces (with a
-// line naming the element; an absent or empty scalar reads 0); what it gives
+// number (an empty or blank element included) or a list that holds fewer
+// values than its count announces, with a line naming the element; an
+// absent scalar reads 0. What it gives
 // goes in through the exported setters. Choosing the template and the file type is the dispatcher's.
 #include "files/srod_xml.h"
 
@@ -72,9 +73,9 @@ std::vector<T> listValues(const pugi::xml_node& c, const char* name, int expecte
     if (values.size() >= static_cast<size_t>(expected)) return;
     const std::string at = where + "[" + std::to_string(values.size() + 1) + "]";
     if constexpr (std::is_same_v<T, int>)
-      values.push_back(designxml::wholeNumber(b, e, at, false));
+      values.push_back(designxml::wholeNumber(b, e, at));
     else
-      values.push_back(designxml::number(b, e, at, false));
+      values.push_back(designxml::number(b, e, at));
   });
   if (values.size() < static_cast<size_t>(expected))
     throw designxml::Refusal{where, std::to_string(expected) + " values separated by ':', not " +
@@ -330,6 +331,9 @@ bool vorn::WriteDesignFileSrod(const char* path, pugi::xml_document& document) {
   if (predConfig.HasValidTubing()) {
     setChildNumber(c, "TubingSize", predConfig.tubingObj->items[0].outerDiameter);
     setChildNumber(c, "TubingAnchorLocation", predConfig.GetAnchorDepth());
+  } else {
+    designxml::fillEmptyNumber(c, "TubingSize");
+    designxml::fillEmptyNumber(c, "TubingAnchorLocation");
   }
 
   return designxml::save(document, path, "Srod");

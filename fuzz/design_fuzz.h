@@ -2,15 +2,17 @@
 // document as the measure of "changed nothing", the check that every value a
 // reader stores in a run configuration is a finite number, and the whole run
 // of an XML format's target (read, refuse without a trace or mark every
-// analysis out of date, write into the built-in template). What each format
-// must hold beyond that stays in its own target.
+// analysis out of date, write into the built-in template a file that reads
+// back). What each format must hold beyond that stays in its own target.
 #pragma once
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <pugixml.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +55,18 @@ inline bool allOutOfDate(const vorn& v) { return v.measDirty && v.upscDirty && v
 using XmlDesignReader = bool (vorn::*)(char*);
 using XmlDesignWriter = bool (vorn::*)(const char*, pugi::xml_document&);
 
+// The whole file a writer wrote, to be read back.
+inline std::string fuzzWrittenFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // One input for an XML format: a refused file changes nothing at all; a read
 // one marks every analysis out of date, stores only finite values, stays
 // within the format's 99 tapers and the survey setter's limit, and writes
-// out into the format's built-in template.
+// out into the format's built-in template a file that reads back.
 inline int fuzzXmlDesign(const uint8_t* data, size_t size, XmlDesignReader read, const char* templateText,
                          XmlDesignWriter write, const char* fileName) {
   silenceLog();
@@ -77,5 +87,8 @@ inline int fuzzXmlDesign(const uint8_t* data, size_t size, XmlDesignReader read,
   if (!document.load_string(templateText)) std::abort();
   const std::string target = fuzzScratchPath(fileName);
   if (!(v.*write)(target.c_str(), document)) std::abort();
+  std::string written = fuzzWrittenFile(target);
+  vorn back;
+  if (!(back.*read)(&written[0])) std::abort();
   return 0;
 }

@@ -9,7 +9,8 @@
  *  - A null handle logs "FFI Error: null handle", a null pointer argument
  *    "FFI Error: null pointer", a count out of 1..max
  *    "FFI Error: invalid count %d (max %d)". The first failing test ends the
- *    call: handle, then pointers, then the count.
+ *    call: handle, then pointers, then the count (the two survey setters
+ *    test the count before the arrays).
  *  - On failure an int export returns 0, a double 0.0, a pointer NULL, a record
  *    returned by value is zero-filled, a void export just returns. The log line
  *    says why.
@@ -446,7 +447,12 @@ VORN_API double CalculatePIPFromFo(vorn_opaque* h, double fo);
    redraws the upscaled card. A count outside 1..100 is refused with a log
    line and the series kept. A count set before any card is loaded is used
    for the first card. Both counts start unset: until both are set there is
-   no series, and the upscaled analysis fails (logged) when it runs. */
+   no series, and the upscaled analysis fails (logged) when it runs. A card
+   of N points determines at most N/2 + 1 terms (integer division: the mean
+   and the harmonics up to N/2, whose last takes half weight for an even
+   N): a count beyond that fits that many, says so in a log line, and the
+   series then passes through every point of the card; the count asked is
+   kept for the next card and in saved designs. */
 VORN_API void SetFourierCoeffCountPos(vorn_opaque* h, int terms);
 /* The same for the series of the measured card's loads. */
 VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
@@ -833,11 +839,15 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
    sets the predictive rod string (rods from the rod catalogue), speed and
    damping, the fluid, pump and pressure values of every analysis, the survey
    and one tubing section, and leaves casings and the pumping unit alone; a
-   text that is not XML, or that holds a value that is not a finite number,
-   is refused and changes nothing. A Qrod text carries speed, damping, pump,
+   text that is not XML, or that holds a value that is not a finite number
+   (an element given empty or blank included), is refused and changes
+   nothing; a value element left out reads 0. A Qrod text is key:value
+   lines, each ended by LF, CR LF or CR; it carries speed, damping, pump,
    fluid, pressures and the pump and anchor depths (applied to a tubing
-   already set); a value in it that is not a finite number, or one the
-   setters would refuse, refuses the text and changes nothing. These writers write the predictive side of the design. */
+   already set); a value in it that is not one whole finite decimal number
+   (blanks around it aside), or one the setters would refuse, refuses the
+   text and changes nothing, and control characters in its title become
+   spaces. These writers write the predictive side of the design. */
 
 /* Reads a design file (a regular file of at most 16 MiB) and lays it over
    the current design. A document that is refused leaves the design as it

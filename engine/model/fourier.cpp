@@ -1,8 +1,9 @@
 // Fit and evaluation of the truncated Fourier series of a card, and the
 // engine object's use of it: refitting the measured card and re-sampling the
 // upscaled card from the series. The fit is a discrete Fourier transform of N
-// equally spaced samples truncated to T terms; evaluation sums the series at a
-// fraction of the stroke. Loading the card itself is left to the card input.
+// equally spaced samples truncated to T terms, never more than the N/2 + 1
+// that N samples determine; evaluation sums the series at a fraction of the
+// stroke. Loading the card itself is left to the card input.
 #include "engine/model/fourier.h"
 
 #include <algorithm>
@@ -96,6 +97,21 @@ bool Fourier::CalculateCoefficients(FourierCoeffs_t* set, const double* samples,
     return false;
   }
 
+  // N samples determine N/2 + 1 terms (integer division) and no more: the
+  // mean, the harmonics below N/2 with a cosine and a sine each, and for an
+  // even N the harmonic N/2, whose sine is 0 at every sample. A harmonic
+  // above that takes the samples of a lower one (harmonic i and N - i agree
+  // at every sample), so fitting it would count that harmonic twice and the
+  // series would miss its own points. The count asked for is kept by the
+  // caller for the next card.
+  const int supported = N / 2 + 1;
+  if (terms > supported) {
+    Logme("Fourier fit: %d terms asked, but a card of %d points determines only %d (the mean and harmonics up to "
+          "%d; higher ones alias onto them): %d fitted",
+          terms, N, supported, N / 2, supported);
+    terms = supported;
+  }
+
   delete[] set->a;
   set->a = new (std::nothrow) double[terms];
   delete[] set->b;
@@ -129,6 +145,14 @@ bool Fourier::CalculateCoefficients(FourierCoeffs_t* set, const double* samples,
   for (int i = 0; i < terms; ++i) {
     set->a[i] /= half;
     set->b[i] /= half;
+    // The harmonic N/2 of an even N alternates sample by sample: its sum
+    // over the samples is N, not N/2, so its cosine takes half the weight of
+    // the others, and it has no sine. With it the series passes through
+    // every sample.
+    if (N % 2 == 0 && i == N / 2) {
+      set->a[i] /= 2.0;
+      set->b[i] = 0.0;
+    }
     // Samples near the largest double overflow the sums: such a series
     // would redraw every card as NaN, so there is none.
     if (!std::isfinite(set->a[i]) || !std::isfinite(set->b[i])) {

@@ -11,7 +11,8 @@
 
 // One coefficient set: count terms, a[i] the cosine and b[i] the sine
 // coefficient of harmonic i; term 0 carries twice the mean in a[0].
-// count is 0 and both arrays null until the first successful fit.
+// count is 0 and both arrays null until the first successful fit; it is the
+// number of terms fitted, which a short card can hold below the count asked.
 struct FourierCoeffs_t {
   int32_t count;
   double* a;  // heap, owned by the Fourier that holds the set
@@ -28,9 +29,13 @@ class Fourier {
   Fourier& operator=(const Fourier&) = delete;
 
   // Fits `terms` terms to N samples taken at equal steps over one period and
-  // stores them in *set. false, with a log line, for terms outside 1..100,
-  // for no samples (the set keeps its coefficients) or when memory runs out
-  // (the set is left empty). A NaN sample contributes nothing.
+  // stores them in *set. N samples determine at most N/2 + 1 terms (integer
+  // division; for an even N the last is the cosine of harmonic N/2, at half
+  // weight): a larger count is cut to that with a log line, and the series
+  // then passes through every sample. false, with a log line, for terms
+  // outside 1..100, for no samples (the set keeps its coefficients) or when
+  // memory runs out (the set is left empty). A NaN sample contributes
+  // nothing.
   bool CalculateCoefficients(FourierCoeffs_t* set, const double* samples, int N, int terms);
 
   // The series at stroke fraction x (0 start, 1 end of the stroke; periodic).
@@ -49,8 +54,10 @@ class Fourier {
 
   FourierCoeffs_t posCoeffs;   // in
   FourierCoeffs_t loadCoeffs;  // lb
-  // Term counts the host asked for (1..100, 0 until asked). They can differ
-  // from the sets' counts while no card is loaded: the next fit uses them.
+  // Term counts the host asked for (1..100, 0 until asked), kept as asked and
+  // written to design files so. They can differ from the sets' counts while
+  // no card is loaded, and when the card has too few points for them: the
+  // next fit uses them as far as its card allows.
   int32_t posTerms;
   int32_t loadTerms;
   int32_t sampleCount;         // samples N of the last fit

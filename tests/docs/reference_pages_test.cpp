@@ -284,4 +284,49 @@ TEST(ReferencePages, CardTextExampleLoadsAsTheMeasuredCardPageSays) {
   EXPECT_STREQ(GetDesignTitle(h), "Well 7, test card");
 }
 
+// ---- The validation page
+
+// Fo of the diagnostic checks is "(0.433 x SG x the pump's vertical depth +
+// Pt - Pc) x plunger area". A hole drilled straight at 30 degrees (two
+// stations of equal inclination: minimum curvature gives a straight line)
+// puts the pump at 8000 ft measured depth 8000 cos 30 = 6928.2 ft down. With
+// SG 1, Pt 100 and Pc 50 psi and a 2.75-in plunger (5.9396 in^2):
+// Fo = (0.433 x 6928.2 + 50) x 5.9396 = 18,115 lb, 2,756 lb less than over
+// the measured depth. On 3/4-in steel (0.4418 in^2, E 30.5e6 psi) that is a
+// strain of 18,115 / 13,474,000 = 0.001344, which code 1009 reports (the
+// page once said the measured depth: 0.001549).
+TEST(ReferencePages, ValidationFoIsTakenOverThePumpsVerticalDepth) {
+  LogCapture quiet;
+  Engine h;
+  const TaperBase_t rod = BuildTaperBase_t("D", 8000.0, 0.75, 1.634, 115000.0, 30.5e6, 490.0, 25.0);
+  ASSERT_EQ(SetDiagTapers(h, &rod, 1, 1.0), 1);
+  const TubingBase_t tubing = {8000.0, 2.992, 3.5, 9.3, 9.3, 80000.0, 30.5e6, 490.0};
+  ASSERT_EQ(SetDiagTubings(h, &tubing, 1), 1);
+  const double mia[] = {0.0, 30.0, 0.0, 8000.0, 30.0, 0.0};
+  ASSERT_EQ(SetDeviationSurveyWithMIA(h, 2, mia), 1);
+  WaveParams_t p = GetWaveParams(h);
+  p.diagPumpDepth = 8000.0;
+  p.diagSgFluid = 1.0;
+  p.diagPressureTubing = 100.0;
+  p.diagPressureCasing = 50.0;
+  p.diagPlungerDia = 2.75;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  const double position[] = {0.0, 50.0, 100.0, 50.0}, load[] = {9000.0, 22000.0, 17000.0, 6000.0};
+  ASSERT_EQ(LoadDyn(h, position, load, 4, 8.0), 1);
+
+  const double area = 3.14159265358979323846 / 4.0 * 2.75 * 2.75;
+  const double fo = (0.433 * 8000.0 * std::cos(30.0 * 3.14159265358979323846 / 180.0) + 50.0) * area;
+  const double ea = 30.5e6 * 3.14159265358979323846 / 4.0 * 0.75 * 0.75;
+  std::vector<ValidationIssue_t> issues(64);
+  issues.resize(static_cast<size_t>(ValidateDesign(h, issues.data(), 64)));
+  bool found = false;
+  for (const ValidationIssue_t& i : issues) {
+    if (i.code != 1009) continue;
+    found = true;
+    EXPECT_EQ(i.valueA, 1.0);
+    EXPECT_NEAR(i.valueB, fo / ea, 1e-9);
+  }
+  EXPECT_TRUE(found);
+}
+
 }  // namespace

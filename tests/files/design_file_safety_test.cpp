@@ -442,6 +442,95 @@ TEST_F(SafeFiles, ForeignValuesThatAreNoNumbersRefuseTheWholeFile) {
   EXPECT_EQ(GetPredTaperCount(e), 3);
 }
 
+// The fixture's text with the text of its first element `name` replaced by
+// `text` (the element written as <name/> when `selfClosed`).
+std::string blanked(const std::string& fixture, const std::string& name, const std::string& text, bool selfClosed) {
+  std::string doc = readFile(designFixture(fixture));
+  const std::string open = "<" + name + ">", close = "</" + name + ">";
+  const size_t from = doc.find(open), to = doc.find(close, from);
+  EXPECT_NE(from, std::string::npos) << name;
+  EXPECT_NE(to, std::string::npos) << name;
+  if (from == std::string::npos || to == std::string::npos) return doc;
+  return doc.replace(from, to + close.size() - from, selfClosed ? "<" + name + "/>" : open + text + close);
+}
+
+// Every number element of both XML formats given empty, blank or as an empty
+// element tag. Before, each read as 0 (damping 0, SG 0, a 0-ft taper; an
+// empty speed kept the speed held) and the file loaded with success. Each is
+// refused whole with the line naming the element, and the design stays.
+TEST_F(SafeFiles, EmptyOrBlankNumbersRefuseTheWholeFile) {
+  const std::string rodstar = "rodstar/well.rsdx", srod = "srod/well.inp";
+  const std::string survey = "r:input/r:deviation-survey/r:survey-point[1]/";
+  const std::string taper = "r:input/r:rod-tapers/r:rod-taper[1]/";
+  const struct {
+    char type;
+    const char* element;
+    std::string where;  // the path the refusal names
+    const char* expected;
+  } elements[] = {
+      {'R', "r:pumping-speed", "r:input/", "a finite number"},
+      {'R', "r:fluid-damping", "r:input/", "a finite number"},
+      {'R', "r:fluid-level", "r:input/", "a finite number"},
+      {'R', "r:fluid-spgr", "r:input/", "a finite number"},
+      {'R', "r:plunger-size", "r:input/", "a finite number"},
+      {'R', "r:tubing-pressure", "r:input/", "a finite number"},
+      {'R', "r:casing-pressure", "r:input/", "a finite number"},
+      {'R', "r:pump-depth", "r:input/", "a finite number"},
+      {'R', "r:tubing-anchor-depth", "r:input/", "a finite number"},
+      {'R', "r:tubing-od", "r:input/", "a finite number"},
+      {'R', "r:tubing-id", "r:input/", "a finite number"},
+      {'R', "r:measured-depth", survey, "a finite number"},
+      {'R', "r:inclination", survey, "a finite number"},
+      {'R', "r:azimuth", survey, "a finite number"},
+      {'R', "r:taper-length", taper, "a finite number"},
+      {'R', "r:taper-size", taper, "a finite number"},
+      {'R', "r:taper-tensile-strength", taper, "a finite number"},
+      {'S', "UnitsSelection", "Case/", "a whole number"},
+      {'S', "PumpingSpeed", "Case/", "a finite number"},
+      {'S', "UpStrokeDampingFactor", "Case/", "a finite number"},
+      {'S', "DownStrokeDampingFactor", "Case/", "a finite number"},
+      {'S', "PumpDepth", "Case/", "a finite number"},
+      {'S', "TrueFluidDepth", "Case/", "a finite number"},
+      {'S', "PumpDiameter", "Case/", "a finite number"},
+      {'S', "PumpCPumpPlungerLength", "Case/", "a finite number"},
+      {'S', "PumpCPumpPlungerClearance", "Case/", "a finite number"},
+      {'S', "FlowlinePressure", "Case/", "a finite number"},
+      {'S', "CasingHeadPressure", "Case/", "a finite number"},
+      {'S', "DeviationDataCount", "Case/", "a whole number"},
+      {'S', "TaperCount", "Case/", "a whole number"},
+      {'S', "TubingSize", "Case/", "a finite number"},
+      {'S', "TubingAnchorLocation", "Case/", "a finite number"},
+      // A list of three values given empty holds none of them.
+      {'S', "MeasuredDepthArray", "Case/", "3 values separated by ':', not 0"},
+      {'S', "TaperLengthArray", "Case/", "3 values separated by ':', not 0"},
+  };
+  std::vector<Refused> documents;
+  for (const auto& e : elements) {
+    const std::string fixture = e.type == 'R' ? rodstar : srod;
+    const std::string line =
+        std::string(e.type == 'R' ? "Rodstar" : "Srod") + " design refused: " + e.where + e.element + ": " + e.expected;
+    documents.push_back({e.type, blanked(fixture, e.element, "", false), line});
+    documents.push_back({e.type, blanked(fixture, e.element, " \n\t ", false), line});
+    documents.push_back({e.type, blanked(fixture, e.element, "", true), line});
+  }
+  expectRefusedWhole(documents);
+
+  // An element left out is no value given: it reads 0 as it always has.
+  Engine e;
+  std::string noDamping = readFile(designFixture(rodstar));
+  const std::string damping = "<r:fluid-damping>0.05</r:fluid-damping>";
+  noDamping.erase(noDamping.find(damping), damping.size());
+  ASSERT_EQ(ParseDesignFileContents(e, noDamping.c_str(), 'R'), 1);
+  EXPECT_EQ(GetWaveParams(e).predDampUp, 0.0);
+  EXPECT_EQ(GetPredTaperCount(e), 3);
+  std::string noPlunger = readFile(designFixture(srod));
+  const std::string plunger = "<PumpDiameter>1.5</PumpDiameter>";
+  noPlunger.erase(noPlunger.find(plunger), plunger.size());
+  ASSERT_EQ(ParseDesignFileContents(e, noPlunger.c_str(), 'S'), 1);
+  EXPECT_EQ(GetWaveParams(e).predPlungerDia, 0.0);
+  EXPECT_EQ(GetWaveParams(e).predDampUp, 0.08);
+}
+
 std::string nested(const std::string& inner, int levels) {
   std::string open, close;
   for (int i = 0; i < levels; ++i) {

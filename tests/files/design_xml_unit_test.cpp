@@ -52,17 +52,35 @@ TEST(DesignXmlNumbers, WrittenInFixedNotationWithSixDecimals) {
   EXPECT_EQ(formatFixed(1.7976931348623157e308).size(), 309u + 7u);
 }
 
-TEST(DesignXmlTemplate, TextsAreReplacedWhereTheTemplateHasAPlaceForThem) {
+// The value goes where a reader reads it (pugixml's text(), the element's
+// first text child). Before, an element that held only elements was left
+// without text, which a reader now refuses as an empty number, and one with
+// text before and after a child element got its value after it while readers
+// took the template's text before it.
+TEST(DesignXmlTemplate, TextsAreWrittenWhereTheReadersReadThem) {
   pugi::xml_document doc;
-  ASSERT_TRUE(doc.load_string("<r><a>old</a><b/><c><x/></c></r>"));
+  ASSERT_TRUE(doc.load_string("<r><a>old</a><b/><c><x/></c><d>read<y/>after</d><e> </e></r>"));
   pugi::xml_node root = doc.document_element();
   designxml::setChildText(root, "a", "new");
   designxml::setChildText(root, "b", "filled");  // an empty element still takes the value
-  designxml::setChildText(root, "c", "ignored");  // ends in an element: left alone
+  designxml::setChildText(root, "c", "beside");   // holds only an element: the text goes beside it
+  designxml::setChildText(root, "d", "first");
   designxml::setChildNumber(root, "missing", 1.0);
   EXPECT_STREQ(root.child("a").text().get(), "new");
   EXPECT_STREQ(root.child("b").text().get(), "filled");
-  EXPECT_FALSE(root.child("c").text());
+  EXPECT_STREQ(root.child("c").text().get(), "beside");
+  EXPECT_TRUE(root.child("c").child("x"));
+  EXPECT_STREQ(root.child("d").text().get(), "first");
+  EXPECT_STREQ(root.child("d").last_child().value(), "after");
+  EXPECT_FALSE(root.child("missing"));
+
+  // A number the design has none for: a template's text stays, an empty or
+  // blank element gets 0 so that the file reads back.
+  designxml::fillEmptyNumber(root, "a");
+  designxml::fillEmptyNumber(root, "e");
+  designxml::fillEmptyNumber(root, "missing");
+  EXPECT_STREQ(root.child("a").text().get(), "new");
+  EXPECT_STREQ(root.child("e").text().get(), "0.000000");
   EXPECT_FALSE(root.child("missing"));
 }
 

@@ -100,6 +100,97 @@ TEST_F(QrodCsvFiles, QrodTextHandedOverDirectly) {
   EXPECT_EQ(GetWaveParams(e).predSpm, 8.5);
 }
 
+// The same design with each line end a text editor may leave: LF, CR LF, CR
+// alone (older editors) and a mix. Before, a CR-only text was one line: the
+// title swallowed the rest of the text, control characters included, and no
+// value was applied, yet the call returned 1. Each reads the same now, and a
+// title keeps no control character.
+TEST_F(QrodCsvFiles, QrodLinesEndAtCrLfOrBoth) {
+  const std::vector<std::string> lines = {"Title:T", "PumpDepth:6000", "StrokeRate:5", "DampingFactor:0.2",
+                                          "PumpDiameter:1.5"};
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"LF", lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3] + "\n" + lines[4] + "\n"},
+      {"CR LF", lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n" + lines[4]},
+      {"CR", lines[0] + "\r" + lines[1] + "\r" + lines[2] + "\r" + lines[3] + "\r" + lines[4] + "\r"},
+      {"mixed, with empty lines", lines[0] + "\r\r\n" + lines[1] + "\n\n" + lines[2] + "\r" + lines[3] + "\r\n\r\n" +
+                                      lines[4]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);  // tubing, so that the pump depth applies
+    ASSERT_EQ(ParseDesignFileContents(e, c.text.c_str(), 'Q'), 1);
+    EXPECT_STREQ(GetDesignTitle(e), "T");
+    const WaveParams_t p = GetWaveParams(e);
+    EXPECT_EQ(p.predPumpDepth, 6000.0);
+    EXPECT_EQ(p.diagFluidLevel, 6000.0);
+    EXPECT_EQ(p.predSpm, 5.0);
+    EXPECT_EQ(p.predDampUp, 0.2);
+    EXPECT_EQ(p.predDampDn, 0.2);
+    EXPECT_EQ(p.diagPlungerDia, 1.5);
+  }
+
+  // Control characters inside a title become spaces (tab, ESC, DEL, the C1
+  // control U+0085 and the line separator U+2028); blanks at its ends go.
+  const struct {
+    std::string text;
+    const char* title;
+  } titles[] = {
+      {"Title:\tWell\x1b[1m 7\x7f\n", "Well [1m 7"},
+      {"Title:North\xc2\x85South\xe2\x80\xa8" "End\n", "North South End"},
+      {std::string("Title:a\0b\n", 11), "a"},  // a C string ends at its NUL
+      {"Title:Caf\xc3\xa9 \xe2\x80\x94 7\n", "Caf\xc3\xa9 \xe2\x80\x94 7"},  // other characters stay
+  };
+  for (const auto& t : titles) {
+    Engine e;
+    ASSERT_EQ(ParseDesignFileContents(e, t.text.c_str(), 'Q'), 1);
+    EXPECT_STREQ(GetDesignTitle(e), t.title);
+  }
+}
+
+// A number is read only when the value is one decimal number, blanks around
+// it aside. Before, a value was read by its prefix: 5abc, 0x5 and "5 7" gave
+// 5, 1,5 gave 1, "60 in" gave 60, and the text loaded with success. Each is
+// refused whole with a line naming the key, and the design held stays; the
+// values that are not finite are refused as the XML readers refuse them.
+TEST_F(QrodCsvFiles, QrodNumbersMustBeWholeOrTheTextIsRefused) {
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
+  const WaveParams_t before = GetWaveParams(e);
+  const std::string title = GetDesignTitle(e);
+  const char* refused[] = {"5abc", "0x5", "5 7", "1,5", "60 in", "5.0.1", "+-5", "--5", "5e", ".", "+", "-",
+                           "five", "inf", "-inf", "nan", "1e400", "-1e400", "1e-400", ""};
+  LogCapture log;
+  for (const char* value : refused) {
+    const std::string text = std::string("Title:Changed\nPumpDiameter:2.25\nStrokeRate:") + value + "\n";
+    EXPECT_EQ(ParseDesignFileContents(e, text.c_str(), 'Q'), 0) << value;
+    EXPECT_EQ(log.last(), std::string("Qrod design refused: StrokeRate: \"") + value + "\" is not a finite number")
+        << value;
+  }
+  // A number in double quotes is text, not a number.
+  EXPECT_EQ(ParseDesignFileContents(e, "StrokeRate:\"5\"\n", 'Q'), 0);
+  const WaveParams_t after = GetWaveParams(e);
+  EXPECT_EQ(after.predSpm, before.predSpm);
+  EXPECT_EQ(after.predPlungerDia, before.predPlungerDia);
+  EXPECT_EQ(GetDesignTitle(e), title);
+
+  // Blanks around a number, a sign, a point at either end, an exponent, -0
+  // and a denormal number are numbers.
+  const struct {
+    const char* value;
+    double read;
+  } taken[] = {{"  7.25\t ", 7.25}, {"+8", 8.0},   {"6.", 6.0},         {".5", 0.5},
+               {"1.2e1", 12.0},     {"1E+1", 10.0}, {"-0", 0.0},        {"4.9e-324", 4.9e-324}};
+  for (const auto& t : taken) {
+    const std::string text = std::string("PumpDiameter:") + t.value + "\n";
+    ASSERT_EQ(ParseDesignFileContents(e, text.c_str(), 'Q'), 1) << t.value;
+    EXPECT_EQ(GetWaveParams(e).predPlungerDia, t.read) << t.value;
+  }
+}
+
 TEST_F(QrodCsvFiles, UserQrodTemplate) {
   Engine e;
   ASSERT_EQ(ParseDesignFile(e, fixturePath("full.qrd").c_str()), 1);  // no tubing: no pump depth

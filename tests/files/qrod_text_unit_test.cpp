@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::string fixturePath(const char* name) { return designFixture(std::string("qrod/") + name); }
 
@@ -96,7 +95,7 @@ TEST(QrodLines, CutsKeyValueTextAndNumber) {
   };
   const Expected expected[] = {
       {"StrokeRate", "8.5", 8.5},
-      {"PumpDepth ", "5000 ft", 5000.0},
+      {"PumpDepth ", "5000 ft", kNaN},  // a number with a unit after it is no number
       {"Title", "Well:North", kNaN},
       {"Note", "quoted", kNaN},
       {"Long", std::string(127, 'x'), kNaN},
@@ -121,15 +120,19 @@ TEST(QrodLines, ValueTextIsCutOnACharacterBoundary) {
   EXPECT_EQ(items[0].valueText, std::string(126, 'a'));
 }
 
-TEST(QrodLines, NumbersAreReadLikeTheirFilesAlwaysWere) {
+// The whole value must be one finite decimal number, blanks around it
+// aside. Before, a number was taken by its prefix ("12abc" gave 12), in
+// hexadecimal ("0x10" gave 16, "0x" 0) and infinite ("inf").
+TEST(QrodLines, NumbersAreTakenOnlyWhole) {
   const struct {
     const char* text;
     double value;
   } cases[] = {
-      {" 8.5", 8.5},     {"\t-3", -3.0},    {"+2", 2.0},       {"12abc", 12.0},  {".5", 0.5},
-      {"1e3", 1000.0},   {"0x10", 16.0},    {"0x", 0.0},       {"0xg", 0.0},     {"inf", kInf},
+      {" 8.5", 8.5},     {"\t-3", -3.0},    {"+2", 2.0},       {"12abc", kNaN},  {".5", 0.5},
+      {"1e3", 1000.0},   {"0x10", kNaN},    {"0x", kNaN},      {"0xg", kNaN},    {"inf", kNaN},
       {"nan", kNaN},     {"abc", kNaN},     {"", kNaN},        {"--1", kNaN},    {"+-1", kNaN},
-      {"1e999", kNaN},   {"-1e999", kNaN},  {"\"2.5\"", kNaN},
+      {"1e999", kNaN},   {"-1e999", kNaN},  {"\"2.5\"", kNaN}, {"8.5 \r", 8.5},  {"5 7", kNaN},
+      {"1,5", kNaN},     {" \t ", kNaN},    {"-0", -0.0},      {"1e-400", kNaN}, {"4.9e-324", 4.9e-324},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -210,7 +213,7 @@ TEST(QrodRead, LenientFixture) {
   EXPECT_STREQ(v.designTitle, "Well:North");
   // "StrokeRate :12" is another key; the spaced value is read.
   EXPECT_EQ(v.predConfig.spm, 7.25);
-  EXPECT_EQ(v.predConfig.plungerLen, 60.0);
+  EXPECT_EQ(v.predConfig.plungerLen, 60.0);  // blanks around a number
   EXPECT_EQ(v.predConfig.plungerDia, 2.0);  // the later line wins
   EXPECT_EQ(v.measConfig.pressureCasing, 75.0);  // last line, no line end
 }
@@ -227,6 +230,10 @@ TEST(QrodRead, FilesWithAValueThatCannotBeTakenAreRefusedWhole) {
       {"FluidViscosity:nan", "Qrod design refused: FluidViscosity: \"nan\" is not a finite number"},
       {"TubingPressure:1e999", "Qrod design refused: TubingPressure: \"1e999\" is not a finite number"},
       {"Clearance:", "Qrod design refused: Clearance: \"\" is not a finite number"},
+      {"PlungerLength:60 in", "Qrod design refused: PlungerLength: \"60 in\" is not a finite number"},
+      {"CasingPressure:75    else", "Qrod design refused: CasingPressure: \"75    else\" is not a finite number"},
+      {"PumpDiameter:0x2", "Qrod design refused: PumpDiameter: \"0x2\" is not a finite number"},
+      {"FluidSpecificGravity:1\x1b", "Qrod design refused: FluidSpecificGravity: \"1\\x1B\" is not a finite number"},
       {"StrokeRate:-5", "Qrod design refused: StrokeRate: -5.000000 is below 0"},
       {"PumpDepth:-1", "Qrod design refused: PumpDepth: -1.000000 is below 0"},
   };

@@ -136,7 +136,7 @@ TEST(RodstarRead, OddValuesAreNotedAndReadLeniently) {
   v.predConfig.SetSpm(6.0);
   ASSERT_TRUE(readRodstarFixture(v, "odd.rsdx"));
   const std::vector<std::string> lines = log.take();
-  // An empty speed reads as 0, which is no speed: the held one stays.
+  // A speed left out reads as 0, which is no speed: the held one stays.
   EXPECT_EQ(v.predConfig.spm, 6.0);
   EXPECT_STREQ(v.GetComment(), "");
   EXPECT_EQ(v.predConfig.pressureTubing, 0.0);
@@ -147,7 +147,7 @@ TEST(RodstarRead, OddValuesAreNotedAndReadLeniently) {
   ASSERT_EQ(v.GetDeviationSurveyCount(), 3);
   EXPECT_EQ(v.deviationSurvey[1].measuredDepth, 1000.0);
   EXPECT_EQ(v.deviationSurvey[2].measuredDepth, 2000.0);
-  EXPECT_EQ(v.deviationSurvey[2].azimuth, 0.0);  // an empty element
+  EXPECT_EQ(v.deviationSurvey[2].azimuth, 0.0);  // an element left out
 
   // A grade the catalogue lacks gets its steel fallback, a size it lacks
   // keeps the file's diameter; the names stay.
@@ -194,8 +194,11 @@ TEST(RodstarRead, TubingSizeChoice) {
     SCOPED_TRACE(c.od);
     LogCapture log;
     vorn v;
-    const std::string text = taperText(1, std::string("<r:tubing-od>") + c.od + "</r:tubing-od><r:tubing-id>" +
-                                                 c.id + "</r:tubing-id>");
+    // A diameter not given is left out: an empty element is no number.
+    const auto element = [](const char* name, const char* value) {
+      return *value ? std::string("<") + name + ">" + value + "</" + name + ">" : std::string();
+    };
+    const std::string text = taperText(1, element("r:tubing-od", c.od) + element("r:tubing-id", c.id));
     ASSERT_TRUE(readRodstar(v, text));
     const std::vector<TubingBase_t> tb = tubings(v, true);
     ASSERT_EQ(tb.size(), 1u);

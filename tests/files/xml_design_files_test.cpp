@@ -288,3 +288,53 @@ TEST_F(XmlDesignFiles, BuiltInTemplatesHoldEveryElementTheWritersFill) {
   EXPECT_EQ(ParseDesignFile(f, r.c_str()), 1);
   EXPECT_EQ(ParseDesignFile(f, s.c_str()), 1);
 }
+
+// The built-in template with the text of every element taken out: a user's
+// template that leaves all its values empty.
+std::string emptied(const char* templateText) {
+  std::string out;
+  bool inText = false;
+  for (const char* p = templateText; *p; ++p) {
+    if (*p == '>') inText = true;
+    if (*p == '<') inText = false;
+    if (!inText || *p == '>') out += *p;
+  }
+  return out;
+}
+
+// Empty number elements are refused on reading, so no file that the
+// library writes may hold one, whatever design it writes and through which
+// template: the built-in ones, or a user's with every value left empty,
+// for designs without tubing, rods or survey, with rods but no tubing, and
+// the sample well. Each file written reads back, the template's blanks
+// filled with the design's values or with 0 where the design has none.
+TEST_F(XmlDesignFiles, EveryFileWrittenReadsBack) {
+  const std::string userRodstar = path("blank.rsdx"), userSrod = path("blank.inp");
+  writeFile(userRodstar, emptied(DesignFileTemplateRodstar));
+  writeFile(userSrod, emptied(DesignFileTemplateSrod));
+  ASSERT_EQ(readFile(userSrod).find("<PumpDepth></PumpDepth>") != std::string::npos, true);
+  ASSERT_EQ(readFile(userRodstar).find("<r:tubing-od></r:tubing-od>") != std::string::npos, true);
+
+  for (int design = 0; design < 3; ++design) {
+    Engine e;
+    if (design == 1) {
+      const TaperBase_t rod = BuildTaperBase_t("D", 3000.0, 0.875, 2.224, 115000.0, 30.5e6, 490.0, 25.0);
+      ASSERT_EQ(SetPredTapers(e, &rod, 1, 1.0), 1);
+    } else if (design == 2) {
+      ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
+    }
+    for (const char* ext : {"rsdx", "inp"}) {
+      const bool rodstar = ext[0] == 'r';
+      SCOPED_TRACE(std::string(ext) + " design " + std::to_string(design));
+      const std::string builtIn = path(std::string("built_in.") + ext), user = path(std::string("user.") + ext);
+      ASSERT_EQ(WriteDesignFile(e, builtIn.c_str()), 1);
+      ASSERT_EQ(WriteDesignFileWithTemplate(e, user.c_str(), (rodstar ? userRodstar : userSrod).c_str()), 1);
+      for (const std::string& written : {builtIn, user}) {
+        Engine back;
+        EXPECT_EQ(ParseDesignFile(back, written.c_str()), 1) << readFile(written);
+        EXPECT_EQ(GetPredTaperCount(back), GetPredTaperCount(e));
+        EXPECT_EQ(GetWaveParams(back).predPlungerDia, GetWaveParams(e).predPlungerDia);
+      }
+    }
+  }
+}

@@ -103,6 +103,35 @@ TEST(FourierFit, HundredTermsOnALongCardKeepHighHarmonics) {
   EXPECT_NEAR(f.posCoeffs.b[98], 0.0, 1e-9);
 }
 
+// N samples determine N/2 + 1 terms. For N = 8 and the samples
+// y = 5 + 2 cos(w) + 3 (-1)^n (a Nyquist component, harmonic 4) the fit
+// gives a0 = 10, a1 = 2 and, at half weight, a4 = (1/8) sum 3 (-1)^n (-1)^n
+// = 3, b4 = 0: five terms, not the 30 asked. For N = 7 the samples are
+// passed through by the mean and harmonics 1 to 3.
+TEST(FourierFit, TermsStopAtWhatTheSamplesDetermine) {
+  LogCapture log;
+  Fourier f;
+  std::vector<double> y(8);
+  for (int n = 0; n < 8; ++n) y[n] = 5.0 + 2.0 * std::cos(kTwoPi * n / 8.0) + (n % 2 ? -3.0 : 3.0);
+  ASSERT_TRUE(f.CalculateCoefficients(&f.posCoeffs, y.data(), 8, 30));
+  ASSERT_EQ(f.posCoeffs.count, 5);
+  const double a[5] = {10.0, 2.0, 0.0, 0.0, 3.0};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(f.posCoeffs.a[i], a[i], 1e-12) << i;
+    EXPECT_NEAR(f.posCoeffs.b[i], 0.0, 1e-12) << i;
+  }
+  EXPECT_EQ(f.posCoeffs.b[4], 0.0);
+  for (int n = 0; n < 8; ++n) EXPECT_NEAR(f.CalculateValueFromTimeAndPointCountPos(n, 8), y[n], 1e-12) << n;
+  EXPECT_EQ(log.last(),
+            "Fourier fit: 30 terms asked, but a card of 8 points determines only 5 (the mean and harmonics up to 4; "
+            "higher ones alias onto them): 5 fitted");
+
+  const double odd[7] = {3.0, -1.0, 4.0, 1.0, -5.0, 9.0, 2.0};
+  ASSERT_TRUE(f.CalculateCoefficients(&f.loadCoeffs, odd, 7, 4));  // exactly what 7 samples determine
+  EXPECT_EQ(f.loadCoeffs.count, 4);
+  for (int n = 0; n < 7; ++n) EXPECT_NEAR(f.CalculateValueFromTimeAndPointCountLoad(n, 7), odd[n], 1e-12) << n;
+}
+
 TEST(FourierFit, NanSampleAddsNothing) {
   Fourier withNan, withZero;
   auto y = sampled(32, sinusoid);
