@@ -164,7 +164,12 @@ TEST(FourierSeries, AShortCardOfTheSampleWellRunsItsUpscaledAnalysis) {
     EXPECT_NE(i.code, 8002) << i.valueA;
     EXPECT_NE(i.code, 8007) << i.valueA;
   }
-  EXPECT_FALSE(log.contains("UPSC:"));
+  // The upscaled analysis says nothing but its note on friction (the sample
+  // well is deviated): no refusal, no failure.
+  for (const std::string& line : log.take())
+    if (line.rfind("UPSC:", 0) == 0) {
+      EXPECT_NE(line.find("leaves it out"), std::string::npos) << line;
+    }
 
   const Card drawn = upscaled(e);
   ASSERT_FALSE(drawn.load.empty());
