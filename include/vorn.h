@@ -174,8 +174,10 @@ VORN_API int GetPredTapers(vorn_opaque* h, TaperBase_t* out);
 VORN_API int SetDiagApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
 VORN_API int SetPredApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
 /* Spring constant (lb/in) of the diagnostic rod string from the surface to a
-   depth (ft); 0.0 without a rod string or for a negative or non-finite depth.
-   Changes nothing. */
+   depth (ft); finite for every depth. 0.0 without a rod string, for a
+   negative or non-finite depth, and at the surface: at depth 0, or so near
+   it that the rods above stretch too little for their spring constant to be
+   a finite number. Changes nothing. */
 VORN_API double CalculateKrToDepth(vorn_opaque* h, double depth);
 /* A section record from its values (name may be NULL: empty; cut to 31 bytes);
    kFactor and mFactor are 0, so the defaults apply. */
