@@ -62,8 +62,9 @@ const json* find(const json& obj, const char* key) {
 }
 
 // A number the engine may hold: finite. null is no number, as a string is
-// none; a number too large for a double ("1e999") is read as an infinity,
-// which no setter takes.
+// none. The parser refuses a number past the largest double ("1e999"), but
+// a document handed in already parsed may hold an infinity, which no
+// setter takes.
 double number(const json& v, const std::string& where) {
   if (!v.is_number()) refuse(where, "a number");
   const double x = v.get<double>();
