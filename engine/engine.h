@@ -278,7 +278,9 @@ class vorn {
   bool WriteDesignFileSrod(const char* path, pugi::xml_document& document);
 
   // Pumping unit. The setters replace the unit's head, recompute it and mark
-  // the prediction out of date.
+  // the prediction out of date; a head holding a number that is not finite
+  // is refused whole. The envelope is 0 (logged, nothing written) where the
+  // unit's dimensions or rotation sign give it no finite point.
   PuInfo_t GetPuInfo();
   int SetPuInfo(PuInfo_t info);
   int SetPuApi(PuApi_t api);

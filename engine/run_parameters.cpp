@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/finite_inputs.h"
 #include "engine/logging.h"
 
 namespace {
@@ -65,6 +66,59 @@ void applySg(WaveConfig& c, double sg) {
   }
 }
 
+// Every number of the parameter record, by name.
+struct ParamField {
+  const char* name;
+  double WaveParams_t::*field;
+};
+constexpr ParamField kParamFields[] = {
+    {"wellDepth", &WaveParams_t::wellDepth},
+    {"diagSpm", &WaveParams_t::diagSpm},
+    {"predSpm", &WaveParams_t::predSpm},
+    {"diagDampUp", &WaveParams_t::diagDampUp},
+    {"diagDampDn", &WaveParams_t::diagDampDn},
+    {"predDampUp", &WaveParams_t::predDampUp},
+    {"predDampDn", &WaveParams_t::predDampDn},
+    {"diagSgFluid", &WaveParams_t::diagSgFluid},
+    {"predSgFluid", &WaveParams_t::predSgFluid},
+    {"diagViscFluid", &WaveParams_t::diagViscFluid},
+    {"predViscFluid", &WaveParams_t::predViscFluid},
+    {"diagPlungerDia", &WaveParams_t::diagPlungerDia},
+    {"diagPlungerLen", &WaveParams_t::diagPlungerLen},
+    {"diagPlungerFit", &WaveParams_t::diagPlungerFit},
+    {"predPlungerDia", &WaveParams_t::predPlungerDia},
+    {"predPlungerLen", &WaveParams_t::predPlungerLen},
+    {"predPlungerFit", &WaveParams_t::predPlungerFit},
+    {"diagPressureTubing", &WaveParams_t::diagPressureTubing},
+    {"diagPressureCasing", &WaveParams_t::diagPressureCasing},
+    {"predPressureTubing", &WaveParams_t::predPressureTubing},
+    {"predPressureCasing", &WaveParams_t::predPressureCasing},
+    {"diagFluidLevel", &WaveParams_t::diagFluidLevel},
+    {"predFluidLevel", &WaveParams_t::predFluidLevel},
+    {"diagPumpDepth", &WaveParams_t::diagPumpDepth},
+    {"predPumpDepth", &WaveParams_t::predPumpDepth},
+    {"diagAnchorDepth", &WaveParams_t::diagAnchorDepth},
+    {"predAnchorDepth", &WaveParams_t::predAnchorDepth},
+    {"fo", &WaveParams_t::fo},
+    {"fillage", &WaveParams_t::fillage},
+    {"compression", &WaveParams_t::compression},
+    {"frictionCoef", &WaveParams_t::frictionCoef},
+    {"frictionCoefStatic", &WaveParams_t::frictionCoefStatic},
+    {"fluidCompressibility", &WaveParams_t::fluidCompressibility},
+};
+static_assert(sizeof kParamFields / sizeof kParamFields[0] == 33, "every double of WaveParams_t");
+
+// A record whose numbers are all finite, or hold what is held already: the
+// record just read is always taken back, even where a value the object
+// derives (the pump depth at the foot of an absurdly long rod string) has
+// overflowed.
+bool paramsFinite(const WaveParams_t& p, const WaveParams_t& held) {
+  FiniteInputs finite("SetWaveParams");
+  for (const ParamField& f : kParamFields)
+    if (differs(p.*(f.field), held.*(f.field))) finite.check(f.name, p.*(f.field));
+  return finite.ok();
+}
+
 // Stores a value; returns whether it changed.
 bool store(double& held, double next) {
   if (!differs(next, held)) return false;
@@ -116,6 +170,7 @@ WaveParams_t vorn::GetWaveParams() const {
 }
 
 int vorn::SetWaveParams(const WaveParams_t& p) {
+  if (!paramsFinite(p, GetWaveParams())) return 0;
   wellDepth = p.wellDepth;
 
   // Speeds: a refused speed leaves the configuration, and its run, as it was.
@@ -175,7 +230,7 @@ int vorn::SetWaveParams(const WaveParams_t& p) {
       differs(p.predAnchorDepth, predConfig.GetAnchorDepth()))
     predChanged |= applyDepths(predConfig, p.predPumpDepth, p.predAnchorDepth);
 
-  // No load and no fillage are the sound readings of a negative or NaN value.
+  // No load and no fillage are the sound readings of a negative value.
   const double newFo = p.fo > 0.0 ? p.fo : 0.0;
   predChanged |= store(fo, newFo);
   double newFillage = p.fillage >= 0.0 ? p.fillage : 0.0;
@@ -297,6 +352,7 @@ WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
 }
 
 void vorn::SetPredFrictionCoefOverride(double frictionCoef) {
+  if (!FiniteInputs("SetPredFrictionCoefOverride").check("frictionCoef", frictionCoef).ok()) return;
   if (!differs(frictionCoef, predConfig.frictionCoef)) return;
   // Friction along the string changes every card, diagnosed or predicted.
   markAllOutOfDate();

@@ -23,6 +23,18 @@ namespace {
 // rod string in a well is damped beyond that. Negative damping feeds energy in.
 constexpr double kMaxDampingFactor = 2.0;
 constexpr double kMaxRodDiameterIn = 4.0;
+// Rod materials run from fibreglass (about 6e6 psi, 150 lb/ft3) and carbon
+// fibre (2e7 psi, 100 lb/ft3) to steel (3.05e7 psi, 490 lb/ft3) and tungsten
+// sinker bars (about 1200 lb/ft3). Outside these bounds the wave speed
+// sqrt(E g / rho) and the stretch 12 / (A E) mean no rod: a modulus of
+// 1e-300 psi leaves a wave that never reaches the pump within a stroke.
+constexpr double kMinRodModulusPsi = 1.0e6;
+constexpr double kMaxRodModulusPsi = 1.0e8;
+constexpr double kMinRodDensityLbPerFt3 = 50.0;
+constexpr double kMaxRodDensityLbPerFt3 = 1500.0;
+// Rod pumps run to about 20,000 ft; the deepest wells drilled are short of
+// 41,000 ft.
+constexpr double kMaxDepthFt = 50000.0;
 // The rods hang from the surface to the pump: a pump deeper than one and a
 // half rod strings cannot be on the end of this one.
 constexpr double kMaxPumpDepthOverRodLength = 1.5;
@@ -97,6 +109,21 @@ void checkSide(Visitor& out, const WaveConfig& c, int side, unsigned stops) {
   if (!inside(c.dampUp, 0.0, kMaxDampingFactor) || !inside(c.dampDn, 0.0, kMaxDampingFactor))
     out.report(1019 + side, c.dampUp, c.dampDn, stops, "damping factors %g (up) and %g (down) outside 0..%g",
                c.dampUp, c.dampDn, kMaxDampingFactor);
+  // The material as the sections hold it, defaults applied.
+  if (const TaperObj* rods = c.taperObj.get()) {
+    for (int i = 0; i < rods->count; ++i) {
+      const double e = rods->items[i].modulus;
+      if (!inside(e, kMinRodModulusPsi, kMaxRodModulusPsi))
+        out.report(1021 + side, i + 1, e, stops, "rod section %d modulus %g psi outside %g..%g", i + 1, e,
+                   kMinRodModulusPsi, kMaxRodModulusPsi);
+    }
+    for (int i = 0; i < rods->count; ++i) {
+      const double rho = rods->items[i].density;
+      if (!inside(rho, kMinRodDensityLbPerFt3, kMaxRodDensityLbPerFt3))
+        out.report(1023 + side, i + 1, rho, stops, "rod section %d density %g lb/ft3 outside %g..%g", i + 1, rho,
+                   kMinRodDensityLbPerFt3, kMaxRodDensityLbPerFt3);
+    }
+  }
 
   const TaperObj* rods = c.taperObj.get();
   if (c.HasValidTubing() && rods && rods->count > 0 && rods->totalLength > 0.0) {
@@ -109,6 +136,11 @@ void checkSide(Visitor& out, const WaveConfig& c, int side, unsigned stops) {
   out.range(2013 + side, c.plungerDia, 0.0, kMaxPlungerDiameterIn, stops, "plunger diameter", "in");
   out.range(2015 + side, c.plungerLen, 0.0, kMaxPlungerLengthIn, stops, "plunger length", "in");
   out.range(2017 + side, c.plungerFit, 0.0, kMaxPlungerFitIn, stops, "plunger fit", "in");
+  // The depths tubing sets; a negative anchor depth stands for no anchor.
+  if (c.HasValidTubing()) {
+    out.atMost(2019 + side, c.GetPumpDepth(), kMaxDepthFt, stops, "pump depth", "ft");
+    out.atMost(2021 + side, c.GetAnchorDepth(), kMaxDepthFt, stops, "anchor depth", "ft");
+  }
 }
 
 void checkFluid(Visitor& out, const WaveConfig& c, int side, unsigned stops) {
@@ -144,6 +176,13 @@ void ForEachInputOutOfRange(const vorn& v, const std::function<void(const InputI
                  "N/No %g (%g strokes/min over %g ft of rods) above %g, too fast for the older solver's grid",
                  nOverNo, v.predConfig.spm, predRods->totalLength, kMaxOldSolverNOverNo);
   }
+
+  // A beam unit turns one way or the other; the sign sets the torque
+  // factor's. Only the implicit solver and the permissible loads read it,
+  // and the latter refuse such a unit themselves.
+  if (v.pu.isBeam() && v.pu.rotate != 1 && v.pu.rotate != -1)
+    out.report(4002, v.pu.rotate, 0.0, v.predAlgorithm() == EXPERIMENTAL ? kPrediction : 0u,
+               "pumping unit rotation sign %d neither +1 nor -1", v.pu.rotate);
 
   if (hasCard) checkFluid(out, v.measConfig, 0, kDiagnostic);
   checkFluid(out, v.predConfig, 1, kPrediction);

@@ -4,6 +4,10 @@
 // other programs' formats are declared in vorn.h.
 #pragma once
 
+#include <string>
+
+class vorn;
+
 // Design-file type letters.
 constexpr char DesignTypeNone = 0;
 constexpr char DesignTypeRodstar = 'R';  // "rsdx", "rsvx"
@@ -24,3 +28,9 @@ constexpr int kMaxDesignNesting = 32;
 // Element nesting of a user's XML template; the formats need five levels.
 constexpr int kMaxTemplateNesting = 32;
 
+// Whether the own design reader would take text whole, checked as it checks
+// a document before applying it, reporting nothing of what it finds: the
+// writer's guarantee that every file it writes opens again. false with why
+// set to where and what the reader would have expected ("pred.fo: a finite
+// number"). Only reads the engine object.
+bool DesignTextReadsBack(const vorn& engine, const std::string& text, std::string& why);

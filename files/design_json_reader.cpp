@@ -61,9 +61,21 @@ const json* find(const json& obj, const char* key) {
   return it == obj.end() ? nullptr : &*it;
 }
 
-// A number; null is how the writer writes a value that is not finite, and
-// reads back as NaN.
+// A number the engine may hold: finite. null is no number, as a string is
+// none. The parser refuses a number past the largest double ("1e999"), but
+// a document handed in already parsed may hold an infinity, which no
+// setter takes.
 double number(const json& v, const std::string& where) {
+  if (!v.is_number()) refuse(where, "a number");
+  const double x = v.get<double>();
+  if (!std::isfinite(x)) refuse(where, "a finite number");
+  return x;
+}
+
+// A number where the caller has a word of its own for one that is not
+// finite (a survey station, a card point) or reads it as 0 (the version
+// fields, which set nothing): null and infinities come back as they are.
+double numberOrNaN(const json& v, const std::string& where) {
   if (v.is_number()) return v.get<double>();
   if (v.is_null()) return kNaN;
   refuse(where, "a number");
@@ -121,7 +133,7 @@ template <size_t N>
 std::array<double, N> numberRow(const json& row, const std::string& where, const char* expected) {
   if (!row.is_array() || row.size() < N) refuse(where, expected);
   std::array<double, N> out{};
-  for (size_t k = 0; k < N; ++k) out[k] = number(row[k], element(where, k));
+  for (size_t k = 0; k < N; ++k) out[k] = numberOrNaN(row[k], element(where, k));
   return out;
 }
 
@@ -297,26 +309,31 @@ void readCasings(const json& d, Section<CasingBase_t>& section) {
               });
 }
 
-void readVersion(const json& d, const int32_t (&libVersion)[4]) {
+// The version fields are only logged; quiet reads them without a word.
+void readVersion(const json& d, const int32_t (&libVersion)[4], bool quiet) {
   int schema = 0;
-  if (const std::optional<double> s = optionalNumber(d, "", "schema"))
-    schema = std::isfinite(*s) ? static_cast<int>(std::clamp(*s, double{INT_MIN}, double{INT_MAX})) : 0;
-  Logme("VORN file schema version: %d", schema);
-  if (schema < 1) Logme("Migrating from schema 0 to schema 1");
+  if (const json* s = find(d, "schema")) {
+    const double x = numberOrNaN(*s, "schema");
+    schema = std::isfinite(x) ? static_cast<int>(std::clamp(x, double{INT_MIN}, double{INT_MAX})) : 0;
+  }
+  if (!quiet) Logme("VORN file schema version: %d", schema);
+  if (!quiet && schema < 1) Logme("Migrating from schema 0 to schema 1");
 
   std::vector<int> lib;
   const json* l = find(d, "lib");
   if (l && l->is_array()) {
     // Every element is read, also those past the fourth.
     for (size_t i = 0; i < l->size(); ++i) {
-      const double x = number((*l)[i], element("lib", i));
+      const double x = numberOrNaN((*l)[i], element("lib", i));
       lib.push_back(std::isfinite(x) ? static_cast<int>(std::clamp(x, double{INT_MIN}, double{INT_MAX})) : 0);
     }
-    if (lib.size() < 4) Logme("WARNING: Invalid lib version array (size=%d), expected 4 elements", static_cast<int>(lib.size()));
-  } else {
+    if (!quiet && lib.size() < 4)
+      Logme("WARNING: Invalid lib version array (size=%d), expected 4 elements", static_cast<int>(lib.size()));
+  } else if (!quiet) {
     Logme("WARNING: Missing or invalid 'lib' version field");
     Logme("WARNING: Invalid lib version array (size=%d), expected 4 elements", 0);
   }
+  if (quiet) return;
   lib.resize(4, 0);
   Logme("VORN file version: %d %d %d %d", lib[0], lib[1], lib[2], lib[3]);
 
@@ -335,10 +352,10 @@ void readVersion(const json& d, const int32_t (&libVersion)[4]) {
   }
 }
 
-void readSurvey(const json& d, Plan& plan) {
+void readSurvey(const json& d, Plan& plan, bool quiet) {
   const json* mia = find(d, "mia");
   if (!mia) {
-    Logme("No Deviation survey");
+    if (!quiet) Logme("No Deviation survey");
     return;
   }
   if (!mia->is_array()) refuse("mia", "an array of [measured depth, inclination, azimuth] rows");
@@ -437,14 +454,21 @@ void readPumpingUnit(const json& P, const PuObj& held, Plan& plan) {
     if (auto x = optionalNumber(*a, where, n.key)) api.*(n.field) = *x;
   if (auto s = optionalString(*a, where, "Type")) api.type = s->empty() ? 'C' : (*s)[0];
   if (auto b = optionalBool(*a, where, "isDoubleReducer")) api.isDoubleReducer = *b;
+  // An air-balanced unit's counterbalance comes from its cylinder values;
+  // the unit's setter refuses values whose product overflows.
+  double cbe = 0.0, unbalance = 0.0;
+  PuObj::Balance(api, cbe, unbalance);
+  if (!std::isfinite(cbe) || !std::isfinite(unbalance))
+    refuse(where, "cylinder values whose counterbalance is a finite number");
 }
 
-// Reads and checks the whole document. Only reads the engine object.
-Plan readDesign(const json& d, const vorn& engine) {
+// Reads and checks the whole document. Only reads the engine object; quiet
+// leaves out the lines that report what was found (versions, no survey).
+Plan readDesign(const json& d, const vorn& engine, bool quiet) {
   if (!d.is_object()) refuse("the document", "an object");
   Plan plan;
-  readVersion(d, engine.libVersion);
-  readSurvey(d, plan);
+  readVersion(d, engine.libVersion, quiet);
+  readSurvey(d, plan, quiet);
   plan.designId = optionalString(d, "", "designid");
   plan.wellDepth = optionalNumber(d, "", "well_depth");
   // Older documents name the design "wellname".
@@ -704,7 +728,7 @@ int vorn::ParseDesignFileVorn(const json& document) {
   }
   Plan plan;
   try {
-    plan = readDesign(document, *this);
+    plan = readDesign(document, *this, false);
   } catch (const Refusal& r) {
     Logme("ParseDesignFileVorn: %s: %s", r.where.c_str(), r.expected.c_str());
     return 0;
@@ -723,4 +747,23 @@ int vorn::ParseDesignFileVorn(const json& document) {
     return 0;
   }
   return 1;
+}
+
+bool DesignTextReadsBack(const vorn& engine, const std::string& text, std::string& why) {
+  if (!textNestingWithin(text.c_str(), kMaxDesignNesting)) {
+    why = "arrays and objects nested deeper than " + std::to_string(kMaxDesignNesting) + " levels";
+    return false;
+  }
+  json doc;
+  if (!ParseBoundedJson(text, kDesignJson, "the design written", &doc)) {
+    why = "the text is not a document the reader takes";
+    return false;
+  }
+  try {
+    readDesign(doc, engine, true);
+  } catch (const Refusal& r) {
+    why = r.where + ": " + r.expected;
+    return false;
+  }
+  return true;
 }

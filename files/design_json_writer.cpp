@@ -5,8 +5,11 @@
 // come out in byte order of their keys, the order the JSON library keeps them
 // in. Design-level numbers of the two sides are rounded to four decimals;
 // depths of the survey, card points, section items and the pumping unit are
-// written exactly. The file is replaced only once the whole document is
-// written. Reading the document back is left to the reader.
+// written exactly. A document the reader would not take back (a number that
+// is not finite, written as null) is not written at all: every file the
+// writer leaves opens again with the values it holds. The file is replaced
+// only once the whole document is written. Reading the document back is left
+// to the reader.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "files/design_files.h"
 #include "files/design_json_keys.h"
 #include "files/whole_file.h"
 
@@ -22,9 +26,16 @@ using nlohmann::json;
 
 namespace {
 
-// Four decimals, halves away from zero. A NaN or infinity stays what it is
-// and is written as null.
-double rounded(double x) { return std::round(x * 10000.0) / 10000.0; }
+// Four decimals, halves away from zero. From 2^52 / 10^4 (about 4.5e11) up,
+// x * 10^4 is a whole number already and there is nothing to round: the
+// product and quotient would only lose x's last digits, and past about
+// 1.8e304 overflow to an infinity. Such a value is written as it is. A NaN
+// or infinity stays what it is (and the document is not written).
+double rounded(double x) {
+  constexpr double kWholeAt = 4503599627370496.0 / 10000.0;  // 2^52 / 10^4
+  if (!(std::fabs(x) < kWholeAt)) return x;
+  return std::round(x * 10000.0) / 10000.0;
+}
 
 // A fixed-size text field up to its terminator, never past the field.
 template <size_t N>
@@ -170,6 +181,11 @@ int vorn::WriteDesignFileVorn(const char* path) {
   // Texts that are not valid UTF-8 (a legacy 8-bit title, a name cut inside
   // a character by a host) are written with replacement characters.
   const std::string text = BuildDesignJson().dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string why;
+  if (!DesignTextReadsBack(*this, text, why)) {
+    Logme("WriteDesignFileVorn: %s not written: the design would not open again (%s)", path, why.c_str());
+    return 0;
+  }
   AtomicFileWriter file(path, kMessages);
   file.write(text);
   return file.commit() ? 1 : 0;

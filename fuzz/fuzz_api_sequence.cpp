@@ -341,10 +341,23 @@ void readEverything(vorn_opaque* h, Bytes& b) {
     readList(h, GetDeviationSurveyCount, GetDeviationSurvey);
     const int count = b.smallInt(0, 100);
     Guarded<double> pp(count, kMark), pl(count, kMark);
-    GetPermissibleLoads(h, pp.data(), pl.data(), count, b.any(0, 1e4), b.any(0, 1e5));
+    const double minLoad = b.any(0, 1e4), maxLoad = b.any(0, 1e5);
+    if (GetPermissibleLoads(h, pp.data(), pl.data(), count, minLoad, maxLoad) == 1) {
+      // An envelope handed out is all numbers: a beam unit's 72 points (the
+      // entries past them are NaN), a belt or hydraulic unit's count; loads
+      // outside finite bounds are masked as NaN.
+      const char type = GetPuInfo(h).api.type;
+      const int points = type == 'H' || type == 'X' || count < 72 ? count : 72;
+      const bool masked = std::isfinite(minLoad) && std::isfinite(maxLoad);
+      for (int i = 0; i < points; ++i) {
+        if (!std::isfinite(pp.v[static_cast<size_t>(i)])) fail("envelope position");
+        if (!masked && !std::isfinite(pl.v[static_cast<size_t>(i)])) fail("envelope load");
+      }
+    }
     pp.check();
     pl.check();
-    (void)CalculateKrToDepth(h, b.any(0.0, 10000.0));
+    const double depth = b.any(0.0, 10000.0);
+    if (std::isfinite(depth) && !std::isfinite(CalculateKrToDepth(h, depth))) fail("spring constant");
     (void)CalculateFo(h);
     const double fo = b.any(0.0, 1e4);
     (void)CalculateNetLiftFromFo(h, fo);

@@ -155,7 +155,10 @@ typedef struct TaperBase_t {
 /* Replaces the rod string of the diagnostic analyses (measured and upscaled
    cards) by count sections (1..100) in a fluid of specific gravity sg, which
    becomes their fluid gravity. A section whose length or diameter is negative
-   or not finite refuses the whole call (logged). 1 on success, else 0. */
+   or not finite, any other number of a section that is not finite (NaN,
+   +-inf: no default stands for it), or an sg that is not, refuses the whole
+   call (logged, each such number named). 1 on success, else 0 and nothing
+   changed. */
 VORN_API int SetDiagTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
 /* The same for the predictive analysis. */
 VORN_API int SetPredTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
@@ -175,8 +178,10 @@ VORN_API int GetPredTapers(vorn_opaque* h, TaperBase_t* out);
 VORN_API int SetDiagApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
 VORN_API int SetPredApiTaperByNumber(vorn_opaque* h, int apiNumber, double plungerDia, double totalLength);
 /* Spring constant (lb/in) of the diagnostic rod string from the surface to a
-   depth (ft); 0.0 without a rod string or for a negative or non-finite depth.
-   Changes nothing. */
+   depth (ft); finite for every depth. 0.0 without a rod string, for a
+   negative or non-finite depth, and at the surface: at depth 0, or so near
+   it that the rods above stretch too little for their spring constant to be
+   a finite number. Changes nothing. */
 VORN_API double CalculateKrToDepth(vorn_opaque* h, double depth);
 /* A section record from its values (name may be NULL: empty; cut to 31 bytes);
    kFactor and mFactor are 0, so the defaults apply. */
@@ -209,7 +214,8 @@ typedef struct CasingBase_t {
 
 /* Replaces the tubing of the diagnostic analyses by count sections (1..100);
    the pump and anchor depths set before stay. A negative or non-finite
-   length or diameter refuses the call (logged). 1 on success, else 0. */
+   length or diameter, or any other number that is not finite, refuses the
+   call (logged). 1 on success, else 0 and nothing changed. */
 VORN_API int SetDiagTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
 /* The same for the predictive analysis. */
 VORN_API int SetPredTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
@@ -221,7 +227,8 @@ VORN_API int GetPredTubingCount(vorn_opaque* h);
 VORN_API int GetDiagTubings(vorn_opaque* h, TubingBase_t* out);
 VORN_API int GetPredTubings(vorn_opaque* h, TubingBase_t* out);
 /* Replaces the casing list by count records (1..100). A negative or
-   non-finite length or diameter refuses the call (logged). 1 on success. */
+   non-finite length or diameter, or a weight that is not finite, refuses the
+   call (logged). 1 on success. */
 VORN_API int SetCasings(vorn_opaque* h, const CasingBase_t* casings, int count);
 VORN_API int GetCasingCount(vorn_opaque* h);
 /* Copies the casings into out[GetCasingCount()]; 1, also when there are none. */
@@ -406,11 +413,15 @@ typedef struct WaveParamsReadOnly_t {
    a null handle. */
 VORN_API WaveParams_t GetWaveParams(vorn_opaque* h);
 /* Applies the record; each value that changes marks the analyses that read it
-   out of date, so RunDesign reruns only those. A refused pumping speed keeps
-   the held one (logged); other values far outside any well are stored as
-   given and reported by ValidateDesign, and RunDesign does not run on them.
+   out of date, so RunDesign reruns only those. A number that is not finite
+   (NaN, +inf, -inf) and differs from the one held refuses the whole record:
+   each is named in a log line, nothing changes and the call returns 0 (the
+   record just read by GetWaveParams is always taken). A pumping speed of 0
+   or below keeps the held one (logged) and the rest of the record is
+   applied; other values far outside any well are stored as given and
+   reported by ValidateDesign, and RunDesign does not run on them.
    Recomputes Fo and the pump intake and discharge pressures. 1; 0 on a null
-   handle. */
+   handle or a refused record. */
 VORN_API int SetWaveParams(vorn_opaque* h, WaveParams_t params);
 /* The settings as held. Zero-filled on a null handle. */
 VORN_API WaveSettings_t GetWaveSettings(vorn_opaque* h);
@@ -422,7 +433,8 @@ VORN_API int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings);
    built. Zero-filled on a null handle. */
 VORN_API WaveParamsReadOnly_t GetWaveParamsReadOnly(vorn_opaque* h);
 /* Sets the dynamic rod-tubing friction coefficient of the prediction; a
-   change marks every analysis out of date. */
+   change marks every analysis out of date. A value that is not finite is
+   refused (logged) and the held one kept. */
 VORN_API void SetPredFrictionCoefOverride(vorn_opaque* h, double frictionCoef);
 
 /* ---- Pump hydraulics and production calculators ----------------------- */
@@ -468,7 +480,7 @@ VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
    Note: a C host that includes <complex.h> must do so after this header,
    whose field I would otherwise meet the macro I. */
 typedef struct PuApi_t {
-  int32_t rotate;      /* rotation sign, +1 or -1 */
+  int32_t rotate;      /* crank rotation sign, +1 or -1 (see SetPuApi) */
   int32_t pad0;        /* unused */
   double A, P, C, I, K, R;  /* in */
   double torque;       /* gearbox torque rating, in-lb */
@@ -499,20 +511,39 @@ VORN_API PuInfo_t GetPuInfo(vorn_opaque* h);
 /* Replaces the pumping unit with the record's head, recomputes its
    kinematics and marks the prediction out of date. 1; 0 for a null handle.
    A type other than C, R, M, A is logged as unsupported for beam kinematics
-   (still stored: 'H' and 'X' have their own motion). */
+   (still stored: 'H' and 'X' have their own motion). A number of the head
+   that is not finite (or, for an air-balanced unit, a counterbalance
+   (cyl - S) x cylFactor or unbalance cylFactor x S that overflows) refuses
+   the call: logged, 0, the unit as it was.
+   rotate -1 turns the crank the other way: it changes the sign of the torque
+   factor and of the counterweights' torque, not the polished-rod motion
+   (positions, stroke). A beam unit's rotate other than +1 or -1 is stored
+   (design files holding one still open) but logged, listed by ValidateDesign
+   as error 4002, stops the implicit prediction (the only analysis that
+   reads it) and gives no permissible loads. */
 VORN_API int SetPuInfo(vorn_opaque* h, PuInfo_t info);
 /* The same as SetPuInfo with the bare 136-byte head. */
 VORN_API int SetPuApi(vorn_opaque* h, PuApi_t api);
 /* Choosing a unit by name is not offered: logs and returns 0, the unit stays
    as it is (use the catalogue and SetPuApi). */
 VORN_API int SetPuByName(vorn_opaque* h, const char* name);
-/* The unit's permissible-load envelope: polished-rod position (in) and the
-   largest load (lb) that neither the gearbox rating nor the structure
-   exceeds there. Beam units give 72 points, one per 5 degrees of crank angle
-   (a smaller count gets the first count points; entries past 72 are set to
-   NaN); belt and hydraulic units give count points over the stroke. When
-   minLoad and maxLoad are both finite, loads outside [minLoad, maxLoad] become
-   NaN. count 1..30000. 1, or 0 on a failed check (nothing written). */
+/* The unit's permissible-load envelope: polished-rod position (in) and a
+   load (lb) per point. Beam units give 72 points, one per 5 degrees of crank
+   angle (a smaller count gets the first count points; entries past 72 are
+   set to NaN); belt and hydraulic units give count points over the stroke.
+   A beam unit's load is the smaller of the structural rating and the load W
+   at which the gearbox's net torque TF x (W - B) - counterweight torque
+   reaches the torque rating, TF being the torque factor (in) at that crank
+   angle. Where TF is positive (for rotate +1 the upstroke) W is the largest
+   load the gearbox allows there. Where TF is negative (the downstroke) the
+   net torque grows as the load falls: W is then the smallest load that keeps
+   the gearbox within its rating, a lower bound and no limit from above,
+   negative over much of the downstroke, and unbounded (large, of either
+   sign) near the ends of the stroke, where TF passes through 0. When minLoad
+   and maxLoad are both finite, loads outside [minLoad, maxLoad] become NaN.
+   count 1..30000. 1; 0 on a failed check, for a beam unit whose rotate is
+   not +1 or -1, and for dimensions that give the linkage no finite position
+   or load at some point (logged; nothing written in each case). */
 VORN_API int GetPermissibleLoads(vorn_opaque* h, double* position, double* load, int count, double minLoad, double maxLoad);
 
 /* ---- Pumping-unit catalogue ------------------------------------------- */
@@ -859,7 +890,10 @@ VORN_API int ParseDesignFile(vorn_opaque* h, const char* path);
    without a log line. The text is only read. */
 VORN_API int ParseDesignFileContents(vorn_opaque* h, const char* text, char type);
 /* Writes the whole design to path (created or replaced) in the format of its
-   extension. The own format is one line of compact JSON. */
+   extension. The own format is one line of compact JSON; a design whose
+   document the reader would refuse (a value that is not finite, such as the
+   pump depth at the foot of rods whose lengths add up past the largest
+   double) is not written: 0, logged, a file at path left as it was. */
 VORN_API int WriteDesignFile(vorn_opaque* h, const char* path);
 /* Writes the design into a copy of a user's template file of the same format
    as path (Qrod: the template's key:value lines, its known keys filled).

@@ -17,8 +17,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/finite_inputs.h"
 #include "engine/logging.h"
 
 static_assert(sizeof(PuApi_t) == 136, "PuApi_t crosses the interface as 136 bytes");
@@ -212,11 +214,20 @@ PuTorqueParams PuObj::CalcTorqueParams(double degrees) const {
   return t;
 }
 
+void PuObj::Balance(const PuApi_t& api, double& cbe, double& unbalance) {
+  if (api.type == TypeA) {
+    cbe = (api.cyl - api.S) * api.cylFactor;
+    unbalance = api.cylFactor * api.S;
+  } else {
+    cbe = api.cbe;
+    unbalance = api.B;
+  }
+}
+
 double PuObj::CalcCbeM() {
   switch (type) {
     case TypeA:
-      cbe = (cyl - S) * cylFactor;
-      B = cylFactor * S;
+      Balance(*this, cbe, B);
       return (cbe - B) * torqueFactor90;
     case TypeC:
       return std::fabs(std::trunc((cbe - B) * torqueFactor90));
@@ -248,6 +259,10 @@ double PuObj::CalcStrokeLength() const {
   if (type == TypeX) return beltStroke;
   const double x = (psiBottom - psiTop) * A;
   return isClassThree() ? -x : x;
+}
+
+size_t PuObj::EnvelopePointCount(size_t count) const {
+  return type == TypeX || type == TypeH ? count : std::min(count, kBeamEnvelopePoints);
 }
 
 int PuObj::GetPermissibleLoads(double spm, double* position, double* load, size_t count) const {
@@ -331,10 +346,26 @@ PuInfo_t vorn::GetPuInfo() {
 int vorn::SetPuInfo(PuInfo_t info) { return SetPuApi(info.api); }
 
 int vorn::SetPuApi(PuApi_t api) {
+  // The unit is built aside and checked whole: an air-balanced unit derives
+  // its counterbalance and unbalance from the cylinder values, which may
+  // overflow where the values given did not.
+  PuObj next = pu;
+  next.ResetDefaults();
+  static_cast<PuApi_t&>(next) = api;
+  FiniteInputs finite("SetPuApi");
+  finite.check("A", api.A).check("P", api.P).check("C", api.C).check("I", api.I).check("K", api.K).check("R", api.R);
+  finite.check("torque", api.torque).check("structure", api.structure).check("maxStroke", api.maxStroke);
+  finite.check("cbe", api.cbe).check("B", api.B).check("tau", api.tau);
+  finite.check("cyl", api.cyl).check("cylFactor", api.cylFactor).check("S", api.S);
+  if (!finite.ok()) return 0;
+  double cbe = 0.0, unbalance = 0.0;
+  PuObj::Balance(api, cbe, unbalance);
+  if (!finite.check("derived cbe", cbe).check("derived B", unbalance).ok()) return 0;
+  next.RecalcParams();
+  if (next.isBeam() && next.rotate != 1 && next.rotate != -1)
+    Logme("SetPuApi: rotation sign %d is neither +1 nor -1 (validation code 4002)", next.rotate);
   markPredictionOutOfDate();
-  pu.ResetDefaults();
-  static_cast<PuApi_t&>(pu) = api;
-  pu.RecalcParams();
+  pu = next;
   return 1;
 }
 
@@ -344,5 +375,25 @@ int vorn::SetPuByName(const char* name) {
 }
 
 int vorn::GetPermissibleLoads(double* position, double* load, int count) {
-  return pu.GetPermissibleLoads(predConfig.spm, position, load, count > 0 ? static_cast<size_t>(count) : 0);
+  if (pu.isBeam() && pu.rotate != 1 && pu.rotate != -1) {
+    Logme("GetPermissibleLoads: rotation sign %d is neither +1 nor -1; no envelope", pu.rotate);
+    return 0;
+  }
+  // Worked out aside: dimensions no linkage has (a crank longer than the
+  // beam reaches, a zero or vanishing arm, values that overflow when
+  // squared) give angles and loads that are not numbers, and the caller
+  // gets either a whole envelope or nothing.
+  const size_t n = count > 0 ? static_cast<size_t>(count) : 0;
+  std::vector<double> x(n), w(n);
+  pu.GetPermissibleLoads(predConfig.spm, x.data(), w.data(), n);
+  const size_t points = pu.EnvelopePointCount(n);
+  for (size_t k = 0; k < points; ++k) {
+    if (std::isfinite(x[k]) && std::isfinite(w[k])) continue;
+    Logme("GetPermissibleLoads: the unit's dimensions give no envelope (point %zu: position %g in, load %g lb)", k,
+          x[k], w[k]);
+    return 0;
+  }
+  std::copy(x.begin(), x.end(), position);
+  std::copy(w.begin(), w.end(), load);
+  return 1;
 }

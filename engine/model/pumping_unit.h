@@ -68,11 +68,18 @@ class PuObj : public PuApi_t {
   // The counterbalance moment (in-lb). Air-balanced units first derive cbe
   // and B from the cylinder values.
   double CalcCbeM();
+  // The counterbalance effect and structural unbalance (lb) a head leads
+  // to: an air-balanced unit's from its cylinder values, any other unit's as
+  // given.
+  static void Balance(const PuApi_t& api, double& cbe, double& unbalance);
   double CalcCbeTorque(double theta) const;
   double CalcStrokeLength() const;
 
   // Fills the permissible-load envelope; never writes past count entries.
+  // Beam units fill at most 72 points and set the rest to NaN; the
+  // envelope's own points are the first EnvelopePointCount(count).
   int GetPermissibleLoads(double spm, double* position, double* load, size_t count) const;
+  size_t EnvelopePointCount(size_t count) const;
   int CalcPermissibleLoadBeam(double* position, double* load, size_t count) const;
   int CalcPermissibleLoadHydraulic(double* position, double* load, size_t count) const;
   int CalcPermissibleLoadRotaflex(double spm, double* position, double* load, size_t count) const;
@@ -116,9 +123,10 @@ class PuObj : public PuApi_t {
   double beltCycleAngle;  // radians of sprocket travel per stroke cycle
   double beltStroke;      // in
 
- private:
-  bool isBeam() const;
+  bool isBeam() const;        // 'C', 'R', 'M', 'A': four-bar kinematics
   bool isClassThree() const;  // 'M' and 'A': pivot at the rear
+
+ private:
   double beamPosition(double theta) const;
   double hydraulicPosition(double t, double cycle) const;
 };

@@ -176,7 +176,11 @@ double TaperObj::CalculateKrToDepth(double depth) const {
     sum += (depth - top) * t.stretchPerFoot;
     break;
   }
-  return sum != 0.0 ? 1.0 / sum : 0.0;
+  // Within a hair of the surface the string stretches too little to
+  // measure: its reciprocal overflows. That is the depth-0 case, which has
+  // no spring constant either.
+  const double kr = sum != 0.0 ? 1.0 / sum : 0.0;
+  return std::isfinite(kr) ? kr : 0.0;
 }
 
 double TaperObj::GetSlowestWaveVelocity() const {

@@ -63,7 +63,8 @@ class TaperObj {
   // has no valid section.
   int GetRodSectionIndex(double depth) const;
   // Spring constant (lb/in) of the string from the surface down to a depth;
-  // 0 when nothing lies above it. A query: the stored kr is left as it is.
+  // 0 when nothing lies above it, or so little that its reciprocal is not
+  // finite. A query: the stored kr is left as it is.
   double CalculateKrToDepth(double depth) const;
   double GetSlowestWaveVelocity() const;   // ft/s; largest double without valid sections
   double GetFastestWaveVelocity() const;   // ft/s over all sections; DBL_MIN without any

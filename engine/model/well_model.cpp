@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/engine.h"
+#include "engine/finite_inputs.h"
 #include "engine/logging.h"
 
 namespace {
@@ -23,7 +24,7 @@ void terminateField(char (&field)[32]) {
   copyText(field, sizeof field, whole);
 }
 
-bool tapersAcceptable(const TaperBase_t* t, int count) {
+bool tapersAcceptable(const char* setter, const TaperBase_t* t, int count, double sg) {
   if (!t) return true;  // the configuration reports a missing array itself
   for (int i = 0; i < count; ++i) {
     if (finiteNonNegative(t[i].length) && finiteNonNegative(t[i].diameter)) continue;
@@ -31,6 +32,20 @@ bool tapersAcceptable(const TaperBase_t* t, int count) {
           t[i].diameter);
     return false;
   }
+  // Every other number is stored as given or stands for its default when
+  // not above 0; one that is no number at all is neither.
+  FiniteInputs finite(setter);
+  finite.check("sg", sg);
+  for (int i = 0; i < count; ++i) {
+    finite.check("taper", i, "weight", t[i].weight)
+        .check("taper", i, "tensileStrength", t[i].tensileStrength)
+        .check("taper", i, "modulus", t[i].modulus)
+        .check("taper", i, "density", t[i].density)
+        .check("taper", i, "rodLength", t[i].rodLength)
+        .check("taper", i, "kFactor", t[i].kFactor)
+        .check("taper", i, "mFactor", t[i].mFactor);
+  }
+  if (!finite.ok()) return false;
   // Said once per call here rather than by each configuration's copy.
   for (int i = 0; i < count; ++i) {
     if (t[i].weight > 0.0 || !(t[i].length > 0.0) || TaperItem::GetRodWeight(t[i].diameter) > 0.0) continue;
@@ -42,7 +57,7 @@ bool tapersAcceptable(const TaperBase_t* t, int count) {
   return true;
 }
 
-bool tubingsAcceptable(const TubingBase_t* t, int count) {
+bool tubingsAcceptable(const char* setter, const TubingBase_t* t, int count) {
   if (!t) return true;
   for (int i = 0; i < count; ++i) {
     if (finiteNonNegative(t[i].length) && finiteNonNegative(t[i].innerDiameter) &&
@@ -52,7 +67,15 @@ bool tubingsAcceptable(const TubingBase_t* t, int count) {
           t[i].length, t[i].innerDiameter, t[i].outerDiameter);
     return false;
   }
-  return true;
+  FiniteInputs finite(setter);
+  for (int i = 0; i < count; ++i) {
+    finite.check("tubing", i, "weight", t[i].weight)
+        .check("tubing", i, "weightW", t[i].weightW)
+        .check("tubing", i, "tensileStrength", t[i].tensileStrength)
+        .check("tubing", i, "modulus", t[i].modulus)
+        .check("tubing", i, "density", t[i].density);
+  }
+  return finite.ok();
 }
 
 int copyTapersOut(const WaveConfig& c, TaperBase_t* out) {
@@ -97,7 +120,7 @@ int apiSections(int apiNumber, double plungerDia, double totalLength, TaperBase_
 // The measured and upscaled sides get their strings together: memory running
 // out while the second is built leaves both as they were.
 int vorn::SetDiagTapers(const TaperBase_t* tapers, int count, double sg) {
-  if (!tapersAcceptable(tapers, count)) return 0;
+  if (!tapersAcceptable("SetDiagTapers", tapers, count, sg)) return 0;
   std::unique_ptr<TaperObj> meas = measConfig.NewTaper(tapers, count, sg);
   std::unique_ptr<TaperObj> upsc = upscConfig.NewTaper(tapers, count, sg);
   measConfig.AdoptTaper(std::move(meas));
@@ -109,7 +132,7 @@ int vorn::SetDiagTapers(const TaperBase_t* tapers, int count, double sg) {
 }
 
 int vorn::SetPredTapers(const TaperBase_t* tapers, int count, double sg) {
-  if (!tapersAcceptable(tapers, count)) return 0;
+  if (!tapersAcceptable("SetPredTapers", tapers, count, sg)) return 0;
   predConfig.SetTaper(tapers, count, sg);
   markPredictionOutOfDate();
   predConfig.sgFluid = sg;
@@ -148,7 +171,7 @@ double vorn::CalculateKrToDepth(double depth) {
 }
 
 int vorn::SetDiagTubings(const TubingBase_t* tubings, int count) {
-  if (!tubingsAcceptable(tubings, count)) return 0;
+  if (!tubingsAcceptable("SetDiagTubings", tubings, count)) return 0;
   std::unique_ptr<TubingObj> meas = measConfig.NewTubing(tubings, count);
   std::unique_ptr<TubingObj> upsc = upscConfig.NewTubing(tubings, count);
   measConfig.AdoptTubing(std::move(meas));
@@ -158,7 +181,7 @@ int vorn::SetDiagTubings(const TubingBase_t* tubings, int count) {
 }
 
 int vorn::SetPredTubings(const TubingBase_t* tubings, int count) {
-  if (!tubingsAcceptable(tubings, count)) return 0;
+  if (!tubingsAcceptable("SetPredTubings", tubings, count)) return 0;
   predConfig.SetTubing(tubings, count);
   markPredictionOutOfDate();
   return 1;
@@ -179,6 +202,9 @@ int vorn::SetCasings(const CasingBase_t* list, int count) {
           c.innerDiameter, c.outerDiameter);
     return 0;
   }
+  FiniteInputs finite("SetCasings");
+  for (int i = 0; i < count; ++i) finite.check("casing", i, "weight", list[i].weight);
+  if (!finite.ok()) return 0;
   std::vector<CasingBase_t> next(list, list + count);
   for (CasingBase_t& c : next) {
     terminateField(c.casingType);

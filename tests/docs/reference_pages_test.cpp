@@ -92,8 +92,8 @@ TEST(DesignSchema, EveryWrittenDesignValidates) {
     ASSERT_EQ(ParseDesignFile(h, (kSource + "/examples/sample_well.vorn").c_str()), 1);
     docs.push_back("valid:" + writtenDesign(h, dir.file("sample.vorn")));
   }
-  {  // A predictive design built through the setters, with values that are
-     // not finite (written as null) and every setting off its default.
+  {  // A predictive design built through the setters, with values too large
+     // to round (written as they are) and every setting off its default.
     Engine h;
     ASSERT_EQ(SetPredApiTaperByNumber(h, 76, 1.5, 6000.0), 1);
     const TubingBase_t tubing = {6000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 30.5e6, 490.0};
@@ -107,8 +107,8 @@ TEST(DesignSchema, EveryWrittenDesignValidates) {
     p.predSpm = 7.5;
     p.predPumpDepth = 6000.0;
     p.predAnchorDepth = 5800.0;
-    p.predDampUp = std::numeric_limits<double>::quiet_NaN();
-    p.frictionCoefStatic = std::numeric_limits<double>::infinity();
+    p.predDampUp = 1e308;
+    p.frictionCoefStatic = -std::numeric_limits<double>::max();
     p.usePumpingUnitForPosition = true;
     ASSERT_EQ(SetWaveParams(h, p), 1);
     WaveSettings_t s = GetWaveSettings(h);
@@ -157,6 +157,9 @@ TEST(DesignSchema, RefusesWhatTheReaderRefuses) {
       {"algorithm-out-of-range", R"({"pred":{"algorithmType":4}})"},
       {"speed-below-zero", R"({"diag":{"spm":-8}})"},
       {"card-point-not-finite", R"({"diag":{"spm":8,"dyn":[[0,1000],[1,null]]}})"},
+      {"number-null", R"({"pred":{"damp_dn":null}})"},
+      {"unit-number-null", R"({"pred":{"pu":{"api":{"CBE":null}}}})"},
+      {"taper-number-null", R"({"pred":{"taper":[{"id":"D","L":1000,"D":0.75,"E":null}]}})"},
       {"too-many-sections", R"({"casing":[)" R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
                             R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"
                             R"({},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},)"

@@ -147,9 +147,10 @@ TEST(WaveParams, LimitsOfTheHeldValues) {
     double wantFo, wantFillage;
     int wantSimulated, wantRecorded;
   } cases[] = {
+      // Values that are not finite refuse the whole record (finite_inputs_test).
       {-5, 1.7, 0, 0, 0, 1, 5, 1},
-      {NAN, -0.2, 80, 1, 0, 0, 50, 1},
-      {300, NAN, 3, 7, 300, 0, 3, 3},  // never more strokes recorded than simulated
+      {-1e308, -0.2, 80, 1, 0, 0, 50, 1},
+      {300, -1e308, 3, 7, 300, 0, 3, 3},  // never more strokes recorded than simulated
       {300, 0.5, 60, 55, 300, 0.5, 50, 50},
       {300, 0.5, 10, -4, 300, 0.5, 10, 1},
   };
@@ -159,7 +160,7 @@ TEST(WaveParams, LimitsOfTheHeldValues) {
     p.fillage = c.fillage;
     p.strokesSimulated = c.simulated;
     p.strokesRecorded = c.recorded;
-    SetWaveParams(e, p);
+    EXPECT_EQ(SetWaveParams(e, p), 1);
     const WaveParams_t back = GetWaveParams(e);
     EXPECT_EQ(back.fo, c.wantFo) << c.fo;
     EXPECT_EQ(back.fillage, c.wantFillage) << c.fillage;
@@ -178,10 +179,21 @@ TEST(WaveParams, ARefusedSpeedKeepsTheHeldOne) {
   for (double bad : {0.0, -6.0, (double)NAN, (double)INFINITY, -(double)INFINITY}) {
     p.diagSpm = p.predSpm = bad;
     log.take();
-    SetWaveParams(e, p);
+    const int result = SetWaveParams(e, p);
     const auto lines = log.take();
-    EXPECT_EQ(lines.size(), 3u) << bad;  // MEAS, UPSC and PRED each refuse it
-    for (const auto& l : lines) EXPECT_NE(l.find("pumping speed"), std::string::npos) << l;
+    if (std::isfinite(bad)) {
+      // A speed of no stroke: MEAS, UPSC and PRED each refuse it, the rest
+      // of the record is taken.
+      EXPECT_EQ(result, 1) << bad;
+      EXPECT_EQ(lines.size(), 3u) << bad;
+      for (const auto& l : lines) EXPECT_NE(l.find("pumping speed"), std::string::npos) << l;
+    } else {
+      // No number: the whole record is refused, each speed named.
+      EXPECT_EQ(result, 0) << bad;
+      ASSERT_EQ(lines.size(), 2u) << bad;
+      EXPECT_EQ(lines[0].rfind("SetWaveParams refused: diagSpm ", 0), 0u) << lines[0];
+      EXPECT_EQ(lines[1].rfind("SetWaveParams refused: predSpm ", 0), 0u) << lines[1];
+    }
     const WaveParams_t back = GetWaveParams(e);
     EXPECT_EQ(back.diagSpm, 8.0) << bad;
     EXPECT_EQ(back.predSpm, 10.0) << bad;

@@ -117,6 +117,17 @@ void thickRod(vorn_opaque* h, bool diag) {
   ASSERT_EQ(diag ? SetDiagTapers(h, t, n, 1.0) : SetPredTapers(h, t, n, 1.0), 1);
 }
 
+// Rod section 2 of a side made of a material no rod is made of.
+void rodMaterial(vorn_opaque* h, bool diag, double modulus, double density) {
+  TaperBase_t t[8];
+  const int n = diag ? GetDiagTaperCount(h) : GetPredTaperCount(h);
+  ASSERT_EQ(n, 3);
+  ASSERT_EQ(diag ? GetDiagTapers(h, t) : GetPredTapers(h, t), 1);
+  t[1].modulus = modulus;
+  t[1].density = density;
+  ASSERT_EQ(diag ? SetDiagTapers(h, t, n, 1.0) : SetPredTapers(h, t, n, 1.0), 1);
+}
+
 // The analyses of the failed side: the measured and upscaled cards, or the
 // prediction.
 void expectRefused(vorn_opaque* h, LogCapture& log, bool diag, const Absurd& row) {
@@ -169,6 +180,18 @@ TEST(RunPlausibility, AbsurdPredictionInputsAreRefusedOnEverySolver) {
       {"casing pressure below a vacuum", [](vorn_opaque*, WaveParams_t& p) { p.predPressureCasing = -20.0; }, 5014,
        -20.0},
       {"Fo 1e300 lb", [](vorn_opaque*, WaveParams_t& p) { p.fo = 1e300; }, 5015, 1e300},
+      // A modulus of 1e-300 psi gave type 0 a card of one point with an
+      // advisory only: a wave of 3e-150 ft/s never reaches the pump.
+      {"rod modulus 1e-300 psi", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, false, 1e-300, 490.0); }, 1022,
+       2.0},
+      {"rod modulus 1e12 psi", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, false, 1e12, 490.0); }, 1022, 2.0},
+      {"rod density 1e-300 lb/ft3", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, false, 3.05e7, 1e-300); },
+       1024, 2.0},
+      {"rod density 1e6 lb/ft3", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, false, 3.05e7, 1e6); }, 1024,
+       2.0},
+      // Once saved as "pump_depth": null and "anchor_depth": null.
+      {"pump 1e308 ft deep", [](vorn_opaque*, WaveParams_t& p) { p.predPumpDepth = 1e308; }, 2020, 1e308},
+      {"anchor 1e308 ft deep", [](vorn_opaque*, WaveParams_t& p) { p.predAnchorDepth = 1e308; }, 2022, 1e308},
   };
   for (int solver : {kStandard, kOld, kImplicit, kLoadingModel}) {
     for (const Absurd& row : rows) {
@@ -193,6 +216,11 @@ TEST(RunPlausibility, AbsurdDiagnosticInputsAreRefused) {
       {"tubing pressure 1e300 psi", [](vorn_opaque*, WaveParams_t& p) { p.diagPressureTubing = 1e300; }, 5011,
        1e300},
       {"casing pressure -1e9 psi", [](vorn_opaque*, WaveParams_t& p) { p.diagPressureCasing = -1e9; }, 5013, -1e9},
+      {"rod modulus 1e-300 psi", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, true, 1e-300, 490.0); }, 1021,
+       2.0},
+      {"rod density 1e6 lb/ft3", [](vorn_opaque* h, WaveParams_t&) { rodMaterial(h, true, 3.05e7, 1e6); }, 1023, 2.0},
+      {"pump 1e308 ft deep", [](vorn_opaque*, WaveParams_t& p) { p.diagPumpDepth = 1e308; }, 2019, 1e308},
+      {"anchor 1e308 ft deep", [](vorn_opaque*, WaveParams_t& p) { p.diagAnchorDepth = 1e308; }, 2021, 1e308},
   };
   for (const Absurd& row : rows) {
     SCOPED_TRACE(row.name);
@@ -346,6 +374,35 @@ TEST(RunPlausibility, ChamberPressureBeyondAnyWellFailsTheImplicitRun) {
   }
 }
 
+// A beam unit's rotation sign of 0 is an error on every solver, but only the
+// implicit solver reads the sign (the explicit ones take the unit's motion,
+// which the sign does not change): it alone is stopped.
+TEST(RunPlausibility, RotationSignStopsOnlyTheSolverThatReadsIt) {
+  for (int solver : {kStandard, kImplicit}) {
+    SCOPED_TRACE(solverName(solver));
+    Engine h;
+    LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(sample(h, solver, [](vorn_opaque*, WaveParams_t& p) {
+      p.usePumpingUnitForPosition = true;
+    }));
+    PuApi_t unit = GetPuInfo(h).api;
+    unit.rotate = 0;
+    ASSERT_EQ(SetPuApi(h, unit), 1);
+    ASSERT_EQ(RunDesign(h), 1);
+    const auto got = issues(h);
+    const ValidationIssue_t* e = find(got, 4002);
+    ASSERT_NE(e, nullptr) << show(got);
+    EXPECT_EQ(e->severity, Error);
+    EXPECT_EQ(e->valueA, 0.0);
+    const bool stopped = solver == kImplicit;
+    EXPECT_EQ(find(got, 8003) != nullptr, stopped) << show(got);
+    EXPECT_EQ(log.contains("PRED: pumping unit rotation sign 0 neither +1 nor -1 (code 4002); analysis not run"),
+              stopped);
+    EXPECT_EQ(pumpCard(h, false).points > 0, !stopped);
+    EXPECT_GT(pumpCard(h, true).points, 0);  // the diagnosis never reads the unit
+  }
+}
+
 // ---- Real wells at their extremes run on every solver.
 
 struct RealWell {
@@ -360,12 +417,19 @@ struct RealWell {
   double pTubing = 100.0, pCasing = 50.0;  // psi
   double damping = 0.1;
   double friction = 0.3;
+  // The top rod's material; 0 for steel.
+  double topModulus = 0.0;  // psi
+  double topDensity = 0.0;  // lb/ft3
+  double topWeight = 0.0;   // lb/ft; 0 for the standard rod's
 };
 
 // Tapers of 30 % top rod, 30 % 7/8 in and 40 % 3/4 in.
 void describe(vorn_opaque* h, const RealWell& w) {
   ASSERT_EQ(ParseDesignFile(h, kSampleWell), 1);  // the unit, survey and settings
-  const TaperBase_t rods[3] = {rod(0.3 * w.depth, w.topRod), rod(0.3 * w.depth, 0.875), rod(0.4 * w.depth, 0.75)};
+  TaperBase_t rods[3] = {rod(0.3 * w.depth, w.topRod, w.topWeight), rod(0.3 * w.depth, 0.875),
+                         rod(0.4 * w.depth, 0.75)};
+  rods[0].modulus = w.topModulus;
+  rods[0].density = w.topDensity;
   ASSERT_EQ(SetDiagTapers(h, rods, 3, w.sg), 1);
   ASSERT_EQ(SetPredTapers(h, rods, 3, w.sg), 1);
   TubingBase_t t[4];
@@ -406,7 +470,7 @@ void describe(vorn_opaque* h, const RealWell& w) {
 }
 
 TEST(RunPlausibility, RealWellsAtTheirExtremesRunOnEverySolver) {
-  std::vector<RealWell> wells(9);
+  std::vector<RealWell> wells(11);
   wells[0].name = "sample-like well";
   wells[1].name = "deep: 14,000 ft, 1-1/4-in pump at 5 strokes/min, 168-in stroke";
   wells[1].depth = 14000.0, wells[1].plunger = 1.25, wells[1].spm = 5.0, wells[1].stroke = 168.0;
@@ -425,6 +489,13 @@ TEST(RunPlausibility, RealWellsAtTheirExtremesRunOnEverySolver) {
   wells[7].damping = 1.0, wells[7].sg = 0.98, wells[7].depth = 4000.0;
   wells[8].name = "scaled tubing: friction 0.8";
   wells[8].friction = 0.8;
+  // The lightest and softest rods made: fibreglass at 6.0e6 psi and 153
+  // lb/ft3 (1.227 in2 x 153 / 144 = 1.30 lb/ft), carbon fibre at 100 lb/ft3
+  // (0.785 in2 x 100 / 144 = 0.55 lb/ft).
+  wells[9].name = "fibreglass top rods, 6.0e6 psi";
+  wells[9].topRod = 1.25, wells[9].topModulus = 6.0e6, wells[9].topDensity = 153.0, wells[9].topWeight = 1.30;
+  wells[10].name = "carbon fibre top rods, 100 lb/ft3";
+  wells[10].topRod = 1.0, wells[10].topModulus = 2.0e7, wells[10].topDensity = 100.0, wells[10].topWeight = 0.55;
 
   for (const RealWell& w : wells) {
     for (int solver : {kStandard, kOld, kImplicit, kLoadingModel}) {

@@ -10,8 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/files/design_file_fixtures.h"
 #include "tests/log_capture.h"
@@ -225,7 +230,7 @@ TEST_F(DesignFiles, RefusedDocumentsLeaveTheEngineAsItWas) {
       {doc(title, taper, R"(,"damp_dn":"NaN")"), "pred.damp_dn: a number"},
       {doc(title, taper, R"(,"spm":-8)"), "pred.spm: a speed above 0, or 0 for none"},
       {doc(title, taper, R"(,"pump_depth":-1)"), "pred.pump_depth: a depth of at least 0"},
-      {doc(title, taper, R"(,"anchor_depth":null)"), "pred.anchor_depth: a finite depth (below 0 for no anchor)"},
+      {doc(title, taper, R"(,"anchor_depth":null)"), "pred.anchor_depth: a number"},
       {doc(title, taper, R"(,"fluidInertia":1)"), "pred.fluidInertia: true or false"},
       {doc(title, taper, R"(,"algorithmType":2.0)"), "pred.algorithmType: a whole number"},
       {doc(title, taper, R"(,"algorithmType":4)"), "pred.algorithmType: an algorithm type of 0 to 3"},
@@ -425,21 +430,148 @@ TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
   EXPECT_NE(written.find(R"("casing":[])"), std::string::npos);
 }
 
-// The writer writes a NaN or infinity as null; the reader takes null back as NaN.
-TEST_F(DesignFiles, NullNumbersReadBackAsNaN) {
-  Engine e;
-  WaveParams_t p = GetWaveParams(e);
-  p.compression = NAN;
-  p.wellDepth = INFINITY;
-  ASSERT_EQ(SetWaveParams(e, p), 1);
-  const std::string written = document(e);
-  EXPECT_NE(written.find(R"("compression":null)"), std::string::npos);
-  EXPECT_NE(written.find(R"("well_depth":null)"), std::string::npos);
+// null is no number: in the place of any number of a design it refuses the
+// document like a string does, where it once loaded as NaN. Every number of
+// the sample well (the survey and the card points, whose rows say "a finite
+// ..." of their own, and the version fields, which set nothing, aside) in
+// turn.
+TEST_F(DesignFiles, NullWhereANumberBelongsIsRefused) {
+  const nlohmann::json sample = nlohmann::json::parse(readFile(sampleWellPath()));
+  // The reader's name of a place: "pred.taper[0].E".
+  std::vector<std::pair<nlohmann::json::json_pointer, std::string>> places;
+  const std::function<void(const nlohmann::json&, const nlohmann::json::json_pointer&, const std::string&)> walk =
+      [&](const nlohmann::json& v, const nlohmann::json::json_pointer& at, const std::string& where) {
+        if (v.is_number_float()) places.emplace_back(at, where);
+        if (v.is_object())
+          for (auto it = v.begin(); it != v.end(); ++it)
+            walk(it.value(), at / it.key(), where.empty() ? it.key() : where + "." + it.key());
+        if (v.is_array())
+          for (size_t i = 0; i < v.size(); ++i) walk(v[i], at / i, where + "[" + std::to_string(i) + "]");
+      };
+  for (auto it = sample.begin(); it != sample.end(); ++it)
+    if (it.key() != "mia" && it.key() != "lib" && it.key() != "version") walk(it.value(), nlohmann::json::json_pointer("/" + it.key()), it.key());
+  ASSERT_GE(places.size(), 60u);  // 32 design values, 30 of the sections, 15 of the unit, the well depth...
 
-  Engine f;
-  ASSERT_EQ(load(f, written), 1);
-  EXPECT_TRUE(std::isnan(GetWaveParams(f).compression));
-  EXPECT_TRUE(std::isnan(GetWaveParams(f).wellDepth));
+  Engine e;
+  ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);
+  const std::string before = document(e);
+  LogCapture log;
+  size_t kept = 0;
+  for (const auto& [at, where] : places) {
+    if (where.rfind("diag.dyn", 0) == 0) continue;  // card points: "a finite number"
+    ++kept;
+    nlohmann::json changed = sample;
+    changed[at] = nullptr;
+    changed["designtitle"] = "Changed";
+    log.take();
+    EXPECT_EQ(load(e, changed.dump()), 0) << where;
+    EXPECT_EQ(log.last(), "ParseDesignFileVorn: " + where + ": a number") << where;
+    EXPECT_EQ(document(e), before) << where;
+  }
+  EXPECT_GE(kept, 60u);
+  // The card's points and the survey's stations keep words of their own.
+  EXPECT_EQ(load(e, doc("", R"(,"dyn":[[0,1000],[1,null]])")), 0);
+  EXPECT_EQ(log.last(), "ParseDesignFileVorn: diag.dyn[1][1]: a finite number");
+  // A number past the largest double is no JSON the reader takes.
+  EXPECT_EQ(load(e, doc("", "", R"(,"damp_dn":1e999)")), 0);
+  EXPECT_EQ(log.last(), "A JSON error occurred");
+  EXPECT_EQ(document(e), before);
+}
+
+// Whatever the setters take, a save writes a file that opens again with the
+// same values: numbers too large to round to four decimals (where x * 10^4
+// would overflow) are written as they are, where once they were written as
+// null and the file was refused. Below 2^52 / 10^4 (about 4.5e11) the design
+// values are rounded to four decimals as always.
+TEST_F(DesignFiles, SavedDesignsOpenAgainWithTheirValues) {
+  const double kMax = std::numeric_limits<double>::max();
+  const struct {
+    const char* name;
+    double WaveParams_t::*field;
+    double value;
+    double expected;  // as read back from the file
+    const char* text;  // as written, when the test looks
+  } cases[] = {
+      {"anchor depth 1e308", &WaveParams_t::predAnchorDepth, 1e308, 1e308, R"("anchor_depth":1e+308)"},
+      {"anchor depth -1e308", &WaveParams_t::diagAnchorDepth, -1e308, -1e308, R"("anchor_depth":-1e+308)"},
+      {"pump depth 1e308", &WaveParams_t::predPumpDepth, 1e308, 1e308, nullptr},
+      {"pump depth largest", &WaveParams_t::diagPumpDepth, kMax, kMax, nullptr},
+      {"speed 1e308", &WaveParams_t::predSpm, 1e308, 1e308, R"("spm":1e+308)"},
+      {"speed largest", &WaveParams_t::diagSpm, kMax, kMax, nullptr},
+      {"fluid level -1e308", &WaveParams_t::predFluidLevel, -1e308, -1e308, nullptr},
+      {"tubing pressure 1e308", &WaveParams_t::diagPressureTubing, 1e308, 1e308, nullptr},
+      {"viscosity 1e308", &WaveParams_t::predViscFluid, 1e308, 1e308, nullptr},
+      {"plunger length 1e308", &WaveParams_t::diagPlungerLen, 1e308, 1e308, nullptr},
+      {"damping 1e308", &WaveParams_t::predDampUp, 1e308, 1e308, nullptr},
+      {"Fo 1e308", &WaveParams_t::fo, 1e308, 1e308, R"("fo":1e+308)"},
+      {"compression lowest", &WaveParams_t::compression, -kMax, -kMax, nullptr},
+      {"friction 1e308", &WaveParams_t::frictionCoef, 1e308, 1e308, nullptr},
+      {"static friction -1e308", &WaveParams_t::frictionCoefStatic, -1e308, -1e308, nullptr},
+      {"compressibility 1e308", &WaveParams_t::fluidCompressibility, 1e308, 1e308, nullptr},
+      {"well depth 1e308", &WaveParams_t::wellDepth, 1e308, 1e308, R"("well_depth":1e+308)"},
+      // Rounded as ever: 123456.123456789 to four decimals is 123456.1235;
+      // 5e11 + 0.123 has no fourth decimal to round (its neighbours lie
+      // 6.1e-5 apart) and is kept.
+      {"level to four decimals", &WaveParams_t::diagFluidLevel, 123456.123456789, 123456.1235,
+       R"("fluid_level":123456.1235)"},
+      {"past the rounding", &WaveParams_t::predPressureCasing, 5e11 + 0.123, 5e11 + 0.123, nullptr},
+      {"minus zero", &WaveParams_t::frictionCoef, -0.0, -0.0, R"("frictionCoef":-0.0)"},
+      {"denormal to four decimals", &WaveParams_t::fluidCompressibility, 4.9e-324, 0.0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e;
+    const TaperBase_t rods = BuildTaperBase_t("Grade D", 5000.0, 0.75, 0.0, 115000.0, 0.0, 0.0, 0.0);
+    ASSERT_EQ(SetDiagTapers(e, &rods, 1, 1.0), 1);
+    ASSERT_EQ(SetPredTapers(e, &rods, 1, 1.0), 1);
+    const TubingBase_t tubing = {5000.0, 2.441, 2.875, 6.5, 6.5, 80000.0, 0.0, 490.0};
+    ASSERT_EQ(SetDiagTubings(e, &tubing, 1), 1);
+    ASSERT_EQ(SetPredTubings(e, &tubing, 1), 1);
+    WaveParams_t p = GetWaveParams(e);
+    p.*(c.field) = c.value;
+    ASSERT_EQ(SetWaveParams(e, p), 1);
+    const double held = GetWaveParams(e).*(c.field);
+    ASSERT_EQ(std::memcmp(&held, &c.value, sizeof held), 0) << held;
+    const std::string written = document(e);
+    if (c.text) {
+      EXPECT_NE(written.find(c.text), std::string::npos) << written;
+    }
+    EXPECT_EQ(written.find("null"), std::string::npos) << written;
+    Engine f;
+    ASSERT_EQ(load(f, written), 1);
+    const double back = GetWaveParams(f).*(c.field);
+    EXPECT_EQ(std::memcmp(&back, &c.expected, sizeof back), 0) << back;
+    // And the file reopened writes the same file.
+    EXPECT_EQ(document(f), written);
+  }
+}
+
+// A design the reader would refuse is not written, and a file already at
+// the path stays: a string of two 1e308-ft sections ends at an infinite
+// depth, which without tubing is its pump depth; a card at 0.00004
+// strokes/min is written at the speed 0.0, which no card is read at.
+TEST_F(DesignFiles, ADesignThatWouldNotOpenAgainIsNotWritten) {
+  Engine e;
+  const TaperBase_t rods[] = {BuildTaperBase_t("Grade D", 1e308, 0.75, 0, 0, 0, 0, 0),
+                              BuildTaperBase_t("Grade D", 1e308, 0.75, 0, 0, 0, 0, 0)};
+  ASSERT_EQ(SetPredTapers(e, rods, 2, 1.0), 1);
+  const std::string target = path("kept.vorn");
+  writeFile(target, "earlier");
+  LogCapture log;
+  EXPECT_EQ(WriteDesignFile(e, target.c_str()), 0);
+  EXPECT_EQ(log.last(), "WriteDesignFileVorn: " + target +
+                            " not written: the design would not open again (pred.pump_depth: a number)");
+  EXPECT_EQ(readFile(target), "earlier");
+
+  Engine slow;
+  const double position[] = {0.0, 40.0, 80.0, 40.0};
+  const double loads[] = {9000.0, 13000.0, 10000.0, 6500.0};
+  ASSERT_EQ(LoadDyn(slow, position, loads, 4, 0.00004), 1);
+  EXPECT_EQ(WriteDesignFile(slow, target.c_str()), 0);
+  EXPECT_EQ(log.last(), "WriteDesignFileVorn: " + target +
+                            " not written: the design would not open again (diag.spm: a speed above 0 for the "
+                            "measured card)");
+  EXPECT_EQ(readFile(target), "earlier");
 }
 
 TEST_F(DesignFiles, SectionAndCardLimits) {

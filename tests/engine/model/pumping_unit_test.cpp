@@ -246,3 +246,127 @@ TEST(PumpingUnit, ResetRestoresTheDefaultUnit) {
   EXPECT_EQ(GetPuInfo(e).api.type, 'C');
   EXPECT_EQ(GetPuInfo(e).api.A, 129.0);
 }
+
+namespace {
+
+// The issues ValidateDesign lists with one code.
+std::vector<ValidationIssue_t> issuesWithCode(vorn_opaque* h, int code) {
+  std::vector<ValidationIssue_t> all(128), out;
+  const int n = ValidateDesign(h, all.data(), static_cast<int>(all.size()));
+  for (int i = 0; i < n; ++i)
+    if (all[i].code == code) out.push_back(all[i]);
+  return out;
+}
+
+}  // namespace
+
+// Finite dimensions no linkage has: the four-bar angles come out as no
+// number, or the torque factor as a signed zero that turns the gearbox load
+// into -inf. The envelope once came back with 1 and NaN or infinite points;
+// now the call fails with a line and writes nothing.
+TEST(PumpingUnit, DimensionsOfNoLinkageGiveNoEnvelope) {
+  const double denormal = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* name;
+    double PuApi_t::*field;
+    double value;
+    char type;
+  } cases[] = {
+      {"C = -0", &PuApi_t::C, -0.0, 'C'},
+      {"C = 1e308 (C squared overflows)", &PuApi_t::C, 1e308, 'C'},
+      {"C = smallest denormal", &PuApi_t::C, denormal, 'C'},
+      {"A = -0 (-inf loads)", &PuApi_t::A, -0.0, 'C'},
+      {"A = 0 (downstroke torque factor -0)", &PuApi_t::A, 0.0, 'C'},
+      {"K = 0 (I / K overflows)", &PuApi_t::K, 0.0, 'C'},
+      {"R = 1e308", &PuApi_t::R, 1e308, 'C'},
+      {"P = 1e308 on a Mark-style unit", &PuApi_t::P, 1e308, 'M'},
+      {"belt unit without sprocket", &PuApi_t::R, 0.0, 'X'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Engine e;
+    PuApi_t api = GetPuInfo(e).api;
+    api.type = c.type;
+    if (c.type == 'X') api.maxStroke = 288.0;
+    api.*(c.field) = c.value;
+    ASSERT_EQ(SetPuApi(e, api), 1);  // finite numbers: stored as given
+    const double sentinel = 12345.0;
+    std::vector<double> x(72, sentinel), w(72, sentinel);
+    log.take();
+    EXPECT_EQ(GetPermissibleLoads(e, x.data(), w.data(), 72, kLow, kHigh), 0);
+    EXPECT_EQ(log.last().rfind("GetPermissibleLoads: the unit's dimensions give no envelope (point ", 0), 0u)
+        << log.last();
+    for (int k = 0; k < 72; ++k) {
+      EXPECT_EQ(x[k], sentinel) << k;
+      EXPECT_EQ(w[k], sentinel) << k;
+    }
+  }
+}
+
+// The rotation sign is +1 or -1. Another value is kept (design files that
+// hold one still open) but listed as error 4002 for a beam unit, and gives no
+// envelope: 0 once gave -inf loads, 2 a doubled torque factor.
+TEST(PumpingUnit, RotationSignOtherThanOneIsAnError) {
+  for (int rotate : {0, 2, -2, 7}) {
+    SCOPED_TRACE(rotate);
+    LogCapture log;
+    Engine e;
+    PuApi_t api = GetPuInfo(e).api;
+    api.rotate = rotate;
+    ASSERT_EQ(SetPuApi(e, api), 1);
+    EXPECT_TRUE(log.contains("SetPuApi: rotation sign " + std::to_string(rotate) +
+                             " is neither +1 nor -1 (validation code 4002)"));
+    EXPECT_EQ(GetPuInfo(e).api.rotate, rotate);
+    const auto flagged = issuesWithCode(e, 4002);
+    ASSERT_EQ(flagged.size(), 1u);
+    EXPECT_EQ(flagged[0].severity, Error);
+    EXPECT_EQ(flagged[0].valueA, rotate);
+    std::vector<double> x(72, 1.0), w(72, 1.0);
+    EXPECT_EQ(GetPermissibleLoads(e, x.data(), w.data(), 72, kLow, kHigh), 0);
+    EXPECT_EQ(log.last(), "GetPermissibleLoads: rotation sign " + std::to_string(rotate) +
+                              " is neither +1 nor -1; no envelope");
+    EXPECT_EQ(x[18], 1.0);
+  }
+  // A design file holding 0 opens as before, with the error listed.
+  {
+    LogCapture log;
+    Engine e;
+    ASSERT_EQ(ParseDesignFileContents(e, R"({"pred":{"pu":{"api":{"Rotate":0}}}})", 'V'), 1);
+    EXPECT_EQ(GetPuInfo(e).api.rotate, 0);
+    EXPECT_EQ(issuesWithCode(e, 4002).size(), 1u);
+  }
+  // Hydraulic and belt units turn no crank: their sign is not read.
+  {
+    LogCapture log;
+    Engine e;
+    PuApi_t api = hydraulic();
+    api.rotate = 0;
+    ASSERT_EQ(SetPuApi(e, api), 1);
+    EXPECT_TRUE(issuesWithCode(e, 4002).empty());
+    double x[5], w[5];
+    EXPECT_EQ(GetPermissibleLoads(e, x, w, 5, kLow, kHigh), 1);
+  }
+}
+
+// Turning the other way changes the sign of the torque factor and of the
+// counterweights' torque, not the motion. At 90 degrees of crank (point 18)
+// the default unit's torque factor is 47.4815 in and its counterbalance
+// moment M = 705954 in-lb (DefaultBeamEnvelope); with -1 the gearbox reaches
+// its rating at W = (-M + 320000) / -47.4815 + 550 = 8678.51 lb, against
+// (M + 320000) / 47.4815 + 550 = 22157.46 lb with +1.
+TEST(PumpingUnit, OppositeRotationKeepsTheMotion) {
+  LogCapture log;
+  Engine e;
+  std::vector<double> x1(72), w1(72), x2(72), w2(72);
+  ASSERT_EQ(GetPermissibleLoads(e, x1.data(), w1.data(), 72, kLow, kHigh), 1);
+  PuApi_t api = GetPuInfo(e).api;
+  api.rotate = -1;
+  ASSERT_EQ(SetPuApi(e, api), 1);
+  EXPECT_FALSE(log.contains("rotation sign"));
+  ASSERT_EQ(GetPermissibleLoads(e, x2.data(), w2.data(), 72, kLow, kHigh), 1);
+  for (int k = 0; k < 72; ++k) EXPECT_EQ(x2[k], x1[k]) << k;
+  EXPECT_NEAR(w1[18], 22157.46, 0.05);
+  EXPECT_NEAR(w2[18], 8678.51, 0.05);
+  EXPECT_TRUE(issuesWithCode(e, 4002).empty());
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,38 @@ TEST(RodString, SpringConstantToADepth) {
   EXPECT_NEAR(CalculateKrToDepth(e, 3000.0), 374.29, 0.01);
   EXPECT_NEAR(CalculateKrToDepth(e, 1500.0), 2 * 374.29, 0.02);
   EXPECT_EQ(CalculateKrToDepth(e, 0.0), 0.0);  // nothing above the surface
+}
+
+// Finite for every finite depth. Near the surface the spring constant of the
+// rods above grows as 1 / depth: 1 / (1e-300 ft x 12 / (EA)) is about 1e306
+// lb/in and still a number; at 1e-310 ft the stretch (a denormal near 1e-316
+// in/lb) has a reciprocal past the largest double, which once came back as
+// +inf. There, as at depth 0, the rods above stretch too little to measure:
+// 0.
+TEST(RodString, SpringConstantIsFiniteForEveryFiniteDepth) {
+  Engine e;
+  const TaperBase_t one = rod(3000.0, 0.75);
+  ASSERT_EQ(SetDiagTapers(e, &one, 1, 1.0), 1);
+  const double perFoot = steelStretch(0.75, 1.0);  // in/lb per ft, 8.9e-7
+  const struct {
+    double depth;
+    double expected;  // lb/in
+  } cases[] = {
+      {1e-300, 1.0 / (1e-300 * perFoot)},
+      {1e-3, 1.0 / (1e-3 * perFoot)},
+      {1500.0, 1.0 / (1500.0 * perFoot)},
+      {1e308, 1.0 / (3000.0 * perFoot)},
+      {std::numeric_limits<double>::max(), 1.0 / (3000.0 * perFoot)},
+      {1e-310, 0.0},
+      {std::numeric_limits<double>::denorm_min(), 0.0},
+      {0.0, 0.0},
+      {-0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    const double kr = CalculateKrToDepth(e, c.depth);
+    EXPECT_TRUE(std::isfinite(kr)) << c.depth;
+    EXPECT_NEAR(kr, c.expected, 1e-9 * c.expected) << c.depth;
+  }
 }
 
 TEST(RodString, BadLengthsAndDiametersAreRefused) {

@@ -30,7 +30,13 @@ std::unique_ptr<vorn> diagnosedWell(const std::vector<std::array<double, 3>>& su
   }
   WaveParams_t p = v->GetWaveParams();
   p.frictionCoef = friction;
-  v->SetWaveParams(p);
+  if (!std::isnan(friction)) {
+    EXPECT_EQ(v->SetWaveParams(p), 1);
+  } else {
+    // The setter refuses a coefficient that is no number; the kernel's own
+    // reading of one is checked on the member itself.
+    v->predConfig.frictionCoef = friction;
+  }
   WaveSettings_t s = v->GetWaveSettings();
   s.skipPred = s.skipUpsc = true;
   s.hydrostaticLoads = hydrostaticLoads;
