@@ -320,17 +320,22 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
     if (!pointMajorCardsComplete(c)) return false;
-    const int points = c.cardPointCount;
+    // A row has the predicted card's thinned count of points, the count the
+    // host sized its arrays from. Cards recorded from a card whose point
+    // count has changed since are someone else's, like the grid cards below.
+    const int step = GetPredArrayStep();
     if (row < 0 || row >= c.cardCount) {
-      std::fill(position, position + points, 0.0);
-      std::fill(load, load + points, 0.0);
+      const int written = GetEffectivePredCount();
+      std::fill(position, position + written, 0.0);
+      std::fill(load, load + written, 0.0);
       return false;
     }
+    if (c.cardPointCount != c.pointCount) return true;
     const size_t stride = static_cast<size_t>(c.cardCount);
-    for (int i = 0; i < points; ++i) {
+    for (int i = 0, o = 0; i < c.cardPointCount; i += step, ++o) {
       const size_t at = static_cast<size_t>(row) + static_cast<size_t>(i) * stride;
-      position[i] = c.cardPositions[at];
-      load[i] = c.cardLoads[at];
+      position[o] = c.cardPositions[at];
+      load[o] = c.cardLoads[at];
     }
     return true;
   }
@@ -339,7 +344,9 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
   // Cards belong to the card they were recorded from: once the side's point
   // count has changed they are someone else's, and a host that sized its
   // arrays from the point count would be overrun by them.
-  const bool stored = cardsMatchSide(c);
+  // The pump-friction side counts no points while its arrays are not
+  // complete, so its cards have no room then either.
+  const bool stored = cardsMatchSide(c) && (type != 4 || c.HasValidArrays());
   // The predicted and pump-friction sides thin their rows like their other
   // getters, so the host's arrays sized from the point count always fit.
   const int step = type == 3 ? GetPredArrayStep() : type == 4 ? GetPfricArrayStep() : 1;
@@ -370,7 +377,7 @@ bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, doub
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
-    if (!pointMajorCardsComplete(c)) return false;
+    if (!pointMajorCardsComplete(c) || c.cardPointCount != c.pointCount) return false;
     if (column < 0 || column >= c.cardPointCount) return false;
     const size_t base = static_cast<size_t>(column) * static_cast<size_t>(c.cardCount);
     for (int r = 0; r < c.cardCount; ++r) {

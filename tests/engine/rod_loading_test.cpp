@@ -1,14 +1,17 @@
 // The rod-loading and side-load getters through the exported interface: the
-// frame, and what an object reports before any run has filled an envelope
-// or a profile.
+// frame, what an object reports before any run has filled an envelope or a
+// profile and after a run that failed, and where a predicted profile ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/engine/results_well.h"
+#include "tests/engine/rod_sections.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
-#include "tests/engine/rod_sections.h"
 
 namespace {
 
@@ -66,4 +69,150 @@ TEST(RodLoadingApi, BeforeAnyRunThereIsNothingToRead) {
   EXPECT_EQ(GetPfricSideLoadCount(e), 0);
   for (SideFn g : kSide) EXPECT_EQ(g(e, a, b, c), 0);
   EXPECT_EQ(a[0], -1.0);
+}
+
+namespace {
+
+constexpr double kUnwritten = -7.25e77;
+constexpr size_t kRoom = 100000;  // more than any count here
+
+struct Outputs {
+  std::vector<double> a = std::vector<double>(kRoom, kUnwritten), b = a, c = a, d = a, f = a;
+  bool untouched() const {
+    for (const std::vector<double>* v : {&a, &b, &c, &d, &f})
+      if (std::count(v->begin(), v->end(), kUnwritten) != static_cast<long>(kRoom)) return false;
+    return true;
+  }
+};
+
+bool hasIssue(vorn_opaque* h, int code) {
+  std::vector<ValidationIssue_t> issues(64);
+  const int n = ValidateDesign(h, issues.data(), static_cast<int>(issues.size()));
+  for (int i = 0; i < n; ++i)
+    if (issues[i].code == code) return true;
+  return false;
+}
+
+// What makes one or more analyses fail on the well of results_well.h, after
+// a run in which every one of them succeeded.
+struct Failure {
+  const char* what;
+  int algorithm;
+  std::function<void(resultswell::Design&)> change;
+  bool diagnostic;  // the measured and upscaled analyses fail (their codes 8001, 8002)
+};
+
+}  // namespace
+
+// A failed run computes no rod loading and no side loads: every getter of
+// every side that failed returns 0 and writes nothing, whatever an earlier
+// run left in its arrays (the envelope is zeroed, the grid's depths stay).
+// The deviated well gives every side a side-load profile before the failure.
+TEST(RodLoadingApi, AFailedRunHandsOutNoEnvelopeAndNoProfile) {
+  LogCapture quiet;
+  const Failure failures[] = {
+      // A fluid heavier than any (SG 5): the diagnostic well is not run, nor
+      // the pass on it.
+      {"diagnostic fluid of SG 5", STANDARD, [](resultswell::Design& d) { d.diagSg = 5.0; }, true},
+      {"predictive fluid of SG 5", STANDARD, [](resultswell::Design& d) { d.predSg = 5.0; }, false},
+      {"predictive fluid of SG 5, implicit", EXPERIMENTAL, [](resultswell::Design& d) { d.predSg = 5.0; }, false},
+      // The older pump boundary cannot take up the load of a partly filled
+      // pump with the tubing anchored at it: the march stops part way, its
+      // grid built and its envelope begun.
+      {"older solver, partly filled pump", OLD, [](resultswell::Design& d) { d.fillage = 0.6; }, false},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.what);
+    Engine h;
+    resultswell::Design d;
+    d.algorithm = f.algorithm;
+    d.deviated = true;
+    resultswell::apply(h, d);
+    ASSERT_EQ(RunDesign(h), 1);
+    for (int code : {8001, 8002, 8003, 8005}) ASSERT_FALSE(hasIssue(h, code)) << code;
+    // Every side has a side-load profile but the marching predictions,
+    // which compute none.
+    bool profile[4];
+    for (int side = 0; side < 4; ++side) {
+      profile[side] = kCounts[4 + side](h) > 0;
+      EXPECT_EQ(profile[side], side != 2 || f.algorithm == EXPERIMENTAL) << side;
+    }
+
+    f.change(d);
+    resultswell::applyParams(h, d);
+    ASSERT_EQ(RunDesign(h), 1);
+    const bool failed[4] = {hasIssue(h, 8001), hasIssue(h, 8002), hasIssue(h, 8003), hasIssue(h, 8005)};
+    EXPECT_EQ(failed[0], f.diagnostic);
+    EXPECT_EQ(failed[1], f.diagnostic);
+    EXPECT_EQ(failed[2], !f.diagnostic);
+    EXPECT_TRUE(failed[3]);  // the pass fails with either
+    for (int side = 0; side < 4; ++side) {
+      SCOPED_TRACE(::testing::Message() << "side " << side);
+      Outputs o;
+      if (failed[side]) {
+        EXPECT_EQ(kLoading[side](h, o.a.data(), o.b.data(), o.c.data(), o.d.data(), o.f.data()), 0);
+        EXPECT_EQ(kSide[side](h, o.a.data(), o.b.data(), o.c.data()), 0);
+        EXPECT_TRUE(o.untouched());
+      } else {
+        // A side that ran keeps its results.
+        EXPECT_EQ(kLoading[side](h, o.a.data(), o.b.data(), o.c.data(), o.d.data(), o.f.data()), 1);
+        EXPECT_EQ(kSide[side](h, o.a.data(), o.b.data(), o.c.data()), profile[side] ? 1 : 0);
+      }
+    }
+  }
+}
+
+namespace {
+
+double range(const std::vector<double>& a) {
+  const auto mm = std::minmax_element(a.begin(), a.end());
+  return *mm.second - *mm.first;
+}
+
+}  // namespace
+
+// The rod loading of a prediction runs from the surface down to the pump at
+// 5000 ft, whatever the solver: no point below the string. The older solver's
+// 22 equal elements put its points every 5000/22 = 227.3 ft. The surface
+// point's envelope is the polished rod's peak and low load, the pump's the
+// pump card's (taken over the one stroke recorded).
+TEST(RodLoadingApi, ThePredictedProfileEndsAtThePump) {
+  LogCapture quiet;
+  for (int algorithm : {STANDARD, OLD, EXPERIMENTAL, STANDARD_LOADING_MODEL}) {
+    SCOPED_TRACE(::testing::Message() << "algorithm " << algorithm);
+    Engine h;
+    resultswell::Design d;
+    d.algorithm = algorithm;
+    d.card = false;
+    d.pfric = false;
+    resultswell::apply(h, d);
+    ASSERT_EQ(RunDesign(h), 1);
+    ASSERT_FALSE(hasIssue(h, 8003));
+
+    const int n = GetPredRodLoadingCount(h);
+    ASSERT_GT(n, 2);
+    Outputs o;
+    ASSERT_EQ(GetPredRodLoading(h, o.a.data(), o.b.data(), o.c.data(), o.d.data(), o.f.data()), 1);
+    EXPECT_EQ(o.a[n], kUnwritten);
+    EXPECT_EQ(o.a[0], 0.0);
+    EXPECT_NEAR(o.a[n - 1], 5000.0, 1e-6);
+    for (int i = 1; i < n; ++i) ASSERT_GT(o.a[i], o.a[i - 1]) << i;
+    if (algorithm == OLD) {
+      ASSERT_EQ(n, 23);
+      for (int i = 0; i < n; ++i) EXPECT_NEAR(o.a[i], i * 5000.0 / 22.0, 1e-6) << i;
+    }
+
+    const int points = GetPredDynoPointCount(h);
+    std::vector<double> sp(points), sl(points), pp(points), pl(points);
+    ASSERT_EQ(GetPredDyno(h, sp.data(), sl.data()), 1);
+    ASSERT_EQ(GetPredPump(h, pp.data(), pl.data()), 1);
+    // The envelope is taken at every time step, the card at its points: the
+    // same loads for the marching solvers; the implicit solver's profile
+    // comes from its own mesh, within a few pounds.
+    const double tol = algorithm == EXPERIMENTAL ? 0.005 * range(sl) : 1e-6;
+    EXPECT_NEAR(o.b[0], *std::max_element(sl.begin(), sl.end()), tol);
+    EXPECT_NEAR(o.c[0], *std::min_element(sl.begin(), sl.end()), tol);
+    EXPECT_NEAR(o.b[n - 1], *std::max_element(pl.begin(), pl.end()), tol);
+    EXPECT_NEAR(o.c[n - 1], *std::min_element(pl.begin(), pl.end()), tol);
+  }
 }
