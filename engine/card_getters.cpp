@@ -43,18 +43,20 @@ void copyThinned(const T* src, int n, int step, T* out) {
 // the pump-friction side) before anything is read.
 //
 // A side whose last run failed hands out none of what that run was to
-// compute: zeros there would read as a card. The surface card of a
-// diagnostic side is its input and stays readable.
+// compute: zeros there would read as a card. The surface card of the
+// measured and upscaled analyses is the host's input and stays readable;
+// the pump-friction pass's is the predicted card averaged by the pass.
 struct Side {
   using Array = double* WaveConfig::*;
   const WaveConfig& c;
   int step;
-  bool checkCard;   // surface and pump card, colours
-  bool checkOther;  // velocity and chamber pressure
-  bool failed;      // the side's last run failed
+  bool checkCard;     // surface and pump card, colours
+  bool checkOther;    // velocity and chamber pressure
+  bool failed;        // the side's last run failed
+  bool surfaceInput;  // the surface card is the host's
 
   bool isResult(Array a) const {
-    return !c.isDiagnostic || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
+    return !surfaceInput || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
   }
 
   bool pair(Array a, Array b, double* outA, double* outB) const {
@@ -140,10 +142,12 @@ bool vorn::NormalizePumpArray(const double* values, int n, double* out, int step
 // ---- The four sides
 
 namespace {
-Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed}; }
-Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed}; }
-Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed}; }
-Side pfricSide(const vorn& v) { return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed}; }
+Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed, true}; }
+Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed, true}; }
+Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed, false}; }
+Side pfricSide(const vorn& v) {
+  return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed, false};
+}
 }  // namespace
 
 bool vorn::GetMeasuredDyno(double* position, double* load) const {

@@ -1,10 +1,10 @@
 // The rod-loading and side-load getters through the exported interface: the
 // frame, what an object reports before any run has filled an envelope or a
-// profile and after a run that failed, and where a predicted profile ends.
+// profile, and where a predicted profile ends. (After a failed run:
+// failed_run_getters_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,11 +78,6 @@ constexpr size_t kRoom = 100000;  // more than any count here
 
 struct Outputs {
   std::vector<double> a = std::vector<double>(kRoom, kUnwritten), b = a, c = a, d = a, f = a;
-  bool untouched() const {
-    for (const std::vector<double>* v : {&a, &b, &c, &d, &f})
-      if (std::count(v->begin(), v->end(), kUnwritten) != static_cast<long>(kRoom)) return false;
-    return true;
-  }
 };
 
 bool hasIssue(vorn_opaque* h, int code) {
@@ -93,74 +88,7 @@ bool hasIssue(vorn_opaque* h, int code) {
   return false;
 }
 
-// What makes one or more analyses fail on the well of results_well.h, after
-// a run in which every one of them succeeded.
-struct Failure {
-  const char* what;
-  int algorithm;
-  std::function<void(resultswell::Design&)> change;
-  bool diagnostic;  // the measured and upscaled analyses fail (their codes 8001, 8002)
-};
-
 }  // namespace
-
-// A failed run computes no rod loading and no side loads: every getter of
-// every side that failed returns 0 and writes nothing, whatever an earlier
-// run left in its arrays (the envelope is zeroed, the grid's depths stay).
-// The deviated well gives every side a side-load profile before the failure.
-TEST(RodLoadingApi, AFailedRunHandsOutNoEnvelopeAndNoProfile) {
-  LogCapture quiet;
-  const Failure failures[] = {
-      // A fluid heavier than any (SG 5): the diagnostic well is not run, nor
-      // the pass on it.
-      {"diagnostic fluid of SG 5", STANDARD, [](resultswell::Design& d) { d.diagSg = 5.0; }, true},
-      {"predictive fluid of SG 5", STANDARD, [](resultswell::Design& d) { d.predSg = 5.0; }, false},
-      {"predictive fluid of SG 5, implicit", EXPERIMENTAL, [](resultswell::Design& d) { d.predSg = 5.0; }, false},
-      // The older pump boundary cannot take up the load of a partly filled
-      // pump with the tubing anchored at it: the march stops part way, its
-      // grid built and its envelope begun.
-      {"older solver, partly filled pump", OLD, [](resultswell::Design& d) { d.fillage = 0.6; }, false},
-  };
-  for (const Failure& f : failures) {
-    SCOPED_TRACE(f.what);
-    Engine h;
-    resultswell::Design d;
-    d.algorithm = f.algorithm;
-    d.deviated = true;
-    resultswell::apply(h, d);
-    ASSERT_EQ(RunDesign(h), 1);
-    for (int code : {8001, 8002, 8003, 8005}) ASSERT_FALSE(hasIssue(h, code)) << code;
-    // Every side has a side-load profile but the marching predictions,
-    // which compute none.
-    bool profile[4];
-    for (int side = 0; side < 4; ++side) {
-      profile[side] = kCounts[4 + side](h) > 0;
-      EXPECT_EQ(profile[side], side != 2 || f.algorithm == EXPERIMENTAL) << side;
-    }
-
-    f.change(d);
-    resultswell::applyParams(h, d);
-    ASSERT_EQ(RunDesign(h), 1);
-    const bool failed[4] = {hasIssue(h, 8001), hasIssue(h, 8002), hasIssue(h, 8003), hasIssue(h, 8005)};
-    EXPECT_EQ(failed[0], f.diagnostic);
-    EXPECT_EQ(failed[1], f.diagnostic);
-    EXPECT_EQ(failed[2], !f.diagnostic);
-    EXPECT_TRUE(failed[3]);  // the pass fails with either
-    for (int side = 0; side < 4; ++side) {
-      SCOPED_TRACE(::testing::Message() << "side " << side);
-      Outputs o;
-      if (failed[side]) {
-        EXPECT_EQ(kLoading[side](h, o.a.data(), o.b.data(), o.c.data(), o.d.data(), o.f.data()), 0);
-        EXPECT_EQ(kSide[side](h, o.a.data(), o.b.data(), o.c.data()), 0);
-        EXPECT_TRUE(o.untouched());
-      } else {
-        // A side that ran keeps its results.
-        EXPECT_EQ(kLoading[side](h, o.a.data(), o.b.data(), o.c.data(), o.d.data(), o.f.data()), 1);
-        EXPECT_EQ(kSide[side](h, o.a.data(), o.b.data(), o.c.data()), profile[side] ? 1 : 0);
-      }
-    }
-  }
-}
 
 namespace {
 
