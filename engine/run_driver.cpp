@@ -3,7 +3,9 @@
 // run (the dirty flags the setters raise) and the settings do not skip it, in
 // the fixed order measured card, upscaled card, prediction, pump-friction
 // pass. A failure never stops the driver: it is kept in the analysis's failed
-// flag until that analysis runs again. GetWaveResults condenses rod strings,
+// flag until that analysis runs again. An analysis that the design gives
+// nothing to run on is released instead, so that no result of an earlier
+// design outlives it. GetWaveResults condenses rod strings,
 // tubing, card extremes and hydraulics into the host's summary record. The
 // solvers themselves live in their own files.
 #include <algorithm>
