@@ -187,6 +187,9 @@ int vorn::RunDesign() {
           solved = CalcWavePredOld(&predConfig, fourier.get());
           break;
         case EXPERIMENTAL:
+          // It records its cards at depth in arrays of its own: cards on the
+          // grid left by another solver's run would be read as its.
+          predConfig.cards.FreeIntermediateCards();
           solved = CalcWavePredExperimental(&predConfig, fourier.get());
           break;
         default:  // STANDARD and STANDARD_LOADING_MODEL; the setter holds no other value

@@ -246,10 +246,19 @@ std::vector<History> histories() {
       {"DiagnosticDampingWithoutACardImplicit", with([&](Design& d) { noCard(d); d.algorithm = EXPERIMENTAL; }),
        {params([](Design& d) { d.diagDamping = 0.3; })}},
       // A design document that clears the measured card: nothing diagnosed
-      // from it is left.
+      // from it is left, not even the failure of a diagnosis.
       {"CardClearedByADocument", with([](Design& d) { d.diagCards = d.predCards = true; }),
        {{noCard, [](vorn_opaque* h, const Design&) { ASSERT_EQ(ParseDesignFileContents(h, kClearCard, 'V'), 1); }}},
        true},
+      {"CardClearedAfterAFailedDiagnosis", with([](Design& d) { d.diagSg = 5.0; }),
+       {{noCard, [](vorn_opaque* h, const Design&) { ASSERT_EQ(ParseDesignFileContents(h, kClearCard, 'V'), 1); }}},
+       true},
+      // The pass switched off, which releases it, and on again.
+      {"PassOffAndOnAgain", Design{},
+       {settings([](Design& d) { d.pfric = false; }), settings([](Design& d) { d.pfric = true; })}},
+      // The thinning of the predicted card changed after the run.
+      {"ThinnedAfterTheRun", with([](Design& d) { d.predCards = true; }),
+       {settings([](Design& d) { d.maxOutputPoints = 1001; })}},
   };
 }
 
