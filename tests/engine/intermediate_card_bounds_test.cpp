@@ -1,6 +1,7 @@
 // The cards at depth as a host reads them: arrays sized exactly by the
-// side's point count (GetXDynoPointCount), with guard entries behind them
-// that no call may touch. Every side (1 measured, 2 upscaled, 3 predicted,
+// side's point count (GetXDynoPointCount), once with guard entries behind
+// them that no call may touch and once with nothing behind them (for the
+// AddressSanitizer build). Every side (1 measured, 2 upscaled, 3 predicted,
 // 4 pump friction), every row from above the surface to below the pump,
 // after every predictive algorithm, with the predicted card thinned and not,
 // and again after the host has resized the cards the rows were recorded
@@ -90,6 +91,13 @@ Row readRow(vorn_opaque* h, int row, int type, int n) {
   return r;
 }
 
+// The same row into arrays of exactly n entries, nothing behind them: the
+// AddressSanitizer build stops any write past them.
+void readExact(vorn_opaque* h, int row, int type, int n) {
+  std::vector<double> position(n), load(n);
+  GetIntermediateCard(h, row, type, position.data(), load.data());
+}
+
 bool written(const std::vector<double>& a) { return std::count(a.begin(), a.end(), kGuard) == 0; }
 bool untouched(const std::vector<double>& a) {
   return std::count(a.begin(), a.end(), kGuard) == static_cast<long>(a.size());
@@ -101,10 +109,12 @@ std::vector<Row> checkRows(vorn_opaque* h, int type, int n) {
   std::vector<Row> recorded;
   const int bound = rowBound(h, type);
   for (int row : {-1000000, -1}) {
+    readExact(h, row, type, n);
     const Row r = readRow(h, row, type, n);
     EXPECT_EQ(r.result, 0) << "row " << row;
   }
   for (int row = 0; row <= bound + 2; ++row) {
+    readExact(h, row, type, n);
     Row r = readRow(h, row, type, n);
     if (r.result == 1 && written(r.position) && written(r.load)) {
       recorded.push_back(std::move(r));
@@ -114,6 +124,7 @@ std::vector<Row> checkRows(vorn_opaque* h, int type, int n) {
     for (const std::vector<double>* a : {&r.position, &r.load})
       for (double x : *a) EXPECT_TRUE(x == 0.0 || x == kGuard) << "row " << row << " result " << r.result;
   }
+  readExact(h, 1000000, type, n);
   const Row far = readRow(h, 1000000, type, n);
   EXPECT_EQ(far.result, 0);
   return recorded;
