@@ -210,9 +210,9 @@ int vorn::RunDesign() {
 
   // A failed prediction leaves a card that nothing computed, or only part of
   // one: the pass does not diagnose it, and fails with it. It stays off until
-  // the prediction is out of date again.
-  // Each pass starts from nothing, so that none of an earlier pass's card,
-  // envelope or profiles outlives the prediction it diagnosed.
+  // the prediction is out of date again. Either way the pass starts from
+  // nothing, so that none of an earlier pass's card, envelope or profiles
+  // outlives the prediction it diagnosed.
   if (s.runPfric && !s.skipPred && pfricDirty) {
     if (predFailed) {
       Logme("PFRIC: the prediction failed; pump-friction pass not run");
