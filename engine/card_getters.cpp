@@ -43,18 +43,20 @@ void copyThinned(const T* src, int n, int step, T* out) {
 // the pump-friction side) before anything is read.
 //
 // A side whose last run failed hands out none of what that run was to
-// compute: zeros there would read as a card. The surface card of a
-// diagnostic side is its input and stays readable.
+// compute: zeros there would read as a card. The surface card of the
+// measured and upscaled analyses is the host's input and stays readable;
+// the pump-friction pass's is the predicted card averaged by the pass.
 struct Side {
   using Array = double* WaveConfig::*;
   const WaveConfig& c;
   int step;
-  bool checkCard;   // surface and pump card, colours
-  bool checkOther;  // velocity and chamber pressure
-  bool failed;      // the side's last run failed
+  bool checkCard;     // surface and pump card, colours
+  bool checkOther;    // velocity and chamber pressure
+  bool failed;        // the side's last run failed
+  bool surfaceInput;  // the surface card is the host's
 
   bool isResult(Array a) const {
-    return !c.isDiagnostic || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
+    return !surfaceInput || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
   }
 
   bool pair(Array a, Array b, double* outA, double* outB) const {
@@ -140,10 +142,12 @@ bool vorn::NormalizePumpArray(const double* values, int n, double* out, int step
 // ---- The four sides
 
 namespace {
-Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed}; }
-Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed}; }
-Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed}; }
-Side pfricSide(const vorn& v) { return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed}; }
+Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed, true}; }
+Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed, true}; }
+Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed, false}; }
+Side pfricSide(const vorn& v) {
+  return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed, false};
+}
 }  // namespace
 
 bool vorn::GetMeasuredDyno(double* position, double* load) const {
@@ -320,17 +324,22 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
     if (!pointMajorCardsComplete(c)) return false;
-    const int points = c.cardPointCount;
+    // A row has the predicted card's thinned count of points, the count the
+    // host sized its arrays from. Cards recorded from a card whose point
+    // count has changed since are someone else's, like the grid cards below.
+    const int step = GetPredArrayStep();
     if (row < 0 || row >= c.cardCount) {
-      std::fill(position, position + points, 0.0);
-      std::fill(load, load + points, 0.0);
+      const int written = GetEffectivePredCount();
+      std::fill(position, position + written, 0.0);
+      std::fill(load, load + written, 0.0);
       return false;
     }
+    if (c.cardPointCount != c.pointCount) return true;
     const size_t stride = static_cast<size_t>(c.cardCount);
-    for (int i = 0; i < points; ++i) {
+    for (int i = 0, o = 0; i < c.cardPointCount; i += step, ++o) {
       const size_t at = static_cast<size_t>(row) + static_cast<size_t>(i) * stride;
-      position[i] = c.cardPositions[at];
-      load[i] = c.cardLoads[at];
+      position[o] = c.cardPositions[at];
+      load[o] = c.cardLoads[at];
     }
     return true;
   }
@@ -339,7 +348,9 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
   // Cards belong to the card they were recorded from: once the side's point
   // count has changed they are someone else's, and a host that sized its
   // arrays from the point count would be overrun by them.
-  const bool stored = cardsMatchSide(c);
+  // The pump-friction side counts no points while its arrays are not
+  // complete, so its cards have no room then either.
+  const bool stored = cardsMatchSide(c) && (type != 4 || c.HasValidArrays());
   // The predicted and pump-friction sides thin their rows like their other
   // getters, so the host's arrays sized from the point count always fit.
   const int step = type == 3 ? GetPredArrayStep() : type == 4 ? GetPfricArrayStep() : 1;
@@ -370,7 +381,7 @@ bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, doub
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
-    if (!pointMajorCardsComplete(c)) return false;
+    if (!pointMajorCardsComplete(c) || c.cardPointCount != c.pointCount) return false;
     if (column < 0 || column >= c.cardPointCount) return false;
     const size_t base = static_cast<size_t>(column) * static_cast<size_t>(c.cardCount);
     for (int r = 0; r < c.cardCount; ++r) {

@@ -353,6 +353,10 @@ class vorn {
   // under the run lock (measured, upscaled, predicted, pump friction, in this
   // order) and records each one's failure. Always 1.
   int RunDesign();
+  // An analysis the design gives nothing to run on: its results released
+  // (keepCard: a diagnostic card, its input, stays), its failure and the
+  // reason for it cleared.
+  void DropAnalysis(WaveConfig& c, bool keepCard, bool& failed, int slot);
   // Node updates of one analysis (grid nodes x points per stroke x strokes),
   // the measure of VORN_MAX_NODE_UPDATES.
   static double NodeUpdates(int nodes, int points, int strokes);

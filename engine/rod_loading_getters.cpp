@@ -55,11 +55,21 @@ bool gridBelongsToRodString(const WaveConfig& c) {
   return true;
 }
 
+// Points of the envelope along a grid: the surface and the lower end of
+// every element. The older predictive solver's fixed grid has one node more
+// than it has points, the last lying an element below the pump: its profile
+// ends at the pump, point feaNodeCount - 1. The grid tells which it is
+// (fixedNodeCount is set with it), whatever algorithm has been chosen since.
+int32_t gridPointCount(const WaveConfig& c) {
+  const bool fixedGrid = !c.isDiagnostic && c.fixedNodeCount > 0 && c.fixedNodeCount == c.feaNodeCount;
+  return fixedGrid ? c.feaNodeCount : c.feaNodeCount + 1;
+}
+
 // From the envelope per grid point: point 0 is the surface, point i the
 // lower end of node i-1's element.
 bool gridRodLoading(const WaveConfig& c, const RodLoadingOut& o) {
   if (!c.HasValidRodLoadingArrays() || !c.HasValidFeaNodes()) return false;
-  const int32_t m = c.feaNodeCount;
+  const int32_t m = gridPointCount(c) - 1;
   const bool sections = gridBelongsToRodString(c);
   if (c.taperObj && !sections)
     Logme("%s: the rod string was replaced after the last run; stress percentages are left at 0", c.name);
@@ -145,31 +155,35 @@ bool sideLoads(const WaveConfig& c, double* depth, double* side, double* drag) {
 }  // namespace
 
 // ---- Rod loading
+//
+// A side whose last run failed computed no envelope and no profile: what its
+// arrays hold is zeros or an earlier run's, and neither is handed out.
 
-int vorn::GetMeasuredRodLoadingCount() const { return measConfig.feaNodeCount + 1; }
-int vorn::GetUpscaledRodLoadingCount() const { return upscConfig.feaNodeCount + 1; }
+int vorn::GetMeasuredRodLoadingCount() const { return gridPointCount(measConfig); }
+int vorn::GetUpscaledRodLoadingCount() const { return gridPointCount(upscConfig); }
 
 int vorn::GetPredRodLoadingCount() const {
   if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthProfileCount(predConfig);
-  return predConfig.feaNodeCount + 1;
+  return gridPointCount(predConfig);
 }
 
 int vorn::GetPfricRodLoadingCount() const {
-  return pfricConfig.HasValidRodLoadingArrays() ? pfricConfig.feaNodeCount + 1 : 0;
+  return pfricConfig.HasValidRodLoadingArrays() ? gridPointCount(pfricConfig) : 0;
 }
 
 bool vorn::GetMeasuredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct,
                                  double* minPct) const {
-  return gridRodLoading(measConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return !measFailed && gridRodLoading(measConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 bool vorn::GetUpscaledRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct,
                                  double* minPct) const {
-  return gridRodLoading(upscConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return !upscFailed && gridRodLoading(upscConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 bool vorn::GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const {
+  if (predFailed) return false;
   const RodLoadingOut o{depth, maxLoad, minLoad, maxPct, minPct};
   if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthRodLoading(predConfig, o);
@@ -177,7 +191,7 @@ bool vorn::GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, do
 }
 
 bool vorn::GetPfricRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const {
-  return gridRodLoading(pfricConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return !pfricFailed && gridRodLoading(pfricConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 // ---- Side loads
@@ -188,14 +202,14 @@ int vorn::GetPredSideLoadCount() const { return sideLoadCount(predConfig); }
 int vorn::GetPfricSideLoadCount() const { return sideLoadCount(pfricConfig); }
 
 bool vorn::GetMeasuredSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return sideLoads(measConfig, depth, sideLoad, drag);
+  return !measFailed && sideLoads(measConfig, depth, sideLoad, drag);
 }
 bool vorn::GetUpscaledSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return sideLoads(upscConfig, depth, sideLoad, drag);
+  return !upscFailed && sideLoads(upscConfig, depth, sideLoad, drag);
 }
 bool vorn::GetPredSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return sideLoads(predConfig, depth, sideLoad, drag);
+  return !predFailed && sideLoads(predConfig, depth, sideLoad, drag);
 }
 bool vorn::GetPfricSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return sideLoads(pfricConfig, depth, sideLoad, drag);
+  return !pfricFailed && sideLoads(pfricConfig, depth, sideLoad, drag);
 }

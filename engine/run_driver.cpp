@@ -3,7 +3,9 @@
 // run (the dirty flags the setters raise) and the settings do not skip it, in
 // the fixed order measured card, upscaled card, prediction, pump-friction
 // pass. A failure never stops the driver: it is kept in the analysis's failed
-// flag until that analysis runs again. GetWaveResults condenses rod strings,
+// flag until that analysis runs again. An analysis that the design gives
+// nothing to run on is released instead, so that no result of an earlier
+// design outlives it. GetWaveResults condenses rod strings,
 // tubing, card extremes and hydraulics into the host's summary record. The
 // solvers themselves live in their own files.
 #include <algorithm>
@@ -77,6 +79,12 @@ void fillTubing(WaveResult_t& r, const WaveConfig& c) {
 
 }  // namespace
 
+void vorn::DropAnalysis(WaveConfig& c, bool keepCard, bool& failed, int slot) {
+  c.ReleaseResults(keepCard);
+  failed = false;
+  implausibleRun[slot] = {};
+}
+
 double vorn::NodeUpdates(int nodes, int points, int strokes) {
   return static_cast<double>(std::max(nodes, 0)) * std::max(points, 0) * std::max(strokes, 1);
 }
@@ -97,16 +105,33 @@ int vorn::RunDesign() {
   const auto start = std::chrono::steady_clock::now();
   const WaveSettings_t& s = waveSettings;
 
+  // The pass diagnoses the prediction on the upscaled card's well: a change
+  // to either puts it out of date, also when there is no measured card for
+  // the upscaled analysis itself to run on.
+  if (s.runPfric && (predDirty || upscDirty)) markPumpFrictionOutOfDate();
+
+  // An analysis this design cannot run has no results: whatever an earlier
+  // design left, its failure included, goes, so that every getter answers as
+  // for a design that never ran. A skipped analysis is left alone.
   if (measConfig.pointCount <= 0) {
     Logme("RunDesign: no measured card; the diagnostic analyses are not run");
-    measDirty = upscDirty = false;
-    if (!usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL) {
+    if (!s.skipMeas) {
+      measDirty = false;
+      DropAnalysis(measConfig, true, measFailed, plausibility::kMeasuredSlot);
+    }
+    if (!s.skipUpsc) {
+      upscDirty = false;
+      DropAnalysis(upscConfig, true, upscFailed, plausibility::kUpscaledSlot);
+    }
+    if (!usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL && !s.skipPred) {
       Logme("RunDesign: no measured card and no pumping-unit motion; the prediction is not run");
       predDirty = false;
+      DropAnalysis(predConfig, false, predFailed, plausibility::kPredictionSlot);
+      UpdatePredDynoMaxMin();  // of no points: none
+      // The pass diagnosed a prediction that this design does not make.
+      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
     }
   }
-
-  if (s.runPfric && (predDirty || upscDirty)) markPumpFrictionOutOfDate();
 
   // The grid update logs its own failures and leaves the configuration
   // without a grid, which the solver then reports as its failure.
@@ -162,6 +187,9 @@ int vorn::RunDesign() {
           solved = CalcWavePredOld(&predConfig, fourier.get());
           break;
         case EXPERIMENTAL:
+          // It records its cards at depth in arrays of its own: cards on the
+          // grid left by another solver's run would be read as its.
+          predConfig.cards.FreeIntermediateCards();
           solved = CalcWavePredExperimental(&predConfig, fourier.get());
           break;
         default:  // STANDARD and STANDARD_LOADING_MODEL; the setter holds no other value
@@ -182,14 +210,19 @@ int vorn::RunDesign() {
 
   // A failed prediction leaves a card that nothing computed, or only part of
   // one: the pass does not diagnose it, and fails with it. It stays off until
-  // the prediction is out of date again.
+  // the prediction is out of date again. Either way the pass starts from
+  // nothing, so that none of an earlier pass's card, envelope or profiles
+  // outlives the prediction it diagnosed.
   if (s.runPfric && !s.skipPred && pfricDirty) {
     if (predFailed) {
       Logme("PFRIC: the prediction failed; pump-friction pass not run");
+      pfricConfig.ReleaseResults(false);
+      implausibleRun[plausibility::kPumpFrictionSlot] = {};
       pfricFailed = true;
       pfricDirty = false;
     } else if (predConfig.HasValidArrays()) {
       implausibleRun[plausibility::kPumpFrictionSlot] = {};
+      pfricConfig.ReleaseResults(false);
       pfricFailed = !guardedAnalysis(pfricConfig.name, [this] {
         if (!plausibility::InputsInRange(*this, plausibility::kPumpFriction, pfricConfig.name)) {
           pfricDirty = false;  // as the pass itself does once it has run

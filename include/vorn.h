@@ -702,6 +702,13 @@ typedef struct WaveResults_t {
    analysis is not run while an input it reads lies outside its physical
    range, and fails when its loads, strokes or chamber pressures leave
    theirs (ValidateDesign lists both, docs/validation.md gives the ranges).
+   An analysis the design gives nothing to run on (the diagnostic ones
+   without a measured card; the prediction without one unless the pumping
+   unit or the implicit solver moves the rods, and the pump-friction pass
+   with it) is not run and does not fail, and whatever an earlier design
+   left of it is released; a skipped one is left alone. So after any
+   RunDesign every getter answers as on a fresh object given the same design
+   and run: with this design's results, or with none.
    1, also when nothing needed a run; 0 on a null handle. */
 VORN_API int RunDesign(vorn_opaque* h);
 /* Condenses rod string, tubing, cards and hydraulics into one record.
@@ -805,9 +812,11 @@ VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
 
 /* ---- Rod loading and side loads --------------------------------------- */
 
-/* Rod loads along the string: entries, the grid's node count + 1 (the
-   surface and the lower end of every element); Pfric 0 without results; Pred
-   with the implicit algorithm the depth points of its profile. */
+/* Rod loads along the string, surface to pump: entries, the grid's node
+   count + 1 (the surface and the lower end of every element); Pfric 0
+   without results; Pred with the implicit algorithm the depth points of its
+   profile, with the older algorithm (type 1) the node count (the last node
+   of its fixed grid lies an element below the pump). */
 VORN_API int GetMeasuredRodLoadingCount(vorn_opaque* h);
 VORN_API int GetUpscaledRodLoadingCount(vorn_opaque* h);
 VORN_API int GetPredRodLoadingCount(vorn_opaque* h);
@@ -817,7 +826,8 @@ VORN_API int GetPfricRodLoadingCount(vorn_opaque* h);
    Sa = T/K + M x Smin (T tensile strength, K and M of the rod section, Smin
    the smallest stress). Percentages are 0 without a rod string, for a rod of
    no tensile strength, or when the rod string was replaced after the run.
-   1; 0 with nothing written when the side has no results. */
+   1; 0 with nothing written when the side has no results (also after a run
+   of the side that failed). */
 VORN_API int GetMeasuredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetUpscaledRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetPredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
@@ -828,7 +838,8 @@ VORN_API int GetUpscaledSideLoadCount(vorn_opaque* h);
 VORN_API int GetPredSideLoadCount(vorn_opaque* h);
 VORN_API int GetPfricSideLoadCount(vorn_opaque* h);
 /* Depth (ft), side load (lb) and drag (lb, 0 where none was computed) per
-   profile point. 1; 0 with nothing written without a profile. */
+   profile point. 1; 0 with nothing written without a profile or after a run
+   of the side that failed. */
 VORN_API int GetMeasuredSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
 VORN_API int GetUpscaledSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);
 VORN_API int GetPredSideLoad(vorn_opaque* h, double* depth, double* sideLoad, double* drag);

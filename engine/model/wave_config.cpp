@@ -293,6 +293,24 @@ void WaveConfig::DiscardResults() {
       if (a) std::fill_n(a, n, 0.0);
 }
 
+void WaveConfig::ReleaseResults(bool keepCard) {
+  ClearForeignResults();
+  cards.FreeIntermediateCards();
+  FreeFeaNodes();
+  dt = 0.0;
+  markModelChanged();
+  if (!keepCard) {
+    pointCount = 0;
+    FreeArrays();
+    return;
+  }
+  if (pointCount <= 0) return;
+  const size_t n = static_cast<size_t>(pointCount);
+  for (double* a : {pumpPosition, pumpLoad, pumpVelocity, pumpChamberPressure})
+    if (a) std::fill_n(a, n, 0.0);
+  if (pumpColors) std::fill_n(pumpColors, n, 0);
+}
+
 void WaveConfig::ClearForeignResults() {
   profileDepth.clear();
   depthLoadMax.clear();

@@ -96,6 +96,13 @@ class WaveConfig {
   // the failed run are read as results. A diagnostic side keeps its surface
   // card, which is its input.
   void DiscardResults();
+  // Back to a configuration that has never run: no grid, rod-load envelope,
+  // time step, profiles or recorded cards, and its point results gone. With
+  // keepCard its arrays stay, the card they hold being the analysis's input
+  // (its pump results zeroed); without, it has no points and no arrays. The
+  // next run builds its grid afresh. For an analysis that a design can no
+  // longer run, so that nothing of an earlier design is read as its results.
+  void ReleaseResults(bool keepCard);
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
   // Exchanges every member with another configuration; nothing is allocated

@@ -152,12 +152,9 @@ bool vorn::CalcWavePredOld(WaveConfig* config, Fourier*) {
       Logme("%s: the older prediction diverged at grid point %d; stopped", c.name, i);
       return false;
     }
-  // The fixed grid has one node more than the older scheme has points above
-  // the pump; its envelope entry below the pump reports the pump's.
-  for (int i = m + 1; i <= c.feaNodeCount; ++i) {
-    c.rodLoadMax[i] = c.rodLoadMax[m];
-    c.rodLoadMin[i] = c.rodLoadMin[m];
-  }
+  // The fixed grid has one node more than the older scheme has points: its
+  // last node lies an element below the pump and carries no rod, so the
+  // envelope ends at point m, the pump (the rod-loading getters end there).
   return true;
 }
 

@@ -61,7 +61,11 @@ bool vorn::FeedPredSurfaceToPfric() {
     Logme("PFRIC: the prediction holds no card; pump-friction pass not run");
     return false;
   }
-  const int recorded = std::max(1, strokesRecorded);
+  // The marching solvers record the last strokesRecorded strokes (the
+  // setter holds it within 1..strokesSimulated); the implicit solver records
+  // the one cycle its stroke settled into, whatever strokesRecorded says.
+  const int recorded =
+      predAlgorithm() == EXPERIMENTAL ? 1 : std::clamp(strokesRecorded, 1, std::max(1, strokesSimulated));
   const int b = pred.pointCount / recorded;  // points of one recorded stroke
   if (b <= 1) {
     Logme("PFRIC: a predicted stroke of %d points cannot be diagnosed; pump-friction pass not run", b);
@@ -106,22 +110,6 @@ bool vorn::FeedPredSurfaceToPfric() {
 }
 
 void vorn::ReleasePfric() {
-  WaveConfig& c = pfricConfig;
-  c.SetPointCount(0);
-  c.ClearAndReallocArrays();  // with no points: no arrays
-  delete[] c.rodLoadMax;
-  delete[] c.rodLoadMin;
-  c.rodLoadMax = c.rodLoadMin = nullptr;
-  c.cards.FreeIntermediateCards();
-  c.sideLoad.clear();
-  c.dragProfile.clear();
-  c.profileDepth.clear();
-  c.depthLoadMax.clear();
-  c.depthLoadMin.clear();
-  c.depthLoadCount = 0;
-  c.cardPositions.clear();
-  c.cardLoads.clear();
-  c.cardCount = 0;
-  c.cardPointCount = 0;
+  pfricConfig.ReleaseResults(false);
   pfricDirty = false;
 }

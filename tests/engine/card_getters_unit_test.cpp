@@ -396,6 +396,7 @@ TEST(IntermediateCards, ImplicitSolverCardsArePointMajor) {
   auto v = engine();
   v->waveSettings.predAlgorithmType = EXPERIMENTAL;
   WaveConfig& p = v->predConfig;
+  p.pointCount = 4;  // the predicted card they were recorded with
   p.cardCount = 3;
   p.cardPointCount = 4;
   for (int i = 0; i < 4; ++i)
@@ -416,6 +417,40 @@ TEST(IntermediateCards, ImplicitSolverCardsArePointMajor) {
   EXPECT_EQ(sp[2], 21.0);
   EXPECT_EQ(sl[1], -11.0);
   EXPECT_FALSE(v->GetIntermediateTimeSlice(4, 3, sp, sl));
+
+  // Thinned like the predicted card: with 2 output points of 4 (a host
+  // maximum is never that small; the step is set here), points 0 and 2, and
+  // a row outside zero-fills those 2.
+  {
+    double tp[3] = {kUnwritten, kUnwritten, kUnwritten}, tl[3];
+    p.pointCount = 2500;
+    p.cardPointCount = 2500;
+    p.cardPositions.assign(3 * 2500, 1.0);
+    p.cardLoads.assign(3 * 2500, 2.0);
+    v->waveSettings.maxOutputPoints = 1250;  // step 2
+    std::vector<double> row(1251, kUnwritten), rowLoad(1251, kUnwritten);
+    ASSERT_TRUE(v->GetIntermediateCard(1, 3, row.data(), rowLoad.data()));
+    EXPECT_EQ(row[1249], 1.0);
+    EXPECT_EQ(row[1250], kUnwritten);
+    EXPECT_FALSE(v->GetIntermediateCard(3, 3, row.data(), rowLoad.data()));
+    EXPECT_EQ(row[1249], 0.0);
+    EXPECT_EQ(row[1250], kUnwritten);
+    // Recorded from a card of another point count: someone else's cards.
+    p.pointCount = 2000;
+    EXPECT_TRUE(v->GetIntermediateCard(1, 3, tp, tl));
+    EXPECT_FALSE(v->GetIntermediateTimeSlice(0, 3, tp, tl));
+    EXPECT_EQ(tp[0], kUnwritten);
+    v->waveSettings.maxOutputPoints = -1;
+    p.pointCount = 4;
+    p.cardPointCount = 4;
+    p.cardPositions.clear();
+    p.cardLoads.clear();
+    for (int i = 0; i < 4; ++i)
+      for (int c = 0; c < 3; ++c) {
+        p.cardPositions.push_back(10.0 * c + i);
+        p.cardLoads.push_back(-(10.0 * c + i));
+      }
+  }
 
   // Fewer values than the counts promise: nothing is read.
   p.cardLoads.pop_back();

@@ -201,6 +201,36 @@ TEST(RunDriver, WithoutMeasuredCardOnlyAPumpingUnitPredictionRuns) {
   }
 }
 
+// The implicit solver keeps its cards at depth in arrays of its own. Cards
+// that another solver recorded on the grid are gone once it has run: with
+// recording off it has none, and a card of the same point count must not
+// bring the old ones back to the getters.
+TEST(RunDriver, TheImplicitSolverLeavesNoCardsOfAnotherSolverBehind) {
+  LogCapture quiet;
+  vorn v;
+  const TaperBase_t rods[2] = {rod(3000.0, 0.875, 2.224), rod(2000.0, 0.75, 1.634)};
+  ASSERT_EQ(v.SetPredTapers(rods, 2, 1.0), 1);
+  WaveParams_t p = v.GetWaveParams();
+  p.predSpm = 4.0;
+  p.predDampUp = p.predDampDn = 0.1;
+  p.predPlungerDia = 1.75;
+  p.fo = 4000.0;
+  p.usePumpingUnitForPosition = true;
+  ASSERT_EQ(v.SetWaveParams(p), 1);
+  v.SetSaveIntermediateCards(false, true);
+  ASSERT_EQ(v.RunDesign(), 1);
+  ASSERT_FALSE(v.predFailed);
+  ASSERT_GT(v.predConfig.cards.rowCount, 0);
+
+  v.SetSaveIntermediateCards(false, false);
+  changeSettings(v, [](WaveSettings_t& s) { s.predAlgorithmType = EXPERIMENTAL; });
+  ASSERT_EQ(v.RunDesign(), 1);
+  ASSERT_FALSE(v.predFailed);
+  EXPECT_EQ(v.predConfig.cards.rowCount, 0);
+  EXPECT_EQ(v.predConfig.cards.positions, nullptr);
+  EXPECT_EQ(v.predConfig.cardCount, 0);
+}
+
 TEST(RunDriver, AlgorithmTypeChoosesThePredictiveSolver) {
   const struct {
     int type;

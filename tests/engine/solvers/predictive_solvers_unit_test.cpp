@@ -85,11 +85,9 @@ TEST_P(FullPump, CardsAtDepthMatchTheSurfaceAndPumpCardsAndTheEnvelope) {
     EXPECT_DOUBLE_EQ(c.rodLoadMax[r], *std::max_element(row, row + columns / 2)) << r;
     EXPECT_DOUBLE_EQ(c.rodLoadMin[r], *std::min_element(row, row + columns / 2)) << r;
   }
-  // The fixed grid's node below the pump reports the pump's.
-  if (GetParam().type == OLD) {
-    EXPECT_EQ(c.rodLoadMax[m + 1], c.rodLoadMax[m]);
-    EXPECT_EQ(c.rodLoadMin[m + 1], c.rodLoadMin[m]);
-  }
+  // The rod loading the host reads runs from the surface to the pump, row m:
+  // the fixed grid's last node, an element below the pump, is no part of it.
+  EXPECT_EQ(v.GetPredRodLoadingCount(), m + 1);
 }
 
 const auto kBothSolvers = ::testing::Values(kExplicitSolver, kFixedGridSolver);

@@ -195,3 +195,75 @@ TEST(PumpFrictionPassApi, OnlyTheLastRecordedStrokeIsAveraged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default conventional unit's polished-rod stroke, from its four-bar
+// dimensions (A 129, C 111.07205, K 175.55, P 132, R 42 in): the beam swings
+// between the two positions where crank and pitman lie in line, the pitman
+// bearing then P + R = 174 in and P - R = 90 in from the crank shaft. The
+// angle at the beam pivot between crank shaft and pitman bearing follows
+// from the cosine rule, cos a = (C^2 + K^2 - J^2) / (2 C K): 70.716 and
+// 25.986 degrees, so the horsehead travels A x 44.730 deg = 100.71 in.
+double defaultUnitStroke() {
+  const double A = 129.0, C = 111.07205, K = 175.55, P = 132.0, R = 42.0;
+  const auto beamAngle = [&](double j) { return std::acos((C * C + K * K - j * j) / (2.0 * C * K)); };
+  return A * (beamAngle(P + R) - beamAngle(P - R));
+}
+
+struct StrokeCase {
+  int algorithm;
+  int strokesRecorded;
+};
+
+}  // namespace
+
+// The pass diagnoses one whole recorded stroke of whichever solver ran: the
+// marching solvers (0, 1, 3) record the last strokesRecorded strokes, the
+// implicit one (2) the single cycle its stroke settled into. Either way the
+// pass's polished rod travels the unit's whole stroke; a pass that took a
+// fifth of the implicit solver's cycle for a stroke travelled 40 in of it.
+TEST(PumpFrictionPassApi, DiagnosesOneWholeStrokeOfEverySolver) {
+  LogCapture quiet;
+  const double stroke = defaultUnitStroke();
+  ASSERT_NEAR(stroke, 100.71, 0.01);
+  for (const StrokeCase c : {StrokeCase{STANDARD, 1}, StrokeCase{STANDARD, 5}, StrokeCase{OLD, 1},
+                             StrokeCase{OLD, 5}, StrokeCase{EXPERIMENTAL, 1}, StrokeCase{EXPERIMENTAL, 5},
+                             StrokeCase{STANDARD_LOADING_MODEL, 5}}) {
+    SCOPED_TRACE(::testing::Message() << "algorithm " << c.algorithm << ", " << c.strokesRecorded << " recorded");
+    Engine h;
+    describeWell(h);
+    WaveParams_t p = GetWaveParams(h);
+    p.strokesSimulated = 5;
+    p.strokesRecorded = c.strokesRecorded;
+    ASSERT_EQ(SetWaveParams(h, p), 1);
+    settings(h, c.algorithm, true);
+    ASSERT_EQ(RunDesign(h), 1);
+    ASSERT_FALSE(hasIssue(h, 8003));
+    ASSERT_FALSE(hasIssue(h, 8005));
+
+    // The predicted card holds its strokes one after another; the implicit
+    // solver's holds one.
+    const int total = GetPredDynoPointCount(h);
+    const int strokes = c.algorithm == EXPERIMENTAL ? 1 : c.strokesRecorded;
+    ASSERT_EQ(total % strokes, 0);
+    const int b = total / strokes;
+    Card pred(total);
+    ASSERT_EQ(GetPredDyno(h, pred.position.data(), pred.load.data()), 1);
+    EXPECT_NEAR(range(pred.position), stroke, 0.05);
+
+    const int n = GetPfricDynoPointCount(h);
+    ASSERT_EQ(n, std::min(b, 300));
+    Card pass(n);
+    ASSERT_EQ(GetPfricDyno(h, pass.position.data(), pass.load.data()), 1);
+    // Averaging b / n neighbours shaves the turning points by far less than
+    // a tenth of an inch.
+    EXPECT_NEAR(range(pass.position), stroke, 0.1);
+    // The last recorded stroke, averaged: its mean load over the stroke.
+    double mean = 0.0;
+    for (int j = total - b; j < total; ++j) mean += pred.load[j] / b;
+    double passMean = 0.0;
+    for (double l : pass.load) passMean += l / n;
+    EXPECT_NEAR(passMean, mean, 0.01 * 3000.0);
+  }
+}
