@@ -34,6 +34,7 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(depthLoadCount, o.depthLoadCount);
   swap(implicitElementCount, o.implicitElementCount);
   swap(implicitDt, o.implicitDt);
+  swap(implicitSpm, o.implicitSpm);
   swap(dragProfile, o.dragProfile);
   swap(sideLoad, o.sideLoad);
   swap(frictionCoef, o.frictionCoef);
@@ -88,7 +89,7 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(fixedGrid, o.fixedGrid);
 }
 
-static_assert(sizeof(WaveConfig) == 608, "WaveConfig changed: exchange the new member in SwapWith");
+static_assert(sizeof(WaveConfig) == 616, "WaveConfig changed: exchange the new member in SwapWith");
 
 void vorn::SwapState(vorn& o) noexcept {
   using std::swap;
@@ -140,7 +141,7 @@ void vorn::SwapState(vorn& o) noexcept {
   }
 }
 
-static_assert(sizeof(vorn) == 12256, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12288, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;

@@ -23,6 +23,7 @@ WaveConfig::WaveConfig(const char* configName, bool diagnostic)
       frictionCoefStatic(0.4),
       fluidCompressibility(3.0),
       implicitDt(0.0),
+      implicitSpm(0.0),
       cardCount(0),
       cardPointCount(0),
       surfacePosition(nullptr),
@@ -318,6 +319,7 @@ void WaveConfig::ClearForeignResults() {
   depthLoadCount = 0;
   implicitElementCount = 0;
   implicitDt = 0.0;
+  implicitSpm = 0.0;
   dragProfile.clear();
   sideLoad.clear();
   pumpDragForce.clear();

@@ -144,7 +144,8 @@ class WaveConfig {
   std::vector<double> depthLoadMax;  // lb
   std::vector<double> depthLoadMin;
   int32_t depthLoadCount;
-  // The implicit solver's mesh (elements) and time step (s) of its last
+  // The implicit solver's mesh (elements), time step (s) and pumping speed
+  // (strokes/min: its own choice when the host gave none) of its last
   // successful run on this configuration; 0 otherwise.
   int32_t implicitElementCount;
   std::vector<double> dragProfile;  // lb
@@ -153,6 +154,7 @@ class WaveConfig {
   double frictionCoefStatic;
   double fluidCompressibility;
   double implicitDt;
+  double implicitSpm;
   std::vector<double> pumpDragForce;  // lb per output point
   std::vector<double> rodDragForce;
   std::vector<double> cardPositions;  // cardCount x cardPointCount

@@ -106,6 +106,7 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   WaveConfig& c = *config;
   c.implicitElementCount = 0;
   c.implicitDt = 0.0;
+  c.implicitSpm = 0.0;
   // Without a speed the solver chooses one, and the configuration could not
   // size its own arrays: then only the rod string is required.
   const bool speedGiven = c.spm > 0.0;
@@ -242,6 +243,7 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   c.ClearForeignResults();
   c.implicitElementCount = out.elementCount;
   c.implicitDt = out.timeStep;
+  c.implicitSpm = out.spm;
   for (int k = 0; k < n; ++k) {
     c.surfacePosition[k] = out.surfacePosition[k];
     c.surfaceLoad[k] = out.surfaceLoad[k];

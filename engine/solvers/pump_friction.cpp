@@ -32,7 +32,9 @@ void vorn::SyncPfricDiagConfig() {
     c.SetTubing(bases.data(), u.tubingObj->count);
   }
 
-  c.SetSpm(predConfig.spm);
+  // The card turned at the speed the prediction ran: the implicit solver
+  // chooses its own when the host gave none.
+  c.SetSpm(predConfig.implicitSpm > 0.0 ? predConfig.implicitSpm : predConfig.spm);
   c.SetDampingFactors(u.dampUp, u.dampDn);
   c.sgFluid = u.sgFluid;
   c.viscFluid = u.viscFluid;

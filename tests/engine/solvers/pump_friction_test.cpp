@@ -19,13 +19,14 @@
 
 namespace {
 
-void describeWell(vorn_opaque* h, double predLength = 4000.0) {
+// predSpm 0 leaves the prediction's speed unset (a new object has none).
+void describeWell(vorn_opaque* h, double predLength = 4000.0, double predSpm = 4.0) {
   const TaperBase_t diag = rod(4000.0, 0.875);
   const TaperBase_t pred = rod(predLength, 0.875);
   ASSERT_EQ(SetDiagTapers(h, &diag, 1, 1.0), 1);
   ASSERT_EQ(SetPredTapers(h, &pred, 1, 1.0), 1);
   WaveParams_t p = GetWaveParams(h);
-  p.predSpm = 4.0;
+  if (predSpm > 0.0) p.predSpm = predSpm;
   p.diagSpm = 4.0;
   p.predDampUp = p.predDampDn = p.diagDampUp = p.diagDampDn = 0.1;
   p.fo = 3000.0;
@@ -265,5 +266,44 @@ TEST(PumpFrictionPassApi, DiagnosesOneWholeStrokeOfEverySolver) {
     double passMean = 0.0;
     for (double l : pass.load) passMean += l / n;
     EXPECT_NEAR(passMean, mean, 0.01 * 3000.0);
+  }
+}
+
+// Without a speed the implicit solver chooses one and its card turns at that
+// speed, so the pass diagnoses it at that speed: just as it diagnoses the
+// card of the same well given that speed outright. (A pass at no speed at all
+// was refused.)
+TEST(PumpFrictionPassApi, DiagnosesTheImplicitStrokeAtTheSpeedTheSolverChose) {
+  LogCapture log;
+  Engine chosen;
+  describeWell(chosen, 4000.0, 0.0);
+  ASSERT_EQ(GetWaveParams(chosen).predSpm, 0.0);
+  settings(chosen, EXPERIMENTAL, true);
+  ASSERT_EQ(RunDesign(chosen), 1);
+  ASSERT_FALSE(hasIssue(chosen, 8003));
+  ASSERT_FALSE(hasIssue(chosen, 8005));
+  double spm = 0.0;
+  for (const std::string& line : log.take()) {
+    const size_t at = line.find("the solver chose ");
+    if (at != std::string::npos) spm = std::stod(line.substr(at + 17));
+  }
+  ASSERT_GT(spm, 0.0);
+
+  Engine given;
+  describeWell(given, 4000.0, spm);
+  settings(given, EXPERIMENTAL, true);
+  ASSERT_EQ(RunDesign(given), 1);
+  ASSERT_FALSE(hasIssue(given, 8005));
+
+  const int n = GetPfricDynoPointCount(chosen);
+  ASSERT_EQ(n, 300);
+  ASSERT_EQ(GetPfricDynoPointCount(given), n);
+  Card a(n), b(n);
+  ASSERT_EQ(GetPfricPump(chosen, a.position.data(), a.load.data()), 1);
+  ASSERT_EQ(GetPfricPump(given, b.position.data(), b.load.data()), 1);
+  // The logged speed carries six digits.
+  for (int i = 0; i < n; ++i) {
+    ASSERT_NEAR(a.position[i], b.position[i], 1e-3) << i;
+    ASSERT_NEAR(a.load[i], b.load[i], 1e-3 * 3000.0) << i;
   }
 }
