@@ -1,0 +1,200 @@
+// A host's log receiver that calls into the library on the host's thread:
+// the calls that stop and join one of an engine object's own threads (the
+// renewal, the access record, the asynchronous submissions) return, although
+// the thread they wait for logs on its way out while the receiver still
+// runs. A call that does not return within a generous limit is a deadlock,
+// and the test program then stops instead of hanging the suite.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tests/cloud/cloud_test_fixture.h"
+
+using cloudtest::Answer;
+using cloudtest::current;
+using cloudtest::kAccess;
+using cloudtest::kApiKey;
+using cloudtest::kPassword;
+using cloudtest::kRefresh;
+
+namespace {
+
+// Runs body on a thread of its own and waits for it; a body still running
+// after 90 s (far more than any of these calls takes, also under
+// the sanitizers) is a deadlock that nothing can end, so the program stops.
+void returnsOrStop(const std::function<void()>& body) {
+  auto done = std::async(std::launch::async, body);
+  if (done.wait_for(std::chrono::seconds(90)) == std::future_status::timeout) {
+    std::fprintf(stderr, "deadlock: a call made from the log receiver did not return\n");
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  done.get();
+}
+
+// The receiver under test: it keeps every line it is given and, on the line
+// "Design Title: Trigger", runs the action once.
+struct ActingReceiver {
+  static inline std::mutex mu;
+  static inline std::vector<std::string> lines;
+  static inline std::function<void()> action;
+  static inline std::atomic<bool> armed{false};
+  static inline std::atomic<bool> acted{false};
+
+  static void receive(const char* line) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      lines.emplace_back(line);
+    }
+    if (std::strcmp(line, "Design Title: Trigger") == 0 && armed.exchange(false)) {
+      action();
+      acted = true;
+    }
+  }
+  static bool received(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu);
+    for (const auto& l : lines)
+      if (l.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Installs the receiver with its action and logs the trigger line on the
+  // host's thread through another engine object; returns when the action
+  // has returned.
+  static void trigger(std::function<void()> act) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      lines.clear();
+    }
+    action = std::move(act);
+    acted = false;
+    armed = true;
+    vorn_opaque* other = CreateVornObj();
+    SetDesignTitle(other, "Trigger");
+    SetLoggingCallback(&ActingReceiver::receive);
+    returnsOrStop([other] { PrintVornObj(other); });
+    SetLoggingCallback(nullptr);
+    DeleteVornObj(other);
+  }
+};
+
+}  // namespace
+
+class CloudReceiverCalls : public cloudtest::CloudFixture {
+ protected:
+  // An object whose restored login has been renewed once: its renewal
+  // thread waits out its 45 minutes.
+  vorn_opaque* restoredLogin() {
+    storeAliceLogin();
+    service.route("POST", "/login/refresh-token", Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}));
+    vorn_opaque* h = CreateVornObj();
+    EXPECT_EQ(::Login(h, "alice", ""), 1);
+    EXPECT_TRUE(status.waitFor(63));
+    return h;
+  }
+};
+
+// Each call that stops the renewal thread, made by the receiver while it
+// handles a line of another object: the call returns, and the renewal's last
+// line reaches the receiver rather than being lost or waiting for ever.
+TEST_F(CloudReceiverCalls, CallsThatJoinTheRenewalReturn) {
+  service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
+  service.route("POST", "/login/access-log", Answer::Json(204, nullptr));
+  service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  struct Case {
+    const char* name;
+    std::function<int(vorn_opaque*)> call;
+    int result;
+    std::string user;  // after the call; "<gone>" when the object was deleted
+    bool renewsAgain;  // a new renewal thread renews at once
+  };
+  const std::vector<Case> cases = {
+      {"Logout", [](vorn_opaque* h) { return Logout(h); }, 0, "", false},
+      {"Login restoring the stored login", [](vorn_opaque* h) { return ::Login(h, "alice", ""); }, 1, "alice", true},
+      {"Login with a password", [](vorn_opaque* h) { return ::Login(h, "alice", kPassword.c_str()); }, 1, "alice",
+       false},
+      {"LoginWithApiKey", [](vorn_opaque* h) { return LoginWithApiKey(h, kApiKey.c_str()); }, 1, "k", false},
+      {"Reset",
+       [](vorn_opaque* h) {
+         Reset(h);
+         return 7;
+       },
+       7, "", false},
+      {"DeleteVornObj",
+       [](vorn_opaque* h) {
+         DeleteVornObj(h);
+         return 7;
+       },
+       7, "<gone>", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    status.clear();
+    vorn_opaque* h = restoredLogin();
+    std::atomic<int> result{-1};
+    ActingReceiver::trigger([&] { result = c.call(h); });
+    EXPECT_TRUE(ActingReceiver::acted.load());
+    EXPECT_EQ(result.load(), c.result);
+    EXPECT_TRUE(ActingReceiver::received("Token refresh for alice: ended"));
+    if (c.user == "<gone>") continue;
+    if (c.renewsAgain) {
+      EXPECT_TRUE(status.waitFor(63, 2));
+    }
+    EXPECT_EQ(current(GetCurrentUsername, h), c.user);
+    DeleteVornObj(h);
+  }
+}
+
+// Reset and DeleteVornObj wait for the object's asynchronous submission and
+// for its access record; both log as they end, while the receiver that
+// called runs.
+TEST_F(CloudReceiverCalls, CallsThatWaitForSubmissionsAndAccessRecordsReturn) {
+  struct Case {
+    const char* name;
+    bool submission;  // else an access record
+    bool reset;       // else DeleteVornObj
+    const char* lastLine;
+  };
+  const std::vector<Case> cases = {
+      {"Reset waits for a submission", true, true, "SubmitDesign: submitted"},
+      {"DeleteVornObj waits for a submission", true, false, "SubmitDesign: submitted"},
+      {"Reset ends an access record", false, true, "LogAccess: the access record was not sent"},
+      {"DeleteVornObj ends an access record", false, false, "LogAccess: the access record was not sent"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clear();
+    service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+    // Answered a second after the request came: by then the receiver runs.
+    service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(1));
+    service.route("POST", "/login/access-log", Answer::Json(204, nullptr).after(25));
+    vorn_opaque* h = CreateVornObj();
+    if (c.submission) {
+      ASSERT_EQ(LoginWithApiKey(h, kApiKey.c_str()), 1);
+      ASSERT_EQ(SubmitDesign(h, "a@example.com", true), 1);
+      ASSERT_EQ(service.waitFor("/design/designs/upload-external", 1).size(), 1u);
+    } else {
+      loginAlice(h);
+      ASSERT_EQ(service.waitFor("/login/access-log", 1).size(), 1u);
+    }
+    ActingReceiver::trigger([&] {
+      if (c.reset)
+        Reset(h);
+      else
+        DeleteVornObj(h);
+    });
+    EXPECT_TRUE(ActingReceiver::acted.load());
+    EXPECT_TRUE(ActingReceiver::received(c.lastLine));
+    if (c.reset) {
+      EXPECT_EQ(current(GetCurrentUsername, h), "");
+      DeleteVornObj(h);
+    }
+  }
+}
