@@ -205,11 +205,10 @@ bool vorn::MayEndHere(const char* operation) const {
   return true;
 }
 
+// Joined under the lock, so that a second Reset on another thread waits for
+// the same submissions instead of finding none left to wait for.
 void vorn::JoinSubmissions() {
-  std::unique_ptr<std::thread> last;
-  {
-    std::lock_guard<std::mutex> lock(submitMutex);
-    last = std::move(submitThread);
-  }
-  if (last && last->joinable()) last->join();
+  std::lock_guard<std::mutex> lock(submitMutex);
+  if (submitThread && submitThread->joinable()) submitThread->join();
+  submitThread.reset();
 }

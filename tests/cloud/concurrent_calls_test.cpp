@@ -75,22 +75,26 @@ TEST_F(CloudConcurrentCalls, LoginsLogoutsAndFetchesOnOneObject) {
 // beside one that a Reset rewrites (ThreadSanitizer).
 TEST_F(CloudConcurrentCalls, ResetBesideCloudCallsWithoutAService) {
   Engine e;
-  constexpr int kRounds = 400;
-  std::atomic<int> unexpected{0};
+  constexpr int kResets = 3000;
+  std::atomic<bool> resetting{true};
+  std::atomic<int> unexpected{0}, rounds{0};
   std::thread resetter([&] {
-    for (int i = 0; i < kRounds; ++i) Reset(e);
+    for (int i = 0; i < kResets; ++i) Reset(e);
+    resetting = false;
   });
   std::thread caller([&] {
     DesignInfo_t list[2];
-    for (int i = 0; i < kRounds; ++i) {
+    while (resetting) {
       unexpected += Logout(e) != 0;
       unexpected += FetchDesigns(e, false) != -1;  // nothing was ever fetched
       unexpected += GetDesigns(e, list) != 0;
+      ++rounds;
     }
   });
   resetter.join();
   caller.join();
   EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_GT(rounds.load(), 0);
 }
 
 namespace {
