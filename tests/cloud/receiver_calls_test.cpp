@@ -13,6 +13,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
@@ -39,12 +40,13 @@ void returnsOrStop(const std::function<void()>& body) {
   done.get();
 }
 
-// The receiver under test: it keeps every line it is given and, on the line
-// "Design Title: Trigger", runs the action once.
+// The receiver under test: it keeps every line it is given and, on the
+// trigger line (any line when there is none), runs the action once.
 struct ActingReceiver {
   static inline std::mutex mu;
   static inline std::vector<std::string> lines;
   static inline std::function<void()> action;
+  static inline const char* triggerLine = nullptr;
   static inline std::atomic<bool> armed{false};
   static inline std::atomic<bool> acted{false};
 
@@ -53,10 +55,20 @@ struct ActingReceiver {
       std::lock_guard<std::mutex> lock(mu);
       lines.emplace_back(line);
     }
-    if (std::strcmp(line, "Design Title: Trigger") == 0 && armed.exchange(false)) {
+    if ((!triggerLine || std::strcmp(line, triggerLine) == 0) && armed.exchange(false)) {
       action();
       acted = true;
     }
+  }
+  static void arm(std::function<void()> act, const char* trigger) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      lines.clear();
+    }
+    action = std::move(act);
+    triggerLine = trigger;
+    acted = false;
+    armed = true;
   }
   static bool received(const std::string& text) {
     std::lock_guard<std::mutex> lock(mu);
@@ -68,13 +80,7 @@ struct ActingReceiver {
   // host's thread through another engine object; returns when the action
   // has returned.
   static void trigger(std::function<void()> act) {
-    {
-      std::lock_guard<std::mutex> lock(mu);
-      lines.clear();
-    }
-    action = std::move(act);
-    acted = false;
-    armed = true;
+    arm(std::move(act), "Design Title: Trigger");
     vorn_opaque* other = CreateVornObj();
     SetDesignTitle(other, "Trigger");
     SetLoggingCallback(&ActingReceiver::receive);
@@ -196,5 +202,39 @@ TEST_F(CloudReceiverCalls, CallsThatWaitForSubmissionsAndAccessRecordsReturn) {
       EXPECT_EQ(current(GetCurrentUsername, h), "");
       DeleteVornObj(h);
     }
+  }
+}
+
+// A receiver of a line that a call holding an object's run lock logs makes a
+// cloud call on that object while another thread's cloud call on it waits
+// for that run lock: the receiver's call either runs first or is refused
+// with a log line, and every call returns.
+TEST_F(CloudReceiverCalls, ReceiverOfARunLockCallCallsTheCloudBesideAnotherThread) {
+  service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}));
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-7"}}));
+  Engine e;
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> saved{-2}, fetched{-2};
+    std::thread other;
+    ActingReceiver::arm(
+        [&] {
+          other = std::thread([&] { saved = SaveCurrentDesign(e, false); });
+          // Mostly long enough for the other call to take its turn and wait
+          // for the run lock that this thread holds; either order must end.
+          std::this_thread::sleep_for(std::chrono::milliseconds(100 * round));
+          fetched = FetchDesigns(e, true);
+        },
+        nullptr);
+    SetLoggingCallback(&ActingReceiver::receive);
+    // A document that is refused, with a log line, under the run lock.
+    returnsOrStop([&] { EXPECT_EQ(ParseDesignFileContents(e, "{\"designtitle\": 7}", 'V'), 0); });
+    SetLoggingCallback(nullptr);
+    other.join();
+    EXPECT_TRUE(ActingReceiver::acted.load());
+    EXPECT_EQ(saved.load(), 1);
+    EXPECT_TRUE(fetched.load() == 1 || fetched.load() == -1) << fetched.load();
   }
 }
