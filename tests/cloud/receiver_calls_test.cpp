@@ -238,3 +238,45 @@ TEST_F(CloudReceiverCalls, ReceiverOfARunLockCallCallsTheCloudBesideAnotherThrea
     EXPECT_TRUE(fetched.load() == 1 || fetched.load() == -1) << fetched.load();
   }
 }
+
+namespace {
+// A receiver that, on the line "go", logs out the object and notes when it
+// starts and ends; it counts every call.
+struct LoggingOut {
+  static inline std::atomic<vorn_opaque*> h{nullptr};
+  static inline std::atomic<int> calls{0};
+  static inline std::atomic<bool> started{false}, finished{false};
+  static void receive(const char* line) {
+    ++calls;
+    if (std::strcmp(line, "go") != 0) return;
+    started = true;
+    Logout(h.load());
+    finished = true;
+  }
+};
+}  // namespace
+
+// While a receiver waits inside a call into the library (a Logout that stops
+// a renewal waiting for its answer), the host installs another receiver:
+// the install returns only once that call of the old receiver has ended, and
+// the old receiver gets no line after it.
+TEST_F(CloudReceiverCalls, InstallWaitsForTheReplacedReceiverInsideACall) {
+  storeAliceLogin();
+  service.route("POST", "/login/refresh-token",
+                Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}).after(20));
+  Engine e;
+  ASSERT_EQ(::Login(e, "alice", ""), 1);
+  ASSERT_EQ(service.waitFor("/login/refresh-token", 1).size(), 1u);
+  LoggingOut::h = e;
+  LoggingOut::calls = 0;
+  LoggingOut::started = LoggingOut::finished = false;
+  SetLoggingCallback(&LoggingOut::receive);
+  std::thread host([] { LogmeStr("go"); });
+  while (!LoggingOut::started) std::this_thread::yield();
+  returnsOrStop([] { SetLoggingCallback(nullptr); });
+  EXPECT_TRUE(LoggingOut::finished.load());
+  const int callsWhenInstalled = LoggingOut::calls.load();
+  host.join();
+  EXPECT_EQ(LoggingOut::calls.load(), callsWhenInstalled);
+  EXPECT_EQ(current(GetCurrentUsername, e), "");
+}
