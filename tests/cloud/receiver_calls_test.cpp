@@ -280,3 +280,83 @@ TEST_F(CloudReceiverCalls, InstallWaitsForTheReplacedReceiverInsideACall) {
   EXPECT_EQ(LoggingOut::calls.load(), callsWhenInstalled);
   EXPECT_EQ(current(GetCurrentUsername, e), "");
 }
+
+namespace {
+// A status receiver that, on one status code, ends its object once (Reset or
+// DeleteVornObj) and notes on which thread.
+struct EndingOnStatus {
+  static inline std::atomic<vorn_opaque*> h{nullptr};
+  static inline std::atomic<int> code{0};
+  static inline std::atomic<bool> reset{true};
+  static inline std::atomic<bool> armed{false}, acted{false};
+  static void receive(int c, const char*) {
+    if (c != code.load() || !armed.exchange(false)) return;
+    if (reset)
+      Reset(h.load());
+    else
+      DeleteVornObj(h.load());
+    acted = true;
+  }
+};
+}  // namespace
+
+// Reset and DeleteVornObj from a receiver that runs on one of the object's
+// own threads (its renewal, its asynchronous submission) or inside a cloud
+// call of it on the host's thread would join the thread they run on or free
+// the call under them: they are refused with a line, and the object goes on.
+TEST_F(CloudReceiverCalls, EndingTheObjectFromItsOwnCallsIsRefused) {
+  service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
+  service.route("POST", "/login/access-log", Answer::Json(204, nullptr));
+  service.route("POST", "/login/refresh-token", Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}));
+  service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr));
+  enum class Where { Renewal, Submission, InsideLogin };
+  struct Case {
+    const char* name;
+    Where where;
+    int code;
+    bool reset;
+  };
+  const std::vector<Case> cases = {
+      {"Reset on the renewal thread", Where::Renewal, 63, true},
+      {"DeleteVornObj on the renewal thread", Where::Renewal, 63, false},
+      {"Reset on the submission thread", Where::Submission, 73, true},
+      {"DeleteVornObj on the submission thread", Where::Submission, 73, false},
+      {"Reset inside a login", Where::InsideLogin, 53, true},
+      {"DeleteVornObj inside a login", Where::InsideLogin, 53, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.take();
+    status.clear();
+    vorn_opaque* h = CreateVornObj();
+    ASSERT_EQ(SetDesignTitle(h, "Kept"), 1);
+    EndingOnStatus::h = h;
+    EndingOnStatus::code = c.code;
+    EndingOnStatus::reset = c.reset;
+    EndingOnStatus::acted = false;
+    EndingOnStatus::armed = true;
+    const StatusCallback_t capture = status_callback;
+    SetStatusCallback(&EndingOnStatus::receive);
+    returnsOrStop([&] {
+      switch (c.where) {
+        case Where::Renewal:
+          storeAliceLogin();
+          EXPECT_EQ(::Login(h, "alice", ""), 1);
+          break;
+        case Where::Submission:
+          EXPECT_EQ(SubmitDesign(h, "a@example.com", true), 1);
+          break;
+        case Where::InsideLogin:
+          EXPECT_EQ(::Login(h, "alice", kPassword.c_str()), 1);
+          break;
+      }
+      while (!EndingOnStatus::acted) std::this_thread::yield();
+    });
+    SetStatusCallback(capture);
+    EXPECT_TRUE(log.contains(std::string(c.reset ? "Reset" : "DeleteVornObj") +
+                             ": not run from a receiver called during a call on this design or on one of its own "
+                             "threads"));
+    EXPECT_STREQ(GetDesignTitle(h), "Kept");
+    DeleteVornObj(h);
+  }
+}
