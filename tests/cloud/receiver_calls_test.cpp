@@ -1,9 +1,13 @@
-// A host's log receiver that calls into the library on the host's thread:
-// the calls that stop and join one of an engine object's own threads (the
-// renewal, the access record, the asynchronous submissions) return, although
-// the thread they wait for logs on its way out while the receiver still
-// runs. A call that does not return within a generous limit is a deadlock,
-// and the test program then stops instead of hanging the suite.
+// Receivers that call into the library. From a log receiver on the host's
+// thread, the calls that stop and join one of an engine object's own threads
+// (the renewal, the access record, the asynchronous submissions) return,
+// although the thread they wait for logs on its way out while the receiver
+// still runs; a host that installs another receiver meanwhile waits for that
+// call of the old one. A receiver of a call that holds an object's run lock
+// may make a cloud call on it beside another thread's. Reset and
+// DeleteVornObj from the object's own threads, or from inside a cloud call
+// of it, are refused. A call that does not return within a generous limit is
+// a deadlock, and the test program then stops instead of hanging the suite.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +37,7 @@ namespace {
 void returnsOrStop(const std::function<void()>& body) {
   auto done = std::async(std::launch::async, body);
   if (done.wait_for(std::chrono::seconds(90)) == std::future_status::timeout) {
-    std::fprintf(stderr, "deadlock: a call made from the log receiver did not return\n");
+    std::fprintf(stderr, "deadlock: a call made from a receiver did not return\n");
     std::fflush(stderr);
     std::_Exit(1);
   }
