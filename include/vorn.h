@@ -119,8 +119,9 @@ enum {
    it cannot be allocated. */
 VORN_API vorn_opaque* CreateVornObj(void);
 /* Destroys the object; the handle is invalid afterwards. Refused (logged,
-   the object stays) from a receiver during a call on the same object or on
-   one of the object's own threads, where it would free what is in use. */
+   the object stays) on one of the object's own threads and from a receiver
+   during a cloud call or a run-lock call on the object, where it would free
+   what is in use. */
 VORN_API void DeleteVornObj(vorn_opaque* h);
 /* Returns every member to its default, title "New Design", the cloud login
    included (the stored login stays); the handle stays. The new design is
