@@ -79,9 +79,14 @@ inline bool requireCount(int count, int max) {
   return false;
 }
 
+// Every export below runs with the receivers' turn lent when it is called
+// from a receiver (engine/logging.h), so nothing it waits for can be waiting
+// for that receiver.
+
 // An export that takes a handle and returns a value.
 template <class R, class F>
 R exported(vorn_opaque* h, R fail, F&& body) {
+  const ReceiverTurnLent lent;
   if (!frame::requireHandle(h)) return fail;
   vorn& v = *toVorn(h);
   return frame::guarded(fail, [&]() -> R { return body(v); });
@@ -90,6 +95,7 @@ R exported(vorn_opaque* h, R fail, F&& body) {
 // An export that takes a handle and returns nothing.
 template <class F>
 void exportedVoid(vorn_opaque* h, F&& body) {
+  const ReceiverTurnLent lent;
   if (!frame::requireHandle(h)) return;
   vorn& v = *toVorn(h);
   frame::guardedVoid([&] { body(v); });
@@ -99,10 +105,12 @@ void exportedVoid(vorn_opaque* h, F&& body) {
 // the creation of an engine object).
 template <class R, class F>
 R exportedNoHandle(R fail, F&& body, const char* failureLine = nullptr) {
+  const ReceiverTurnLent lent;
   return frame::guarded(fail, std::forward<F>(body), failureLine);
 }
 
 template <class F>
 void exportedNoHandleVoid(F&& body) {
+  const ReceiverTurnLent lent;
   frame::guardedVoid(std::forward<F>(body));
 }

@@ -19,7 +19,9 @@ vorn_opaque* CreateVornObj(void) {
 }
 
 void DeleteVornObj(vorn_opaque* h) {
-  exportedVoid(h, [](vorn& v) { delete &v; });
+  exportedVoid(h, [](vorn& v) {
+    if (v.MayEndHere("DeleteVornObj")) delete &v;
+  });
 }
 
 // The handle stays the same object: its state is exchanged for a new one

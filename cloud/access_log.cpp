@@ -3,7 +3,7 @@
 // for the answer. The thread works on copies of the credentials and the
 // record; a logout or renewal meanwhile does not change the post under way.
 // At most one such thread per cloud-link object: each post first waits for
-// the one before, and the object's end cuts a post in flight short.
+// the one before, and the object's end or Reset cuts a post in flight short.
 #include <nlohmann/json.hpp>
 
 #include "cloud/awslink.h"
@@ -20,12 +20,14 @@ void awslink::LogAccess() {
   std::string body = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/access-log";
 
-  const std::atomic<bool>* abort = &closing;
-  auto post = [this, credentials, url, body, abort]() {
+  auto post = [this, credentials, url, body]() {
     MarkOwnThread(&accessLogStop);
     // Nothing may escape a thread, memory running out included.
     try {
-      HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, abort);
+      // The end of the object, or a Reset that forgets the login, need not
+      // wait for a slow service.
+      const StopCheck cut = [this] { return closing.load() || accessLogCut.load(); };
+      HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, cut);
       if (!r.ok) Logme("LogAccess: the access record was not sent - %s", r.error.c_str());
     } catch (const std::exception& e) {
       Logme("LogAccess: the access record was not sent - %s", e.what());

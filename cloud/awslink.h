@@ -6,20 +6,30 @@
 // that create, end or call it include this header, nothing else of cloud/.
 //
 // Locks: callMutex makes the host's calls (logins, logout, the design
-// operations) on one object take turns, as the run lock does for runs; it is
-// held across their exchanges. The link's own threads take it only for a
-// receiver that calls back, and never wait for it long (CallTurn).
-// tokenMutex guards the five login strings and is never held across an HTTP
-// exchange; refreshMutex guards the refresh thread and its session;
-// accessLogMutex the access-log thread. Apart from callMutex, none is held
-// while another is taken.
+// operations, and Reset of the engine object) on one object take turns, as
+// the run lock does for runs; it is held across their exchanges, and a design
+// operation of the engine object holds it for the whole call, its reads and
+// writes of the design included, so that no call sees half of another or of
+// a Reset. Inside the turn the engine object's run lock may be taken, never
+// the other way round (CallTurn handles the one exception, a receiver of a
+// run). The link's own threads take the turn only for a receiver that calls
+// back, and never wait for it long (CallTurn). storedLoginMutex orders every
+// change of the login with the writes and removals of the stored login, so
+// that a renewal never writes the file of a login that has meanwhile ended
+// or been replaced. tokenMutex guards the five login strings and is never
+// held across an HTTP exchange or a log line; refreshMutex guards the
+// refresh thread and its session; accessLogMutex the access-log thread.
+// Besides those nestings (callMutex, then storedLoginMutex, then
+// tokenMutex), none is held while another is taken.
 //
-// A host call never outlasts kCallTimeLimitS: its exchanges, a renewal after
-// a 401 and the repeat share that time. Logout from another thread and the
+// A host call never outlasts kCallTimeLimitS from the moment it has its
+// turn: its exchanges, a renewal after a 401, the repeat and a wait for a run
+// of the engine object share that time. Logout from another thread and the
 // end of the object cut a call in flight short within about a second.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,9 +42,13 @@
 #include "cloud/http_transport.h"
 #include "vorn.h"
 
+class RunLock;  // engine/run_lock.h
+
 class awslink {
  public:
-  awslink();
+  // runLock: the run lock of the engine object that holds the link (none in
+  // a link of its own).
+  explicit awslink(const RunLock* runLock = nullptr);
   ~awslink();
   static constexpr int kCallTimeLimitS = 60;
   awslink(const awslink&) = delete;
@@ -51,6 +65,11 @@ class awslink {
   // Ends the login: stops the refresh thread, deletes the stored login,
   // forgets every credential. Always 0.
   int Logout();
+  // Returns the link to its state when new: stops the refresh and
+  // access-record threads (an exchange in flight is cut short) and forgets
+  // the login and the design list; the stored login stays. The caller holds
+  // the turn. Allocates nothing.
+  void Clear();
 
   // Copies taken under tokenMutex.
   std::string GetUsernameCopy();
@@ -112,6 +131,57 @@ class awslink {
   // of piling up threads.
   static constexpr int kMaxSubmissionsInFlight = 8;
   std::atomic<int> submissionsInFlight{0};
+  // Marks the calling thread as one of the engine object's submission
+  // threads for this link.
+  void MarkSubmissionThread() const;
+
+  // ---- Turns (call_turns.cpp)
+  // A host call's turn: takes callMutex for the call's length. A receiver
+  // may call back into the link while a line is delivered: on the thread of
+  // the call in progress (a nested call) or on a thread of the link itself.
+  // Such a call that starts or ends a login is refused; any other runs inside
+  // the call in progress, or on the link's thread waits for its turn only
+  // until that thread is asked to stop or kOwnThreadWaitS have passed, never
+  // for a call that waits for it. A call on a thread that holds the engine
+  // object's run lock (a receiver of a run) waits for its turn only while the
+  // call holding the turn is not waiting for that run lock. false (logged):
+  // the call is not run.
+  class CallTurn {
+   public:
+    CallTurn(awslink& link, const char* name, bool changesLogin);
+    ~CallTurn();
+    CallTurn(const CallTurn&) = delete;
+    CallTurn& operator=(const CallTurn&) = delete;
+    explicit operator bool() const { return granted_; }
+
+   private:
+    void take();
+    awslink& link_;
+    bool owns_ = false;
+    bool granted_ = false;
+  };
+  // Held by a call that has its turn while it waits for the engine object's
+  // run lock, so that a receiver of the run it waits for gives up its own
+  // wait for the turn instead of waiting for ever.
+  class RunLockWait {
+   public:
+    explicit RunLockWait(awslink& link) : link_(link) { ++link_.runLockWaits; }
+    ~RunLockWait() { --link_.runLockWaits; }
+    RunLockWait(const RunLockWait&) = delete;
+    RunLockWait& operator=(const RunLockWait&) = delete;
+
+   private:
+    awslink& link_;
+  };
+  // The stop of the host call that has the turn on this thread: a logout
+  // waiting for its turn, the end of the object, or kCallTimeLimitS gone by
+  // since the call got its turn.
+  StopCheck HostCallStop() const;
+  // Whether the calling thread has the turn (a receiver inside a cloud call),
+  // or is one of the link's own threads: renewal, access record or an
+  // asynchronous submission.
+  bool HoldsTurn() const { return callOwner.load() == std::this_thread::get_id(); }
+  bool OnOwnThread() const;
 
   // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
   static std::string GetDeviceId();
@@ -144,38 +214,15 @@ class awslink {
   static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,
                                           const std::string& body, const Credentials& credentials,
                                           const StopCheck& stop);
-  // The stop of a host call started now: a logout waiting for its turn, the
-  // end of the object, or kCallTimeLimitS gone by.
-  StopCheck HostCallStop() const;
   // A password login; the caller holds callMutex.
   bool PasswordLogin(const std::string& user, const std::string& password);
-  // A host call's turn (call_turns.cpp): takes callMutex for the call's
-  // length. A receiver may call back into the link while a line is
-  // delivered: on the thread of the call in progress (a nested call) or on a
-  // thread of the link itself. Such a call that starts or ends a login is
-  // refused; any other runs inside the call in progress, or on the link's
-  // thread waits for its turn only until that thread is asked to stop or
-  // kOwnThreadWaitS have passed, never for a call that waits for it. false
-  // (logged): the call is not run.
-  class CallTurn {
-   public:
-    CallTurn(awslink& link, const char* name, bool changesLogin);
-    ~CallTurn();
-    CallTurn(const CallTurn&) = delete;
-    CallTurn& operator=(const CallTurn&) = delete;
-    explicit operator bool() const { return granted_; }
-
-   private:
-    awslink& link_;
-    bool owns_ = false;
-    bool granted_ = false;
-  };
   static constexpr int kOwnThreadWaitS = 5;
   // Marks the calling thread as one of this link's own, ended by `stop`.
   void MarkOwnThread(const std::atomic<bool>* stop) const;
   void ReplaceLogin(const LoginState& state);
   // Stops and joins the refresh thread; returns the session it was renewing
   // (live false when none was running, or it had given up or been replaced).
+  // Allocates nothing.
   RefreshSession StopAndJoinRefreshThread();
   void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst);
   // Restarts the session a failed login attempt had stopped.
@@ -187,8 +234,13 @@ class awslink {
   // Clears the login and deletes the stored file (status 50). Does not
   // touch the refresh thread, so the thread itself can call it.
   void EndLogin();
+  // Makes state the current login (a new generation of it) and, with a
+  // refresh token, stores it; under storedLoginMutex, so that no renewal of
+  // the login before writes its file afterwards.
+  void BeginLogin(const LoginState& state, const std::string& refreshToken);
   // A renewal for `generation` may still store or end the login: no stop
-  // was asked for (through `stop`) and no other login came since.
+  // was asked for (through `stop`) and no other login came since. Asked
+  // under storedLoginMutex before anything is stored.
   bool StillWanted(uint64_t generation, const StopCheck& stop) const;
   // A design request with the login's credentials, renewed and sent once
   // more after a 401.
@@ -208,6 +260,10 @@ class awslink {
   std::mutex tokenMutex;
   std::unique_ptr<std::thread> accessLogThread;
   std::mutex accessLogMutex;
+  // Recursive: a receiver of a line logged while the login changes may make
+  // a design call on this link, whose renewal after a 401 takes it again
+  // (and then finds the login changed).
+  std::recursive_mutex storedLoginMutex;
   // The design list of the last fetch; written and read by the host's calls
   // only, under callMutex.
   int designCount;
@@ -215,10 +271,14 @@ class awslink {
 
  private:
   RefreshSession refreshSession;          // under refreshMutex
+  const RunLock* runLock;                 // of the engine object, or null
   std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
   std::atomic<bool> closing;              // the object is being destroyed
   std::timed_mutex callMutex;             // one host call at a time
   std::atomic<std::thread::id> callOwner; // the thread whose call has the turn
+  std::chrono::steady_clock::time_point callDeadline;  // of the call with the turn; its thread only
   std::atomic<int> stopRequests;          // logouts waiting for their turn
+  std::atomic<int> runLockWaits{0};       // the call with the turn waits for the run lock
   std::atomic<bool> accessLogStop;        // the access-log thread is being joined
+  std::atomic<bool> accessLogCut{false};  // and its exchange cut short (Clear)
 };

@@ -1,17 +1,32 @@
 // Host calls on one cloud link take turns. The hard part is the receivers:
 // a line is delivered on the thread that logs it, and a receiver may call
 // back into the library, on the host's thread inside a call that holds the
-// turn, or on one of the link's own threads that a call holding the turn may
-// be waiting for. Neither may wait for the turn for ever.
+// turn or the engine object's run lock, or on one of the link's own threads
+// that a call holding the turn may be waiting for. None may wait for the turn
+// for ever.
 #include <chrono>
+#include <thread>
 
 #include "cloud/awslink.h"
 #include "engine/logging.h"
+#include "engine/run_lock.h"
 
 namespace {
+// Tries the turn for up to 100 ms. Polled rather than a timed lock, whose
+// waits ThreadSanitizer does not follow.
+bool tryTurnForAWhile(std::timed_mutex& turn) {
+  for (int i = 0; i < 20; ++i) {
+    if (turn.try_lock()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 // The link whose own thread this is, and what ends that thread.
 thread_local const awslink* ownLink = nullptr;
 thread_local const std::atomic<bool>* ownStop = nullptr;
+// The link whose asynchronous submission this thread sends.
+thread_local const awslink* submissionLink = nullptr;
 }  // namespace
 
 void awslink::MarkOwnThread(const std::atomic<bool>* stop) const {
@@ -19,14 +34,43 @@ void awslink::MarkOwnThread(const std::atomic<bool>* stop) const {
   ownStop = stop;
 }
 
+void awslink::MarkSubmissionThread() const { submissionLink = this; }
+
+bool awslink::OnOwnThread() const { return ownLink == this || submissionLink == this; }
+
+StopCheck awslink::HostCallStop() const {
+  const auto deadline = callDeadline;
+  return [this, deadline] {
+    return closing.load() || stopRequests.load() > 0 || std::chrono::steady_clock::now() >= deadline;
+  };
+}
+
+void awslink::CallTurn::take() {
+  link_.callOwner = std::this_thread::get_id();
+  link_.callDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCallTimeLimitS);
+  owns_ = granted_ = true;
+}
+
 awslink::CallTurn::CallTurn(awslink& link, const char* name, bool changesLogin) : link_(link) {
   const std::thread::id self = std::this_thread::get_id();
   const bool nested = link.callOwner.load() == self;
   const bool ownThread = ownLink == &link;
   if (!nested && !ownThread) {
-    link.callMutex.lock();
-    link.callOwner = self;
-    owns_ = granted_ = true;
+    if (link.runLock && link.runLock->heldByThisThread()) {
+      // A receiver of a run of this object: the call that has the turn may
+      // be waiting for this very run, which waits for the receiver.
+      while (!tryTurnForAWhile(link.callMutex)) {
+        if (link.runLockWaits.load() > 0) {
+          Logme("%s: not run; called from a receiver during a call that holds this design's run lock while another "
+                "cloud call waits for that lock",
+                name);
+          return;
+        }
+      }
+    } else {
+      link.callMutex.lock();
+    }
+    take();
     return;
   }
   if (changesLogin) {
@@ -40,14 +84,13 @@ awslink::CallTurn::CallTurn(awslink& link, const char* name, bool changesLogin) 
     return;
   }
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kOwnThreadWaitS);
-  while (!link.callMutex.try_lock_for(std::chrono::milliseconds(100))) {
+  while (!tryTurnForAWhile(link.callMutex)) {
     if ((ownStop && ownStop->load()) || std::chrono::steady_clock::now() >= giveUp) {
       Logme("%s: not run; called on the cloud link's own thread while another cloud call runs", name);
       return;
     }
   }
-  link.callOwner = self;
-  owns_ = granted_ = true;
+  take();
 }
 
 awslink::CallTurn::~CallTurn() {

@@ -1,9 +1,13 @@
 // The engine object's side of the cloud link: each method forwards to its
 // cloud-link member. The engine adds the data-sync gate, the conversion of
 // its design to and from the own design document, and the asynchronous
-// submission thread. The design is built and loaded under the run lock; the
-// exchanges with the service run without it, so a slow service never holds
-// up a run.
+// submission thread. Each design operation has the link's turn for its whole
+// length, so that a Reset (which takes the turn too) or another cloud call
+// never comes between its parts. The design and its settings are read and
+// written under the run lock, as every other call that reads or changes the
+// design as a whole does; the exchanges with the service run without it, so a
+// slow service never holds up a run.
+#include <chrono>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -37,39 +41,76 @@ bool vorn::DataSyncSuppressed(const char* operation) {
   return true;
 }
 
+std::unique_lock<RunLock> vorn::RunLockInCloudCall(const char* operation) {
+  std::unique_lock<RunLock> lock(runMutex, std::defer_lock);
+  if (lock.try_lock()) return lock;
+  awslink& link = *cloudLink;
+  const awslink::RunLockWait waiting(link);
+  const StopCheck stop = link.HostCallStop();
+  while (!lock.try_lock_for(std::chrono::milliseconds(50))) {
+    if (stop()) {
+      Logme("%s: stopped while a run of this design was in progress", operation);
+      break;
+    }
+  }
+  return lock;
+}
+
 int vorn::FetchDesigns(bool fetch) {
-  const bool gated = DataSyncSuppressed("FetchDesigns");
-  if (!gated && fetch && !cloudLink->FetchDesigns()) Logme("FetchDesigns: the design list could not be fetched");
-  return cloudLink->GetDesignCount();
+  awslink& link = *cloudLink;
+  awslink::CallTurn turn(link, "FetchDesigns", false);
+  if (!turn) return -1;
+  bool gated = true;
+  {
+    std::unique_lock<RunLock> lock = RunLockInCloudCall("FetchDesigns");
+    if (lock.owns_lock()) gated = DataSyncSuppressed("FetchDesigns");
+  }
+  if (!gated && fetch && !link.FetchDesigns()) Logme("FetchDesigns: the design list could not be fetched");
+  return link.GetDesignCount();
 }
 
 int vorn::GetDesigns(DesignInfo_t* out) { return cloudLink->GetDesigns(out); }
 
 int vorn::DeleteDesign(const char* id) {
-  if (DataSyncSuppressed("DeleteDesign")) return 0;
-  return cloudLink->DeleteDesign(id) ? 1 : 0;
+  awslink& link = *cloudLink;
+  awslink::CallTurn turn(link, "DeleteDesign", false);
+  if (!turn) return 0;
+  {
+    std::unique_lock<RunLock> lock = RunLockInCloudCall("DeleteDesign");
+    if (!lock.owns_lock() || DataSyncSuppressed("DeleteDesign")) return 0;
+  }
+  return link.DeleteDesign(id) ? 1 : 0;
 }
 
 int vorn::SaveCurrentDesign(bool overwrite) {
-  if (DataSyncSuppressed("SaveCurrentDesign")) return 0;
+  awslink& link = *cloudLink;
+  awslink::CallTurn turn(link, "SaveCurrentDesign", false);
+  if (!turn) return 0;
   json document;
   {
-    std::lock_guard<std::recursive_mutex> lock(runMutex);
+    std::unique_lock<RunLock> lock = RunLockInCloudCall("SaveCurrentDesign");
+    if (!lock.owns_lock() || DataSyncSuppressed("SaveCurrentDesign")) return 0;
     document = BuildDesignJson();
   }
   std::string newId;
-  if (!cloudLink->SaveDesign(overwrite, document, &newId)) return 0;
+  if (!link.SaveDesign(overwrite, document, &newId)) return 0;
+  if (newId.empty()) return 1;
   // The service named the new design: the next overwrite replaces it
-  // instead of storing another copy.
-  if (!newId.empty()) SetDesignID(newId.c_str());
+  // instead of storing another copy. A save of another thread builds its
+  // document under the run lock as well, so it reads this identifier whole.
+  std::unique_lock<RunLock> lock = RunLockInCloudCall("SaveCurrentDesign");
+  if (lock.owns_lock())
+    SetDesignID(newId.c_str());
+  else
+    Logme("SaveCurrentDesign: stored as %s, but the design does not keep that identifier", printable(newId).c_str());
   return 1;
 }
 
 int vorn::SubmitDesign(const char* email, bool async) {
-  if (DataSyncSuppressed("SubmitDesign")) return 0;
   std::string text;
   try {
-    std::lock_guard<std::recursive_mutex> lock(runMutex);
+    std::lock_guard<RunLock> lock(runMutex);
+    if (DataSyncSuppressed("SubmitDesign")) return 0;
     text = BuildDesignJson().dump(-1, ' ', false, json::error_handler_t::replace);
   } catch (const std::exception& e) {
     Logme("SubmitDesign: the design document could not be built - %s", e.what());
@@ -90,10 +131,9 @@ int vorn::SubmitDesign(const char* email, bool async) {
     return 1;
   }
   // Each submission's thread first waits for the one before it, so they go
-  // out in the order asked for while the host's call returns at once. The
-  // thread holds the link itself, not the engine object: Reset hands link and
-  // thread together to the state it releases, which joins the last thread
-  // (and so every one before it) before the link ends.
+  // out in the order asked for while the host's call returns at once. Reset
+  // and the end of the object join the last thread (and so every one before
+  // it) before the link forgets its login or ends.
   struct Predecessor {
     std::unique_ptr<std::thread> thread;
     void wait() {
@@ -108,6 +148,7 @@ int vorn::SubmitDesign(const char* email, bool async) {
     submitThread = std::make_unique<std::thread>([link, text, contact, previous] {
       // Nothing may escape a thread, memory running out included.
       try {
+        link->MarkSubmissionThread();
         previous->wait();
         link->SubmitDesign(text, contact);
       } catch (const std::exception& e) {
@@ -127,8 +168,14 @@ int vorn::SubmitDesign(const char* email, bool async) {
 }
 
 int vorn::GetDesign(const char* id) {
-  if (DataSyncSuppressed("GetDesign")) return 0;
-  json document = cloudLink->GetDesign(id);
+  awslink& link = *cloudLink;
+  awslink::CallTurn turn(link, "GetDesign", false);
+  if (!turn) return 0;
+  {
+    std::unique_lock<RunLock> lock = RunLockInCloudCall("GetDesign");
+    if (!lock.owns_lock() || DataSyncSuppressed("GetDesign")) return 0;
+  }
+  json document = link.GetDesign(id);
   if (document.is_null() || (document.is_structured() && document.empty())) {
     Logme("GetDesign: nothing came back for %s", printable(id).c_str());
     return 0;
@@ -136,7 +183,8 @@ int vorn::GetDesign(const char* id) {
   // A fetched design is a whole design: one stored without a survey has
   // none, rather than keeping the survey of the design it replaces.
   if (document.is_object() && !document.contains("mia")) document["mia"] = json::array();
-  std::lock_guard<std::recursive_mutex> lock(runMutex);
+  std::unique_lock<RunLock> lock = RunLockInCloudCall("GetDesign");
+  if (!lock.owns_lock()) return 0;
   const std::string previousId = designID;
   SetDesignID(id);
   const int loaded = ParseDesignFileVorn(document);
@@ -144,4 +192,23 @@ int vorn::GetDesign(const char* id) {
   // overwrite must not replace the stored design with the design held here.
   if (!loaded) SetDesignID(previousId.c_str());
   return loaded;
+}
+
+bool vorn::MayEndHere(const char* operation) const {
+  // Ending the object, or its design, here would free what the call in
+  // progress on this thread still uses, or join the thread itself.
+  if (cloudLink->OnOwnThread() || cloudLink->HoldsTurn() || runMutex.heldByThisThread()) {
+    Logme("%s: not run from a receiver called during a call on this design or on one of its own threads",
+          operation);
+    return false;
+  }
+  return true;
+}
+
+// Joined under the lock, so that a second Reset on another thread waits for
+// the same submissions instead of finding none left to wait for.
+void vorn::JoinSubmissions() {
+  std::lock_guard<std::mutex> lock(submitMutex);
+  if (submitThread && submitThread->joinable()) submitThread->join();
+  submitThread.reset();
 }

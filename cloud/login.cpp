@@ -29,8 +29,14 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 
 }  // namespace
 
-awslink::awslink()
-    : stopRefresh(false), designCount(-1), loginGeneration(0), closing(false), stopRequests(0), accessLogStop(false) {
+awslink::awslink(const RunLock* runLock)
+    : stopRefresh(false),
+      designCount(-1),
+      runLock(runLock),
+      loginGeneration(0),
+      closing(false),
+      stopRequests(0),
+      accessLogStop(false) {
   curl_global_init(CURL_GLOBAL_ALL);
 }
 
@@ -67,10 +73,9 @@ bool awslink::Login(const char* user, const char* password) {
   if (refreshToken.empty()) return false;
 
   StopAndJoinRefreshThread();
-  ++loginGeneration;
   // The first renewal, at once on the refresh thread, fills the login; the
   // host hears of the restore before it hears of that renewal.
-  ReplaceLogin(LoginState{});
+  BeginLogin(LoginState{}, std::string());
   LogStatus(12, "Login Restored - Renewing");
   StartRefreshThread(name, refreshToken, false);
   return true;
@@ -117,12 +122,8 @@ bool awslink::PasswordLogin(const std::string& user, const std::string& password
       LogStatus(54, "Login Failed");
       return false;
     }
-    ++loginGeneration;
-    ReplaceLogin(LoginState{who.username, who.cognitoSub, tokens->access, tokens->id, std::string()});
-    std::string deviceId = GetDeviceId();
-    long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+    BeginLogin(LoginState{who.username, who.cognitoSub, tokens->access, tokens->id, std::string()}, tokens->refresh);
     Logme("DoLogin: logged in as %s", printable(who.username).c_str());
-    WriteAuthData(tokens->refresh, deviceId, who.username, expiration);
     LogAccess();
     LogStatus(53, "Login Success");
     StartRefreshThread(who.username, tokens->refresh, true);
@@ -174,8 +175,7 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     ApiKeyUser who = ReadApiKeyAnswer(r.body, "LoginWithApiKey");
     if (who.userId) state.cognitoSub = *who.userId;
     if (who.username) state.username = *who.username;
-    ++loginGeneration;
-    ReplaceLogin(state);
+    BeginLogin(state, std::string());
     Logme("LoginWithApiKey: logged in as %s", printable(state.username).c_str());
     LogStatus(53, "API Key Login Success");
     return true;
@@ -207,17 +207,44 @@ int awslink::Logout() {
   return 0;
 }
 
-StopCheck awslink::HostCallStop() const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCallTimeLimitS);
-  return [this, deadline] {
-    return closing.load() || stopRequests.load() > 0 || std::chrono::steady_clock::now() >= deadline;
-  };
+void awslink::Clear() {
+  StopAndJoinRefreshThread();
+  {
+    std::lock_guard<std::mutex> lock(accessLogMutex);
+    accessLogStop = true;
+    accessLogCut = true;
+    if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
+    accessLogThread.reset();
+    accessLogCut = false;
+    accessLogStop = false;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    ++loginGeneration;
+    ReplaceLogin(LoginState{});
+  }
+  designList.reset();
+  designCount = -1;
+}
+
+// The new generation comes first: a renewal of the login before that waits
+// for the lock and then finds its login gone, and stores nothing.
+void awslink::BeginLogin(const LoginState& state, const std::string& refreshToken) {
+  std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+  ++loginGeneration;
+  ReplaceLogin(state);
+  if (refreshToken.empty()) return;
+  long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+  WriteAuthData(refreshToken, GetDeviceId(), state.username, expiration);
 }
 
 void awslink::EndLogin() {
-  DeleteAuthDataFile();
-  ++loginGeneration;
-  ReplaceLogin(LoginState{});
+  {
+    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    ++loginGeneration;
+    ReplaceLogin(LoginState{});
+    DeleteAuthDataFile();
+  }
   Logme("Logout: logged out");
   LogStatus(50, "Logged Out");
 }

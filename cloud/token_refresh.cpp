@@ -113,21 +113,31 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
     LogStatus(64, "Login Refresh Failed");
     return RefreshOutcome::Failed;
   }
+  const std::string deviceId = GetDeviceId();
   {
-    std::lock_guard<std::mutex> lock(tokenMutex);
-    if (!StillWanted(generation, stop)) {
-      Logme("RefreshLogin: the login changed meanwhile; the renewal is dropped");
-      return RefreshOutcome::Failed;
+    // The check, the tokens and the stored login go together: a logout or a
+    // new login waits for the file to be written and then removes or
+    // replaces it, or comes first and the renewal stores nothing.
+    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    if (StillWanted(generation, stop)) {
+      {
+        std::lock_guard<std::mutex> lock(tokenMutex);
+        username = who.username;
+        cognitoSub = who.cognitoSub;
+        accessToken = access;
+        idToken = id;
+      }
+      long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+      WriteAuthData(refreshToken, deviceId, who.username, expiration);
+    } else {
+      outcome = RefreshOutcome::Failed;
     }
-    username = who.username;
-    cognitoSub = who.cognitoSub;
-    accessToken = access;
-    idToken = id;
   }
-  std::string deviceId = GetDeviceId();
-  long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+  if (outcome != RefreshOutcome::Renewed) {
+    Logme("RefreshLogin: the login changed meanwhile; the renewal is dropped");
+    return outcome;
+  }
   Logme("RefreshLogin: renewed the login of %s", printable(who.username).c_str());
-  WriteAuthData(refreshToken, deviceId, who.username, expiration);
   LogStatus(63, "Login Refresh Success");
   return RefreshOutcome::Renewed;
 }
@@ -216,7 +226,7 @@ awslink::RefreshSession awslink::StopAndJoinRefreshThread() {
     std::lock_guard<std::mutex> lock(refreshMutex);
     stopRefresh.exchange(true);
     thread = std::move(refreshThread);
-    session = refreshSession;
+    session = std::move(refreshSession);
     refreshSession = RefreshSession{};
   }
   if (thread && thread->joinable()) thread->join();
@@ -233,12 +243,14 @@ void awslink::ResumeRefresh(const RefreshSession& session) {
 
 bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) {
   if (httpStatus != 401) return false;
+  bool apiKeyLogin;
   {
     std::lock_guard<std::mutex> lock(tokenMutex);
-    if (!apiKey.empty()) {
-      Logme("HandleTokenRefreshIfNeeded: an API-key login has nothing to renew");
-      return false;
-    }
+    apiKeyLogin = !apiKey.empty();
+  }
+  if (apiKeyLogin) {
+    Logme("HandleTokenRefreshIfNeeded: an API-key login has nothing to renew");
+    return false;
   }
   Logme("HandleTokenRefreshIfNeeded: renewing after HTTP 401");
   RefreshSession session;

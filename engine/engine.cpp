@@ -52,7 +52,7 @@ vorn::vorn()
       foCalculated(0.0),
       pip(0.0),
       pdp(0.0),
-      cloudLink(std::make_unique<awslink>()) {
+      cloudLink(std::make_unique<awslink>(&runMutex)) {
   for (int i = 0; i < 8; i += 2) {
     measDynoMaxMin[i] = kNoMax;
     measDynoMaxMin[i + 1] = kNoMin;
@@ -76,11 +76,7 @@ vorn::vorn()
   predConfig.targetElementLength = 100.0;
 }
 
-vorn::~vorn() {
-  std::lock_guard<std::mutex> lock(submitMutex);
-  if (submitThread && submitThread->joinable()) submitThread->join();
-  submitThread.reset();
-}
+vorn::~vorn() { JoinSubmissions(); }
 
 int vorn::SetDesignTitle(const char* text) {
   copyText(designTitle, sizeof designTitle, text);

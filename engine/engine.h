@@ -23,6 +23,7 @@
 #include "engine/catalogues/rod_catalogue.h"
 #include "vorn.h"
 #include "engine/model/wave_config.h"
+#include "engine/run_lock.h"
 
 namespace pugi {
 class xml_document;
@@ -51,15 +52,26 @@ class vorn {
   // Logs the design summary.
   void print();
 
-  // Replaces the whole design and every result by those of a new object.
-  // The new state is built first, then exchanged with this one, so a failure
-  // (logged, false) leaves the object as it was; the old state, its threads
-  // included, is released after the exchange. Must not overlap any other call
-  // on this object.
+  // Replaces the whole design, every result and the cloud login by those of
+  // a new object. The new state is built first, so a failure (logged, false)
+  // leaves the object as it was. Then Reset waits for the asynchronous
+  // submissions and, with the cloud link's turn, for the cloud calls in
+  // flight; holding the turn and the run lock it clears the link in place
+  // (its threads stopped) and exchanges the rest with the new state, which
+  // is released afterwards. Refused (logged, false) where it would free what
+  // a call in progress on this thread uses (see MayEndHere).
   bool Reset();
-  // Exchanges every member with another engine object except the two locks,
-  // which stay with their objects. Allocates nothing.
+  // Exchanges every member with another engine object except the locks, the
+  // cloud link and the submission thread, which stay with their objects.
+  // Allocates nothing.
   void SwapState(vorn& other) noexcept;
+  // Whether the object (or its design) may be ended on this thread: not on
+  // one of its own threads and not from a receiver inside a cloud call of it
+  // or a call that holds its run lock. false with a log line naming the
+  // operation.
+  bool MayEndHere(const char* operation) const;
+  // Waits for the asynchronous submissions on their way.
+  void JoinSubmissions();
 
   // Switches intermediate-card recording: diag for MEAS and PFRIC, pred for
   // PRED (UPSC keeps its own switch). 1.
@@ -439,9 +451,14 @@ class vorn {
   std::string GetCurrentIdTokenStr();
   void Test();
   // Design storage and submission. The data-sync gate (settings'
-  // suppressDataSync) stops each before it sends anything: one log line
-  // naming the operation, and 0 (FetchDesigns: the count held).
+  // suppressDataSync, read with the run lock held) stops each before it
+  // sends anything: one log line naming the operation, and 0 (FetchDesigns:
+  // the count held).
   bool DataSyncSuppressed(const char* operation);
+  // The run lock, taken inside a cloud call's turn: waits for a run of
+  // another thread, but only as long as the call may last; not held (logged)
+  // when the call was stopped first.
+  std::unique_lock<RunLock> RunLockInCloudCall(const char* operation);
   int FetchDesigns(bool fetch);
   int GetDesigns(DesignInfo_t* out);
   int DeleteDesign(const char* id);
@@ -521,8 +538,9 @@ class vorn {
   PuObj pu;
 
   // ---- Cloud link
-  // Behind a pointer, so that Reset hands the whole link, with its threads
-  // still bound to it, to the old state that it releases.
+  // Made with the object and kept for its whole life: its threads are bound
+  // to it, and cloud calls of other threads may be inside it. Reset clears it
+  // in place.
   std::unique_ptr<awslink> cloudLink;
 
   // ---- Threads
@@ -530,9 +548,10 @@ class vorn {
   std::mutex submitMutex;
   // The run lock: held by every call that changes or reads the design as a
   // whole (runs, card loading, the card point-count setters, design files,
-  // validation, the run summary, Reset). Recursive because those calls use
-  // one another: a design file loads its card through LoadDyn.
-  std::recursive_mutex runMutex;
+  // validation, the run summary, Reset, the cloud calls' reads and writes of
+  // the design). Recursive because those calls use one another: a design file
+  // loads its card through LoadDyn.
+  RunLock runMutex;
 
  private:
   // Stores a card that has been checked, with the run lock held.

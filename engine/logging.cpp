@@ -1,21 +1,36 @@
 // The process-wide log and status receivers. Formatting happens before any
-// lock is taken; only the delivery is serialised, both receivers under one
-// lock. Two locks, one per receiver, deadlock as soon as a log receiver
+// lock is taken; only the delivery is serialised, both receivers taking one
+// turn. Two turns, one per receiver, deadlock as soon as a log receiver
 // installs a status receiver on one thread while a status receiver installs a
-// log receiver on another: each holds its own lock and waits for the other.
-// A receiver may call back into the library: the lock is recursive, so it
-// can install another receiver (taking effect from the next line), and a line
-// logged from inside a receiver goes to standard error instead of into the
-// receiver again, which could only recurse without end. Logging never throws:
-// it runs in the exports' failure paths, where an escaping exception would end
-// the process.
+// log receiver on another: each holds its own and waits for the other.
+//
+// A receiver may call back into the library, and such a call may wait for
+// another thread that logs: a join of one of an engine object's own threads,
+// a lock that a thread holds while it logs. If the receiver kept the turn
+// meanwhile, that thread would wait for the turn and the receiver for that
+// thread, for ever. So the turn is held only while receiver code runs: every
+// export lends it to the other threads while a receiver's call into the
+// library runs, and takes it back before the receiver goes on (see
+// ReceiverTurnLent). No two threads run receiver code at the same time, and
+// no thread waits for the turn while the thread holding it waits inside the
+// library. A line logged from inside a receiver, by the calls it makes, goes
+// to standard error instead of into the receiver again, which could only
+// recurse without end.
+//
+// Installing a receiver waits until no other thread runs a call of the one it
+// replaces, so the host may release what that receiver uses once the install
+// returns. Logging never throws: it runs in the exports' failure paths, where
+// an escaping exception would end the process.
 #include "engine/logging.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "vorn.h"
 
@@ -24,23 +39,30 @@ LogCallback_t log_callback = nullptr;
 StatusCallback_t status_callback = nullptr;
 }
 
+enum ReceiverKind { kLogReceiver = 0, kStatusReceiver = 1 };
+
+// One call of a receiver in progress, on the stack of the thread that runs it.
+struct ReceiverCall {
+  ReceiverKind kind = kLogReceiver;
+  uint64_t installation = 0;  // of the receiver called
+  std::thread::id thread;
+  bool lent = false;              // the receiver is inside a call into the library
+  ReceiverCall* next = nullptr;   // the other calls in progress
+  ReceiverCall* outer = nullptr;  // the call this thread runs around this one
+};
+
 namespace {
 
-std::recursive_mutex receiver_mutex;
-thread_local bool insideLogReceiver = false;
-thread_local bool insideStatusReceiver = false;
+std::mutex turnMutex;
+std::condition_variable turnChanged;
+// Under turnMutex: whether a thread runs receiver code, the calls in
+// progress (running or lent) and how many times each receiver was installed.
+bool turnTaken = false;
+ReceiverCall* callsInProgress = nullptr;
+uint64_t installations[2] = {0, 0};
 
-// Marks the calling thread as inside a receiver for the length of one call.
-class InsideReceiver {
- public:
-  explicit InsideReceiver(bool& flag) : flag_(flag) { flag_ = true; }
-  ~InsideReceiver() { flag_ = false; }
-  InsideReceiver(const InsideReceiver&) = delete;
-  InsideReceiver& operator=(const InsideReceiver&) = delete;
-
- private:
-  bool& flag_;
-};
+thread_local ReceiverCall* innermostCall = nullptr;
+thread_local bool insideReceiver[2] = {false, false};
 
 constexpr size_t kLineSize = 2048;
 constexpr char kTruncated[] = "...[TRUNCATED]";
@@ -61,31 +83,114 @@ void formatLine(char (&line)[kLineSize], const char* fmt, va_list ap) {
 
 void toStandardError(const char* line) { std::fprintf(stderr, "%s\n", line); }
 
-// A C++ host's receiver may throw (its own memory running out, say); the line
-// is lost then, and the exception goes no further.
-void deliverLog(const char* line) noexcept {
-  if (insideLogReceiver) return toStandardError(line);
+bool receiverInstalled(ReceiverKind kind) {
+  return kind == kLogReceiver ? log_callback != nullptr : status_callback != nullptr;
+}
+
+void unlinkCall(ReceiverCall* call) {
+  for (ReceiverCall** c = &callsInProgress; *c; c = &(*c)->next) {
+    if (*c == call) {
+      *c = call->next;
+      return;
+    }
+  }
+}
+
+// Hands the line to the receiver installed when the turn comes, or to
+// standard error without one. A thread that runs receiver code already holds
+// the turn (a status line of a call that a log receiver makes outside the
+// exports' frame): it delivers at once rather than wait for itself. A C++
+// host's receiver may throw (its own memory running out, say); the line is
+// lost then, and the exception goes no further.
+void deliver(ReceiverKind kind, int code, const char* line) noexcept {
+  if (insideReceiver[kind]) return toStandardError(line);
   try {
-    std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
-    if (!log_callback) return toStandardError(line);
-    InsideReceiver inside(insideLogReceiver);
-    log_callback(line);
+    const bool holding = innermostCall && !innermostCall->lent;
+    ReceiverCall call;
+    LogCallback_t logReceiver = nullptr;
+    StatusCallback_t statusReceiver = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(turnMutex);
+      if (!holding) turnChanged.wait(lock, [kind] { return !turnTaken || !receiverInstalled(kind); });
+      if (!receiverInstalled(kind)) {
+        lock.unlock();
+        return toStandardError(line);
+      }
+      logReceiver = log_callback;
+      statusReceiver = status_callback;
+      turnTaken = true;
+      call.kind = kind;
+      call.installation = installations[kind];
+      call.thread = std::this_thread::get_id();
+      call.next = callsInProgress;
+      callsInProgress = &call;
+    }
+    call.outer = innermostCall;
+    innermostCall = &call;
+    insideReceiver[kind] = true;
+    try {
+      if (kind == kLogReceiver)
+        logReceiver(line);
+      else
+        statusReceiver(code, line);
+    } catch (...) {
+    }
+    insideReceiver[kind] = false;
+    innermostCall = call.outer;
+    {
+      std::lock_guard<std::mutex> lock(turnMutex);
+      unlinkCall(&call);
+      if (!holding) turnTaken = false;
+    }
+    if (!holding) turnChanged.notify_all();
   } catch (...) {
   }
 }
 
-void deliverStatus(int code, const char* line) noexcept {
-  if (insideStatusReceiver) return toStandardError(line);
-  try {
-    std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
-    if (!status_callback) return toStandardError(line);
-    InsideReceiver inside(insideStatusReceiver);
-    status_callback(code, line);
-  } catch (...) {
-  }
+template <class Receiver>
+void install(ReceiverKind kind, Receiver& slot, Receiver receiver) {
+  const std::thread::id self = std::this_thread::get_id();
+  // A receiver that installs another waits only for calls that run receiver
+  // code: one lent inside the library may be waiting for a lock that this
+  // thread's own caller holds.
+  const bool fromReceiver = innermostCall != nullptr;
+  std::unique_lock<std::mutex> lock(turnMutex);
+  slot = receiver;
+  const uint64_t installation = ++installations[kind];
+  turnChanged.notify_all();  // a line waiting for the turn may go to standard error now
+  turnChanged.wait(lock, [&] {
+    for (const ReceiverCall* c = callsInProgress; c; c = c->next) {
+      if (c->kind == kind && c->installation < installation && c->thread != self && !(fromReceiver && c->lent))
+        return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace
+
+ReceiverTurnLent::ReceiverTurnLent() noexcept {
+  ReceiverCall* call = innermostCall;
+  if (!call || call->lent) return;
+  try {
+    {
+      std::lock_guard<std::mutex> lock(turnMutex);
+      call->lent = true;
+      turnTaken = false;
+    }
+    turnChanged.notify_all();
+    lent_ = call;
+  } catch (...) {
+  }
+}
+
+ReceiverTurnLent::~ReceiverTurnLent() {
+  if (!lent_) return;
+  std::unique_lock<std::mutex> lock(turnMutex);
+  turnChanged.wait(lock, [] { return !turnTaken; });
+  turnTaken = true;
+  lent_->lent = false;
+}
 
 void Logme(const char* fmt, ...) noexcept {
   char line[kLineSize];
@@ -93,7 +198,7 @@ void Logme(const char* fmt, ...) noexcept {
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  deliverLog(line);
+  deliver(kLogReceiver, 0, line);
 }
 
 void LogStatus(int code, const char* fmt, ...) noexcept {
@@ -102,18 +207,12 @@ void LogStatus(int code, const char* fmt, ...) noexcept {
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  deliverStatus(code, line);
+  deliver(kStatusReceiver, code, line);
 }
 
-void installLogReceiver(LogCallback_t cb) {
-  std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
-  log_callback = cb;
-}
+void installLogReceiver(LogCallback_t cb) { install(kLogReceiver, log_callback, cb); }
 
-void installStatusReceiver(StatusCallback_t cb) {
-  std::lock_guard<std::recursive_mutex> lock(receiver_mutex);
-  status_callback = cb;
-}
+void installStatusReceiver(StatusCallback_t cb) { install(kStatusReceiver, status_callback, cb); }
 
 double CalcArea(double diameter) { return diameter * diameter * M_PI * 0.25; }
 double degreesToRadians(double degrees) { return degrees * M_PI / 180.0; }

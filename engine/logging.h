@@ -20,10 +20,31 @@ void Logme(const char* fmt, ...) noexcept VORN_PRINTF(1, 2);
 // The same for a numbered status line and the status receiver.
 void LogStatus(int code, const char* fmt, ...) noexcept VORN_PRINTF(2, 3);
 
-// Swap a receiver under the receivers' one lock, so a line being delivered finishes with the
-// receiver it started with; null sends lines to standard error again.
+// Installs a receiver; null sends lines to standard error again. Returns
+// once no call of the receiver it replaced is still running on another
+// thread (when called from a receiver itself: none that is running outside
+// a call into the library), so the host may then release what the old
+// receiver uses.
 void installLogReceiver(LogCallback_t cb);
 void installStatusReceiver(StatusCallback_t cb);
+
+// Held by every export for the length of the call. On a thread that runs a
+// receiver, it lends the receivers' turn to the other threads while the
+// receiver's call into the library runs, and takes it back before the
+// receiver goes on: whatever that call waits for (a thread it joins, a lock
+// of a thread that logs) can deliver its lines meanwhile instead of waiting
+// for the receiver. Elsewhere it does nothing.
+struct ReceiverCall;
+class ReceiverTurnLent {
+ public:
+  ReceiverTurnLent() noexcept;
+  ~ReceiverTurnLent();
+  ReceiverTurnLent(const ReceiverTurnLent&) = delete;
+  ReceiverTurnLent& operator=(const ReceiverTurnLent&) = delete;
+
+ private:
+  ReceiverCall* lent_ = nullptr;
+};
 
 // Circle area pi/4 d^2 (in^2 for a diameter in inches).
 double CalcArea(double diameter);

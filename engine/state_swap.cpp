@@ -2,13 +2,17 @@
 // old one, then the two exchange their members, and the fresh object, now
 // holding the old state, is released. Building is the only step that can
 // fail, and it happens before the host's object is touched, so the handle
-// stays usable whatever happens. The exchanges below name every member; the
-// size checks stop the build when a member is added without being exchanged.
+// stays usable whatever happens. The cloud link is not exchanged but cleared
+// in place: cloud calls of other threads may be inside it and its threads
+// are bound to it, so it lives as long as the object. The exchanges below
+// name every other member; the size checks stop the build when a member is
+// added without being exchanged.
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <utility>
 
+#include "cloud/awslink.h"
 #include "engine/engine.h"
 #include "engine/logging.h"
 
@@ -132,16 +136,11 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(pip, o.pip);
   swap(pdp, o.pdp);
   swap(pu, o.pu);
-  swap(cloudLink, o.cloudLink);
-  // The submission thread goes with the state it works for: the object that
-  // ends up holding the old state joins it when it is released.
-  {
-    std::scoped_lock lock(submitMutex, o.submitMutex);
-    swap(submitThread, o.submitThread);
-  }
+  // Not exchanged: cloudLink (cleared in place by Reset), submitThread (Reset
+  // has joined it), submitMutex and runMutex.
 }
 
-static_assert(sizeof(vorn) == 12288, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12352, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   std::unique_ptr<vorn> fresh;
@@ -155,11 +154,25 @@ bool vorn::Reset() {
     Logme("Reset: the new design could not be built; the design is left as it was");
     return false;
   }
+  if (!MayEndHere("Reset")) return false;
+  // Submissions asked for before go out with the design and the login they
+  // were asked under.
+  JoinSubmissions();
+  // A cloud call of another thread finishes before, or starts after, and
+  // never sees a link without login beside the old design.
+  awslink& link = *cloudLink;
+  awslink::CallTurn turn(link, "Reset", true);
+  if (!turn) return false;
+  link.Clear();
+  {
+    const awslink::RunLockWait waiting(link);
+    runMutex.lock();
+  }
   {
     // A run or design file of another thread finishes on the old design or
     // starts on the new one, never sees half of each.
-    std::lock_guard lock(runMutex);
+    std::lock_guard lock(runMutex, std::adopt_lock);
     SwapState(*fresh);
   }
-  return true;  // fresh, now the old design, is released outside the lock
+  return true;  // fresh, now the old design, is released outside the locks
 }

@@ -26,7 +26,10 @@
  *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate.
  *    The cloud calls Login, LoginWithApiKey, Logout, FetchDesigns, GetDesigns,
  *    GetDesign, SaveCurrentDesign and DeleteDesign take turns on a lock of
- *    the object's cloud link and may come from several threads at once too.
+ *    the object's cloud link and may come from several threads at once too;
+ *    Reset takes that turn as well, so it waits for the cloud calls in flight
+ *    and none sees half of it. The design calls read and change the design
+ *    under the run lock, so they wait for a run on another thread.
  *    Every other call on an object (the setters and getters) must not overlap
  *    any call on the same object, and DeleteVornObj must not overlap anything
  *    on it.
@@ -58,17 +61,24 @@ typedef void (*LogCallback_t)(const char* line);
 typedef void (*StatusCallback_t)(int code, const char* line);
 
 /* The installed receivers; NULL sends lines to standard error. Set them with
-   the two functions below, which take the receivers' lock. */
+   the two functions below, which take the receivers' turn. */
 VORN_API extern LogCallback_t log_callback;
 VORN_API extern StatusCallback_t status_callback;
 
 /* Installs the process-wide log receiver; NULL restores standard error.
-   Once it returns, the receiver it replaced is no longer called. A receiver
-   runs under a lock, one line at a time; it may call this function (the new
-   receiver takes the next line), and a line that its own calls into the
-   library log goes to standard error rather than back into it. It must not
-   wait for the run lock of an object another thread may be running (that
-   thread logs while holding it). */
+   Once it returns, the receiver it replaced is no longer called and no call
+   of it runs on another thread (called from a receiver: none outside a call
+   into the library). Receivers run one line at a time, on the thread that
+   logs; while a receiver is inside a call into the library, other threads'
+   lines reach the receivers, so that call (a Logout, Reset or DeleteVornObj
+   that waits for one of the object's threads, say) never waits for the
+   receiver. A receiver may call into the library, this function included
+   (the new receiver takes the next line); a line that its own calls log goes
+   to standard error rather than back into it. Called during a call on one
+   object (a line of that call or of one of that object's threads), it must
+   not wait for the run lock or the cloud calls of another object that
+   another thread may be using: that thread's receiver may be waiting for the
+   first object. */
 VORN_API void SetLoggingCallback(LogCallback_t cb);
 /* Installs the process-wide status receiver; NULL restores standard error.
    The same rules as for the log receiver hold. */
@@ -109,11 +119,17 @@ enum {
 /* Creates an engine object titled "New Design". NULL (with a log line) when
    it cannot be allocated. */
 VORN_API vorn_opaque* CreateVornObj(void);
-/* Destroys the object; the handle is invalid afterwards. */
+/* Destroys the object; the handle is invalid afterwards. Refused (logged,
+   the object stays) on one of the object's own threads and from a receiver
+   during a cloud call or a run-lock call on the object, where it would free
+   what is in use. */
 VORN_API void DeleteVornObj(vorn_opaque* h);
-/* Returns every member to its default, title "New Design"; the handle stays.
-   The new design is built beside the old one and then exchanged: if building
-   it fails (logged), the old design stays as it was and usable. */
+/* Returns every member to its default, title "New Design", the cloud login
+   included (the stored login stays); the handle stays. The new design is
+   built beside the old one and then exchanged: if building it fails
+   (logged), the old design stays as it was and usable. It waits for the
+   object's asynchronous submissions and cloud calls in flight. Refused
+   (logged) as DeleteVornObj is. */
 VORN_API void Reset(vorn_opaque* h);
 /* Logs the design summary, one line at a time. */
 VORN_API void PrintVornObj(vorn_opaque* h);
@@ -934,8 +950,10 @@ VORN_API extern char* DesignFileTemplateQrod;
    in $HOME/.vorn/auth.json (private to the user; nothing is stored without
    HOME), so that Login with an empty password restores it in a later
    process for up to 30 days. No password, key or token is ever logged.
-   Every cloud call returns within about 60 s whatever the services do;
-   Logout on another thread cuts a call in flight short. */
+   Every cloud call returns within about 60 s of getting its turn whatever
+   the services do (a design call waiting that long for a run fails);
+   Logout on another thread cuts a call in flight short. A renewal never
+   stores a login that has meanwhile ended or been replaced. */
 
 /* Logs in by user name and password; with an empty password, restores the
    stored login, whose tokens arrive with its first renewal a moment later.

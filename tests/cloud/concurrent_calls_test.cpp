@@ -1,14 +1,23 @@
 // Host threads calling into one engine object's cloud link at once: the
 // calls take turns instead of tearing the link's state (or its access-record
-// thread) apart, and a logout on one thread cuts short a call that waits on
-// another for a slow renewal.
+// thread) apart, a Reset on another thread waits for them instead of freeing
+// what they use, the design calls read and write the design under the same
+// lock as the calls that run or load it, a renewal never stores a login that
+// has ended meanwhile, and a logout on one thread cuts short a call that
+// waits on another for a slow renewal.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
+#include "tests/cloud/rename_shim.h"
+#include "tests/cloud/sleep_shim.h"
 
 using cloudtest::Answer;
 using cloudtest::current;
@@ -58,6 +67,140 @@ TEST_F(CloudConcurrentCalls, LoginsLogoutsAndFetchesOnOneObject) {
   // The object still works as one: a last login holds its user.
   ASSERT_EQ(::Login(e, "alice", kPassword.c_str()), 1);
   EXPECT_EQ(current(GetCurrentUsername, e), "alice");
+}
+
+// Reset on one thread while another loops over cloud calls on the same
+// object, without any service: each Reset waits for the call in flight, and
+// no call runs inside a link that a Reset has freed (AddressSanitizer) or
+// beside one that a Reset rewrites (ThreadSanitizer).
+TEST_F(CloudConcurrentCalls, ResetBesideCloudCallsWithoutAService) {
+  Engine e;
+  constexpr int kResets = 3000;
+  std::atomic<bool> resetting{true};
+  std::atomic<int> unexpected{0}, rounds{0};
+  std::thread resetter([&] {
+    for (int i = 0; i < kResets; ++i) Reset(e);
+    resetting = false;
+  });
+  std::thread caller([&] {
+    DesignInfo_t list[2];
+    while (resetting) {
+      unexpected += Logout(e) != 0;
+      unexpected += FetchDesigns(e, false) != -1;  // nothing was ever fetched
+      unexpected += GetDesigns(e, list) != 0;
+      ++rounds;
+    }
+  });
+  resetter.join();
+  caller.join();
+  EXPECT_EQ(unexpected.load(), 0);
+  EXPECT_GT(rounds.load(), 0);
+}
+
+namespace {
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+// Two threads make every design call on one object against the service while
+// a third loads and resets the design through the run lock. The identifiers
+// the service hands out are of different lengths, each one's overwrite
+// route exists, and every call is answered as it should be: an identifier
+// torn by a save on the other thread would name no route and fail its
+// overwrite.
+TEST_F(CloudConcurrentCalls, DesignCallsFromTwoThreadsBesideRunLockCalls) {
+  constexpr int kRounds = 8;
+  service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  service.route("GET", "/design/designs",
+                Answer::Json(200, {{"designs", {{{"designId", "d-1"}}, {{"designId", "d-2"}}}}}));
+  std::vector<Answer> newIds;
+  std::set<std::string> ids{"d-1"};
+  for (int i = 0; i < 4 * kRounds + 1; ++i) {
+    const std::string id = i % 2 ? "long-design-identifier-" + std::to_string(i) : "s" + std::to_string(i);
+    newIds.push_back(Answer::Json(201, {{"designId", id}}));
+    ids.insert(id);
+  }
+  service.route("POST", "/design/designs", newIds);
+  for (const auto& id : ids) service.route("PUT", "/design/designs/" + id, Answer::Json(200, {{"ok", true}}));
+  service.route("GET", "/design/designs/d-1",
+                Answer::Json(200, {{"design", {{"designTitle", "Fetched"}, {"design", {{"pred", {{"spm", 6.5}}}}}}}}));
+  service.route("DELETE", "/design/designs/d-1", Answer::Text(204, ""));
+  const std::string sample = readText(std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn");
+  ASSERT_FALSE(sample.empty());
+
+  Engine e;
+  std::atomic<int> failed{0};
+  auto cloudCalls = [&] {
+    DesignInfo_t list[2];
+    for (int i = 0; i < kRounds; ++i) {
+      failed += LoginWithApiKey(e, kApiKey.c_str()) != 1;
+      failed += FetchDesigns(e, true) != 2;
+      failed += GetDesigns(e, list) != 1;
+      failed += SaveCurrentDesign(e, false) != 1;
+      failed += SaveCurrentDesign(e, true) != 1;
+      failed += GetDesign(e, "d-1") != 1;
+      failed += DeleteDesign(e, "d-1") != 1;
+    }
+  };
+  std::atomic<int> runLockFailures{0};
+  std::thread first(cloudCalls), second(cloudCalls);
+  std::thread loader([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      runLockFailures += ParseDesignFileContents(e, sample.c_str(), 'V') != 1;
+      ValidationIssue_t issues[16];
+      runLockFailures += ValidateDesign(e, issues, 16) < 0;
+    }
+  });
+  first.join();
+  second.join();
+  loader.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(runLockFailures.load(), 0);
+  // Every overwrite went to an identifier the service gave.
+  for (const auto& r : service.requests()) {
+    if (r.method != "PUT") continue;
+    EXPECT_EQ(ids.count(r.path.substr(std::string("/design/designs/").size())), 1u) << r.path;
+  }
+  // The design holds the identifier of its last save or fetch, or none after
+  // the sample (which has none) was loaded last.
+  const std::string held = GetDesignID(e);
+  EXPECT_TRUE(held.empty() || ids.count(held) == 1) << held;
+}
+
+// A renewal on the host's thread (after a design request answered 401) that
+// is about to store its login, while the renewal thread finds the login
+// refused and ends it: the end waits for the store and then removes it, so
+// no stored login of the ended login is left behind for a later restore.
+TEST_F(CloudConcurrentCalls, RenewalNeverStoresALoginThatEndedMeanwhile) {
+  storeAliceLogin();
+  const nlohmann::json renewed = {{"accessToken", kAccess}, {"idToken", aliceToken}};
+  service.route("POST", "/login/refresh-token",
+                {Answer::Json(200, renewed), Answer::Json(200, renewed),
+                 Answer::Json(401, {{"message", "NotAuthorizedException: Refresh Token has been revoked"}})});
+  service.route("GET", "/design/designs",
+                {Answer::Json(401, {{"message", "Unauthorized"}}), Answer::Json(200, {{"designs", nlohmann::json::array()}})});
+  Engine e;
+  ASSERT_EQ(::Login(e, "alice", ""), 1);
+  ASSERT_TRUE(status.waitFor(63));  // the restore's renewal; the next is 45 minutes away
+
+  std::thread fetch;
+  {
+    HeldStoredLoginRenames hold;
+    fetch = std::thread([&] { FetchDesigns(e, true); });
+    ASSERT_TRUE(vorn_test_wait_for_held_rename(20)) << "the renewal after the 401 stored nothing";
+    // The renewal thread's 45 minutes pass at once; its renewal is refused.
+    FasterSleep faster(10000000);
+    ASSERT_TRUE(status.waitFor(10));
+    // Given time to end the login before the store lands (which, sound, it
+    // cannot: it waits for the store).
+    status.waitFor(50, 1, 3);
+  }
+  fetch.join();
+  ASSERT_TRUE(status.waitFor(50));
+  EXPECT_FALSE(home.authFileExists()) << home.readAuthFile();
+  EXPECT_EQ(current(GetCurrentAccessToken, e), "");
 }
 
 // A design request refused with 401 whose renewal hangs: a logout from
