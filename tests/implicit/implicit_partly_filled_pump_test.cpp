@@ -234,24 +234,34 @@ TEST(ImplicitPartlyFilledPump, DeepPumpedOffWellsRun) {
 }
 
 TEST(ImplicitPartlyFilledPump, GasInAJWellWithFrictionKeepsItsCard) {
-  // 8000 ft of API 87 rods over a 1.25-in plunger in a J well (kick-off at
-  // 2189 ft, 1.23 degrees per 100 ft to 21 degrees), friction 0.26, the
-  // catalogue's C-640D-427-64 on its 64-in hole at 12.1 strokes/min, damping
-  // 0.19, SG 1.08, fillage 0.53 and gas of compression 0.55 (exponent
-  // 1.594). The pump sits at 7689 ft of vertical depth: 2189 ft, the build's
-  // 4658-ft radius x sin 21 degrees = 1669 ft, then 4104 ft x cos 21 degrees
-  // = 3831 ft. The rods stick and slip on the tubing; the pump still follows
-  // its chamber pressure and lifts its share.
-  DeepWell w{8000.0, 87, 1.25, "C-640D-427-64", 12.1, 0.19, 1.08, 0.53};
-  w.compression = 0.55;
-  w.friction = 0.26;
-  w.kickOff = 2189.0;
-  w.build = 1.23;
-  w.hold = 21.0;
-  EXPECT_NEAR(pumpTvd(w), 7689.5, 0.1);
-  Engine h;
-  ASSERT_NO_FATAL_FAILURE(describe(h, w));
-  expectSoundCard(h, w.plunger, pumpTvd(w), w.sg, w.fillage, w.compression);
+  // API 87 rods over a 1.25-in plunger in a J well (kick-off at 2189 ft,
+  // 1.23 degrees per 100 ft to 21 degrees), friction 0.26, the catalogue's
+  // C-640D-427-64 on its 64-in hole, damping 0.19, SG 1.08, fillage 0.53
+  // and gas of compression 0.55 (exponent 1.594): 8000 ft at 12.1
+  // strokes/min, and 11,650 ft at 8.31 and 8 strokes/min, where the pump's
+  // load once climbed to 1.3 Fo with the plunger held at its bottom and the
+  // plunger then rose at no load. The pump sits at 7689 ft of vertical depth
+  // in the shorter well: 2189 ft, the build's 4658-ft radius x sin 21
+  // degrees = 1669 ft, then 4104 ft x cos 21 degrees = 3831 ft; the longer
+  // well adds 3650 ft x cos 21 degrees = 3408 ft. The rods stick and slip on
+  // the tubing; the pump still follows its chamber pressure and lifts its
+  // share.
+  const struct {
+    double depth, spm, tvd;
+  } cases[] = {{8000.0, 12.1, 7689.5}, {11650.0, 8.31, 11097.0}, {11650.0, 8.0, 11097.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " ft at " << c.spm << " strokes/min");
+    DeepWell w{c.depth, 87, 1.25, "C-640D-427-64", c.spm, 0.19, 1.08, 0.53};
+    w.compression = 0.55;
+    w.friction = 0.26;
+    w.kickOff = 2189.0;
+    w.build = 1.23;
+    w.hold = 21.0;
+    EXPECT_NEAR(pumpTvd(w), c.tvd, 0.5);
+    Engine h;
+    ASSERT_NO_FATAL_FAILURE(describe(h, w));
+    expectSoundCard(h, w.plunger, pumpTvd(w), w.sg, w.fillage, w.compression);
+  }
 }
 
 TEST(ImplicitPartlyFilledPump, GasAtTheFirstStepSaysWhy) {
