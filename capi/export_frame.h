@@ -79,6 +79,16 @@ inline bool requireCount(int count, int max) {
   return false;
 }
 
+// A call that takes the object's run lock, made by a receiver during a call
+// that holds that lock on the same thread (the lock lets its own thread in
+// again), would change the design, or free what the outer call is still
+// using, halfway through that call: refused with a log line.
+inline bool requireRunLockFree(const vorn& v, const char* call) {
+  if (!v.runMutex.heldByThisThread()) return true;
+  Logme("%s: not run from a receiver called during a call on this design that holds its run lock", call);
+  return false;
+}
+
 // Every export below runs with the receivers' turn lent when it is called
 // from a receiver (engine/logging.h), so nothing it waits for can be waiting
 // for that receiver.

@@ -177,7 +177,11 @@ int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* posit
 
 int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
-                  [&](vorn& v) { return requireCount(n, VORN_MAX_CARD_POINTS) ? v.SetUpscaledDynoPointCount(n) : 0; });
+                  [&](vorn& v) {
+                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireRunLockFree(v, "SetUpscaledDynoPointCount")
+                               ? v.SetUpscaledDynoPointCount(n)
+                               : 0;
+                  });
 }
 
 }  // extern "C"
@@ -185,5 +189,9 @@ int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
 // The one export with a decorated symbol name: a C host cannot reach it.
 int SetPredDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
-                  [&](vorn& v) { return requireCount(n, VORN_MAX_CARD_POINTS) ? v.SetPredDynoPointCount(n) : 0; });
+                  [&](vorn& v) {
+                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireRunLockFree(v, "SetPredDynoPointCount")
+                               ? v.SetPredDynoPointCount(n)
+                               : 0;
+                  });
 }

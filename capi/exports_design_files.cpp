@@ -9,7 +9,8 @@
 
 // The run lock for the length of one design-file call.
 template <class F>
-int underRunLock(vorn& v, F&& call) {
+int underRunLock(vorn& v, const char* name, F&& call) {
+  if (!requireRunLockFree(v, name)) return 0;
   std::lock_guard lock(v.runMutex);
   return call();
 }
@@ -18,26 +19,29 @@ extern "C" {
 
 int ParseDesignFile(vorn_opaque* h, const char* path) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(path) ? underRunLock(v, [&] { return v.ParseDesignFile(path); }) : 0;
+    return requirePtrs(path) ? underRunLock(v, "ParseDesignFile", [&] { return v.ParseDesignFile(path); }) : 0;
   });
 }
 
 int ParseDesignFileContents(vorn_opaque* h, const char* text, char type) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(text) ? underRunLock(v, [&] { return v.ParseDesignFileContents(text, type); }) : 0;
+    return requirePtrs(text)
+               ? underRunLock(v, "ParseDesignFileContents", [&] { return v.ParseDesignFileContents(text, type); })
+               : 0;
   });
 }
 
 int WriteDesignFile(vorn_opaque* h, const char* path) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(path) ? underRunLock(v, [&] { return v.WriteDesignFile(path); }) : 0;
+    return requirePtrs(path) ? underRunLock(v, "WriteDesignFile", [&] { return v.WriteDesignFile(path); }) : 0;
   });
 }
 
 int WriteDesignFileWithTemplate(vorn_opaque* h, const char* path, const char* templatePath) {
   return exported(h, 0, [&](vorn& v) {
     return requirePtrs(path, templatePath)
-               ? underRunLock(v, [&] { return v.WriteDesignFileWithTemplate(path, templatePath); })
+               ? underRunLock(v, "WriteDesignFileWithTemplate",
+                              [&] { return v.WriteDesignFileWithTemplate(path, templatePath); })
                : 0;
   });
 }

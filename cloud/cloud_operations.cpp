@@ -168,6 +168,12 @@ int vorn::SubmitDesign(const char* email, bool async) {
 }
 
 int vorn::GetDesign(const char* id) {
+  // From a receiver of a run-lock call of this object it would replace the
+  // design under that call.
+  if (runMutex.heldByThisThread()) {
+    Logme("GetDesign: not run from a receiver called during a call on this design that holds its run lock");
+    return 0;
+  }
   awslink& link = *cloudLink;
   awslink::CallTurn turn(link, "GetDesign", false);
   if (!turn) return 0;

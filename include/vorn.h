@@ -74,11 +74,14 @@ VORN_API extern StatusCallback_t status_callback;
    that waits for one of the object's threads, say) never waits for the
    receiver. A receiver may call into the library, this function included
    (the new receiver takes the next line); a line that its own calls log goes
-   to standard error rather than back into it. Called during a call on one
-   object (a line of that call or of one of that object's threads), it must
-   not wait for the run lock or the cloud calls of another object that
-   another thread may be using: that thread's receiver may be waiting for the
-   first object. */
+   to standard error rather than back into it. A call that takes an object's
+   run lock (the list at the top) or GetDesign, made during a call that holds
+   that object's run lock on this thread, is refused (logged, its failure
+   value): it would change the design under that call. Called during a call
+   on one object (a line of that call or of one of that object's threads), a
+   receiver must not wait for the run lock or the cloud calls of another
+   object that another thread may be using: that thread's receiver may be
+   waiting for the first object. */
 VORN_API void SetLoggingCallback(LogCallback_t cb);
 /* Installs the process-wide status receiver; NULL restores standard error.
    The same rules as for the log receiver hold. */

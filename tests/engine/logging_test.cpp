@@ -188,3 +188,86 @@ TEST(Logging, AReceiverThatThrowsLosesItsLineAndTheCallStillFails) {
   EXPECT_EQ(result, 0);
   EXPECT_GE(g_thrown.load(), 2);
 }
+
+namespace {
+// A receiver that, at the first line of the upscaled analysis, makes every
+// call that takes the run lock on the object being run: they would change or
+// free the design midway through the run on the thread that holds its lock.
+vorn_opaque* g_running = nullptr;
+std::vector<int> g_nested;
+void nestingReceiver(const char* line) {
+  const std::string l(line);
+  if (!g_running || l.rfind("UPSC:", 0) != 0 || !g_nested.empty()) return;
+  vorn_opaque* h = g_running;
+  const double position[] = {0.0, 40.0, 80.0, 40.0, 0.0}, load[] = {9000.0, 12000.0, 11000.0, 8000.0, 9000.0};
+  WaveResults_t r = GetWaveResults(h);
+  std::vector<ValidationIssue_t> issues(8);
+  const std::string path = testing::TempDir() + "vorn_nested_write.vorn";
+  g_nested = {LoadDyn(h, position, load, 5, 6.0),
+              LoadDynFromFileContents(h, "4\n0,9000\n40,12000\n80,11000\n40,8000\nEND\n6\n"),
+              LoadDynFromFile(h, VORN_TEST_DATA "/cards/card_lf.txt"),
+              SetUpscaledDynoPointCount(h, 17),
+              SetPredDynoPointCount(h, 17),
+              ParseDesignFileContents(h, "{}", 'V'),
+              ParseDesignFile(h, VORN_SOURCE_DIR "/examples/sample_well.vorn"),
+              WriteDesignFile(h, path.c_str()),
+              ValidateDesign(h, issues.data(), 8),
+              RunDesign(h),
+              GetDesign(h, "a-design"),
+              r.runTimeMs};
+}
+
+std::vector<double> measuredPump(vorn_opaque* h) {
+  const int n = GetMeasuredDynoPointCount(h);
+  std::vector<double> position(n), load(n), both;
+  if (n > 0 && GetMeasuredPump(h, position.data(), load.data()) == 1) {
+    both = position;
+    both.insert(both.end(), load.begin(), load.end());
+  }
+  return both;
+}
+}  // namespace
+
+// A receiver may call into the library, but a call that takes an object's
+// run lock, made during a call that holds it on the same thread, would find
+// the design half-way through that call (the lock lets its own thread in
+// again) and could free what the run still uses. Each is refused with a log
+// line, and the run goes on to the result it gives undisturbed.
+TEST(Logging, RunLockCallsFromAReceiverDuringARunOfTheSameObjectAreRefused) {
+  const char* const sample = VORN_SOURCE_DIR "/examples/sample_well.vorn";
+  Engine undisturbed;
+  {
+    LogCapture quiet;
+    ASSERT_EQ(ParseDesignFile(undisturbed, sample), 1);
+    ASSERT_EQ(RunDesign(undisturbed), 1);
+  }
+  const std::vector<double> expected = measuredPump(undisturbed);
+  ASSERT_FALSE(expected.empty());
+
+  Engine h;
+  {
+    LogCapture quiet;
+    ASSERT_EQ(ParseDesignFile(h, sample), 1);
+  }
+  g_nested.clear();
+  g_running = h;
+  SetLoggingCallback(nestingReceiver);
+  testing::internal::CaptureStderr();  // where the receiver's own calls log
+  const int ran = RunDesign(h);
+  const std::string err = testing::internal::GetCapturedStderr();
+  SetLoggingCallback(nullptr);
+  g_running = nullptr;
+  EXPECT_EQ(ran, 1);
+  ASSERT_EQ(g_nested.size(), 12u) << "the upscaled analysis logged no line to act on";
+  for (size_t i = 0; i < g_nested.size(); ++i) EXPECT_EQ(g_nested[i], 0) << "call " << i;
+  for (const char* call : {"LoadDyn", "LoadDynFromFileContents", "LoadDynFromFile", "SetUpscaledDynoPointCount",
+                           "SetPredDynoPointCount", "ParseDesignFileContents", "ParseDesignFile", "WriteDesignFile",
+                           "ValidateDesign", "RunDesign", "GetDesign", "GetWaveResults"}) {
+    EXPECT_NE(err.find(std::string(call) +
+                       ": not run from a receiver called during a call on this design that holds its run lock\n"),
+              std::string::npos)
+        << call;
+  }
+  EXPECT_EQ(measuredPump(h), expected);
+  EXPECT_EQ(GetMeasuredDynoPointCount(h), GetMeasuredDynoPointCount(undisturbed));
+}
