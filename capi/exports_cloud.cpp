@@ -64,7 +64,10 @@ int GetDesigns(vorn_opaque* h, DesignInfo_t* out) {
 }
 
 int GetDesign(vorn_opaque* h, const char* id) {
-  return exported(h, 0, [&](vorn& v) { return requirePtrs(id) ? v.GetDesign(id) : 0; });
+  // It replaces the design: from a receiver of a run-lock call of this
+  // object it would do so under that call.
+  return exported(h, 0,
+                  [&](vorn& v) { return requirePtrs(id) && requireRunLockFree(v, "GetDesign") ? v.GetDesign(id) : 0; });
 }
 
 int SaveCurrentDesign(vorn_opaque* h, bool overwrite) {

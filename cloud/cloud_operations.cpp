@@ -56,16 +56,17 @@ std::unique_lock<RunLock> vorn::RunLockInCloudCall(const char* operation) {
   return lock;
 }
 
+bool vorn::DesignCallMaySend(const char* operation) {
+  const std::unique_lock<RunLock> lock = RunLockInCloudCall(operation);
+  return lock.owns_lock() && !DataSyncSuppressed(operation);
+}
+
 int vorn::FetchDesigns(bool fetch) {
   awslink& link = *cloudLink;
   awslink::CallTurn turn(link, "FetchDesigns", false);
   if (!turn) return -1;
-  bool gated = true;
-  {
-    std::unique_lock<RunLock> lock = RunLockInCloudCall("FetchDesigns");
-    if (lock.owns_lock()) gated = DataSyncSuppressed("FetchDesigns");
-  }
-  if (!gated && fetch && !link.FetchDesigns()) Logme("FetchDesigns: the design list could not be fetched");
+  if (DesignCallMaySend("FetchDesigns") && fetch && !link.FetchDesigns())
+    Logme("FetchDesigns: the design list could not be fetched");
   return link.GetDesignCount();
 }
 
@@ -74,11 +75,7 @@ int vorn::GetDesigns(DesignInfo_t* out) { return cloudLink->GetDesigns(out); }
 int vorn::DeleteDesign(const char* id) {
   awslink& link = *cloudLink;
   awslink::CallTurn turn(link, "DeleteDesign", false);
-  if (!turn) return 0;
-  {
-    std::unique_lock<RunLock> lock = RunLockInCloudCall("DeleteDesign");
-    if (!lock.owns_lock() || DataSyncSuppressed("DeleteDesign")) return 0;
-  }
+  if (!turn || !DesignCallMaySend("DeleteDesign")) return 0;
   return link.DeleteDesign(id) ? 1 : 0;
 }
 
@@ -168,19 +165,9 @@ int vorn::SubmitDesign(const char* email, bool async) {
 }
 
 int vorn::GetDesign(const char* id) {
-  // From a receiver of a run-lock call of this object it would replace the
-  // design under that call.
-  if (runMutex.heldByThisThread()) {
-    Logme("GetDesign: not run from a receiver called during a call on this design that holds its run lock");
-    return 0;
-  }
   awslink& link = *cloudLink;
   awslink::CallTurn turn(link, "GetDesign", false);
-  if (!turn) return 0;
-  {
-    std::unique_lock<RunLock> lock = RunLockInCloudCall("GetDesign");
-    if (!lock.owns_lock() || DataSyncSuppressed("GetDesign")) return 0;
-  }
+  if (!turn || !DesignCallMaySend("GetDesign")) return 0;
   json document = link.GetDesign(id);
   if (document.is_null() || (document.is_structured() && document.empty())) {
     Logme("GetDesign: nothing came back for %s", printable(id).c_str());

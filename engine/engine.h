@@ -459,6 +459,10 @@ class vorn {
   // another thread, but only as long as the call may last; not held (logged)
   // when the call was stopped first.
   std::unique_lock<RunLock> RunLockInCloudCall(const char* operation);
+  // Whether a design call may go to the service: the gate read under the run
+  // lock (RunLockInCloudCall). false (logged) when the gate is shut or the
+  // call was stopped while it waited for a run.
+  bool DesignCallMaySend(const char* operation);
   int FetchDesigns(bool fetch);
   int GetDesigns(DesignInfo_t* out);
   int DeleteDesign(const char* id);

@@ -216,13 +216,11 @@ int vorn::RunDesign() {
   if (s.runPfric && !s.skipPred && pfricDirty) {
     if (predFailed) {
       Logme("PFRIC: the prediction failed; pump-friction pass not run");
-      pfricConfig.ReleaseResults(false);
-      implausibleRun[plausibility::kPumpFrictionSlot] = {};
+      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
       pfricFailed = true;
       pfricDirty = false;
     } else if (predConfig.HasValidArrays()) {
-      implausibleRun[plausibility::kPumpFrictionSlot] = {};
-      pfricConfig.ReleaseResults(false);
+      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
       pfricFailed = !guardedAnalysis(pfricConfig.name, [this] {
         if (!plausibility::InputsInRange(*this, plausibility::kPumpFriction, pfricConfig.name)) {
           pfricDirty = false;  // as the pass itself does once it has run

@@ -1,8 +1,9 @@
 // Reset of an engine object by exchange: a fresh object is built beside the
 // old one, then the two exchange their members, and the fresh object, now
-// holding the old state, is released. Building is the only step that can
-// fail, and it happens before the host's object is touched, so the handle
-// stays usable whatever happens. The cloud link is not exchanged but cleared
+// holding the old state, is released. Every step that can fail (a refusal
+// where the Reset would free what a call in progress uses, the building, the
+// wait for the cloud calls' turn) comes before the host's object is touched,
+// so the handle stays usable whatever happens. The cloud link is not exchanged but cleared
 // in place: cloud calls of other threads may be inside it and its threads
 // are bound to it, so it lives as long as the object. The exchanges below
 // name every other member; the size checks stop the build when a member is
@@ -143,6 +144,7 @@ void vorn::SwapState(vorn& o) noexcept {
 static_assert(sizeof(vorn) == 12352, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
+  if (!MayEndHere("Reset")) return false;
   std::unique_ptr<vorn> fresh;
   try {
     fresh = std::make_unique<vorn>();
@@ -154,7 +156,6 @@ bool vorn::Reset() {
     Logme("Reset: the new design could not be built; the design is left as it was");
     return false;
   }
-  if (!MayEndHere("Reset")) return false;
   // Submissions asked for before go out with the design and the login they
   // were asked under.
   JoinSubmissions();

@@ -38,21 +38,15 @@ double non_negative(double v) { return v > 0.0 ? v : 0.0; }
 
 // Why the time stepping stopped, for the caller's log.
 std::string failure_text(const mxc::SimulationResult& r) {
+  if (r.iostat == mxc::kStatusGasAtFirstStep)
+    return "the partly filled pump took in gas at the first step of the run (the plunger fell against the barrel at "
+           "once), before any stroke could size the gas";
+  if (r.iostat != mxc::kStatusGasNotConverged) return std::string();
   char text[400];
-  if (r.iostat == mxc::kStatusGasAtFirstStep) {
-    std::snprintf(text, sizeof text,
-                  "the partly filled pump took in gas at the first step of the run (the plunger fell against the "
-                  "barrel at once), before any stroke could size the gas");
-  } else if (r.iostat == mxc::kStatusGasNotConverged) {
-    std::snprintf(text, sizeof text,
-                  "the pump chamber's pressure iteration did not converge at step %d of cycle %d: after %d solves "
-                  "the force the chamber pressure implies and the force of the rods still differ by %.6g lb at "
-                  "%.6g psi",
-                  r.failedStep, r.failedCycle, r.failedSolves, r.failedResidual,
-                  r.failedPressure - mxc::kAtmosphere);
-  } else {
-    return std::string();
-  }
+  std::snprintf(text, sizeof text,
+                "the pump chamber's pressure iteration did not converge at step %d of cycle %d: after %d solves the "
+                "force the chamber pressure implies and the force of the rods still differ by %.6g lb at %.6g psi",
+                r.failedStep, r.failedCycle, r.failedSolves, r.failedResidual, r.failedPressure - mxc::kAtmosphere);
   return text;
 }
 
