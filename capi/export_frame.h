@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/calls_in_progress.h"
 #include "engine/logging.h"
 #include "engine/engine.h"
 
@@ -79,13 +80,17 @@ inline bool requireCount(int count, int max) {
   return false;
 }
 
-// A call that takes the object's run lock, made by a receiver during a call
-// that holds that lock on the same thread (the lock lets its own thread in
-// again), would change the design, or free what the outer call is still
-// using, halfway through that call: refused with a log line.
-inline bool requireRunLockFree(const vorn& v, const char* call) {
-  if (!v.runMutex.heldByThisThread()) return true;
-  Logme("%s: not run from a receiver called during a call on this design that holds its run lock", call);
+// The one rule for receivers (vorn.h, engine/locks.h): a call that takes the
+// object's run lock, made by a receiver during another call on that object
+// on the same thread, is refused with a log line. Inside a run-lock call the
+// lock would let its own thread in again and change the design, or free
+// what the outer call is still using, halfway through it; inside a cloud
+// call it would wait for a run while holding the cloud calls, which that
+// run's receiver may be waiting for; inside any other call it would run on
+// a design that call is changing.
+inline bool requireOutsideCallsOf(const vorn& v, const char* call) {
+  if (!v.InsideCallOnThisThread()) return true;
+  Logme("%s: not run from a receiver called during another call on this design", call);
   return false;
 }
 
@@ -93,12 +98,14 @@ inline bool requireRunLockFree(const vorn& v, const char* call) {
 // from a receiver (engine/logging.h), so nothing it waits for can be waiting
 // for that receiver.
 
-// An export that takes a handle and returns a value.
+// An export that takes a handle and returns a value. Its call is marked in
+// progress on the object for its length (engine/calls_in_progress.h).
 template <class R, class F>
 R exported(vorn_opaque* h, R fail, F&& body) {
   const ReceiverTurnLent lent;
   if (!frame::requireHandle(h)) return fail;
   vorn& v = *toVorn(h);
+  const CallInProgress call(&v);
   return frame::guarded(fail, [&]() -> R { return body(v); });
 }
 
@@ -108,6 +115,7 @@ void exportedVoid(vorn_opaque* h, F&& body) {
   const ReceiverTurnLent lent;
   if (!frame::requireHandle(h)) return;
   vorn& v = *toVorn(h);
+  const CallInProgress call(&v);
   frame::guardedVoid([&] { body(v); });
 }
 

@@ -6,7 +6,7 @@ extern "C" {
 int LoadDyn(vorn_opaque* h, const double* position, const double* load, int count, double spm) {
   return exported(h, 0, [&](vorn& v) {
     return requirePtrs(position, load) && requireCount(count, VORN_MAX_CARD_POINTS) &&
-                   requireRunLockFree(v, "LoadDyn")
+                   requireOutsideCallsOf(v, "LoadDyn")
                ? v.LoadDyn(spm, position, load, count)
                : 0;
   });
@@ -14,13 +14,13 @@ int LoadDyn(vorn_opaque* h, const double* position, const double* load, int coun
 
 int LoadDynFromFileContents(vorn_opaque* h, const char* text) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(text) && requireRunLockFree(v, "LoadDynFromFileContents") ? v.LoadDynFromFileContents(text) : 0;
+    return requirePtrs(text) && requireOutsideCallsOf(v, "LoadDynFromFileContents") ? v.LoadDynFromFileContents(text) : 0;
   });
 }
 
 int LoadDynFromFile(vorn_opaque* h, const char* path) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(path) && requireRunLockFree(v, "LoadDynFromFile") ? v.LoadDynFromFile(path) : 0;
+    return requirePtrs(path) && requireOutsideCallsOf(v, "LoadDynFromFile") ? v.LoadDynFromFile(path) : 0;
   });
 }
 

@@ -178,7 +178,7 @@ int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* posit
 int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
                   [&](vorn& v) {
-                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireRunLockFree(v, "SetUpscaledDynoPointCount")
+                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireOutsideCallsOf(v, "SetUpscaledDynoPointCount")
                                ? v.SetUpscaledDynoPointCount(n)
                                : 0;
                   });
@@ -190,7 +190,7 @@ int SetUpscaledDynoPointCount(vorn_opaque* h, int n) {
 int SetPredDynoPointCount(vorn_opaque* h, int n) {
   return exported(h, 0,
                   [&](vorn& v) {
-                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireRunLockFree(v, "SetPredDynoPointCount")
+                    return requireCount(n, VORN_MAX_CARD_POINTS) && requireOutsideCallsOf(v, "SetPredDynoPointCount")
                                ? v.SetPredDynoPointCount(n)
                                : 0;
                   });

@@ -63,15 +63,16 @@ int GetDesigns(vorn_opaque* h, DesignInfo_t* out) {
   return exported(h, 0, [&](vorn& v) { return requirePtrs(out) ? v.GetDesigns(out) : 0; });
 }
 
+// The design calls that read or replace the design take its run lock.
 int GetDesign(vorn_opaque* h, const char* id) {
-  // It replaces the design: from a receiver of a run-lock call of this
-  // object it would do so under that call.
   return exported(h, 0,
-                  [&](vorn& v) { return requirePtrs(id) && requireRunLockFree(v, "GetDesign") ? v.GetDesign(id) : 0; });
+                  [&](vorn& v) { return requirePtrs(id) && requireOutsideCallsOf(v, "GetDesign") ? v.GetDesign(id) : 0; });
 }
 
 int SaveCurrentDesign(vorn_opaque* h, bool overwrite) {
-  return exported(h, 0, [&](vorn& v) { return v.SaveCurrentDesign(overwrite); });
+  return exported(h, 0, [&](vorn& v) {
+    return requireOutsideCallsOf(v, "SaveCurrentDesign") ? v.SaveCurrentDesign(overwrite) : 0;
+  });
 }
 
 int DeleteDesign(vorn_opaque* h, const char* id) {
@@ -79,7 +80,8 @@ int DeleteDesign(vorn_opaque* h, const char* id) {
 }
 
 int SubmitDesign(vorn_opaque* h, const char* email, bool async) {
-  return exported(h, 0, [&](vorn& v) { return v.SubmitDesign(email, async); });
+  return exported(h, 0,
+                  [&](vorn& v) { return requireOutsideCallsOf(v, "SubmitDesign") ? v.SubmitDesign(email, async) : 0; });
 }
 
 }  // extern "C"

@@ -10,23 +10,34 @@
 // The run lock for the length of one design-file call.
 template <class F>
 int underRunLock(vorn& v, const char* name, F&& call) {
-  if (!requireRunLockFree(v, name)) return 0;
-  std::lock_guard lock(v.runMutex);
+  if (!requireOutsideCallsOf(v, name)) return 0;
+  std::lock_guard lock(v.runLock);
   return call();
+}
+
+// A design read replaces the design as a whole: a save in flight does not
+// give the new one the identifier of the old.
+template <class F>
+int readDesign(vorn& v, const char* name, F&& read) {
+  return underRunLock(v, name, [&] {
+    const int loaded = read();
+    if (loaded) v.DesignReplaced();
+    return loaded;
+  });
 }
 
 extern "C" {
 
 int ParseDesignFile(vorn_opaque* h, const char* path) {
   return exported(h, 0, [&](vorn& v) {
-    return requirePtrs(path) ? underRunLock(v, "ParseDesignFile", [&] { return v.ParseDesignFile(path); }) : 0;
+    return requirePtrs(path) ? readDesign(v, "ParseDesignFile", [&] { return v.ParseDesignFile(path); }) : 0;
   });
 }
 
 int ParseDesignFileContents(vorn_opaque* h, const char* text, char type) {
   return exported(h, 0, [&](vorn& v) {
     return requirePtrs(text)
-               ? underRunLock(v, "ParseDesignFileContents", [&] { return v.ParseDesignFileContents(text, type); })
+               ? readDesign(v, "ParseDesignFileContents", [&] { return v.ParseDesignFileContents(text, type); })
                : 0;
   });
 }

@@ -18,9 +18,13 @@ vorn_opaque* CreateVornObj(void) {
   }, "Failed to allocate vorn object - %s");
 }
 
+// Its threads are joined before anything is freed: a receiver's late call
+// on one of them finds the object whole and starts nothing new on it.
 void DeleteVornObj(vorn_opaque* h) {
   exportedVoid(h, [](vorn& v) {
-    if (v.MayEndHere("DeleteVornObj")) delete &v;
+    if (!v.MayEndHere("DeleteVornObj")) return;
+    v.End();
+    delete &v;
   });
 }
 

@@ -17,7 +17,7 @@ static_assert(offsetof(WaveResults_t, pdp) == 344, "WaveResults_t layout");
 extern "C" {
 
 int RunDesign(vorn_opaque* h) {
-  return exported(h, 0, [](vorn& v) { return requireRunLockFree(v, "RunDesign") ? v.RunDesign() : 0; });
+  return exported(h, 0, [](vorn& v) { return requireOutsideCallsOf(v, "RunDesign") ? v.RunDesign() : 0; });
 }
 
 WaveResults_t GetWaveResults(vorn_opaque* h) {
@@ -25,8 +25,8 @@ WaveResults_t GetWaveResults(vorn_opaque* h) {
   WaveResults_t out;
   std::memset(&out, 0, sizeof out);
   exportedVoid(h, [&](vorn& v) {
-    if (!requireRunLockFree(v, "GetWaveResults")) return;
-    std::lock_guard lock(v.runMutex);  // it refreshes the card extremes the run writes
+    if (!requireOutsideCallsOf(v, "GetWaveResults")) return;
+    std::lock_guard lock(v.runLock);  // it refreshes the card extremes the run writes
     out = v.GetWaveResults();
   });
   return out;

@@ -13,8 +13,8 @@ extern "C" {
 
 int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max) {
   return exported(h, 0, [&](vorn& v) {
-    if (!requirePtrs(out) || !requireRunLockFree(v, "ValidateDesign")) return 0;
-    std::lock_guard lock(v.runMutex);  // the outcome of a run in progress is not read half-written
+    if (!requirePtrs(out) || !requireOutsideCallsOf(v, "ValidateDesign")) return 0;
+    std::lock_guard lock(v.runLock);  // the outcome of a run in progress is not read half-written
     return v.ValidateDesign(out, max);
   });
 }

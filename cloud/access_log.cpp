@@ -2,14 +2,16 @@
 // device logged in, on a thread of its own so that the login does not wait
 // for the answer. The thread works on copies of the credentials and the
 // record; a logout or renewal meanwhile does not change the post under way.
-// At most one such thread per cloud-link object: each post first waits for
-// the one before, and the object's end or Reset cuts a post in flight short.
+// Each post first waits for the one before, so at most one is in flight per
+// cloud-link object, and the object's end or Reset cuts a post in flight
+// short.
 #include <nlohmann/json.hpp>
 
 #include "cloud/awslink.h"
 #include "cloud/endpoints.h"
 #include "cloud/http_transport.h"
 #include "engine/logging.h"
+#include "engine/shared_thread.h"
 
 void awslink::LogAccess() {
   Credentials credentials = CopyCredentials();
@@ -20,13 +22,23 @@ void awslink::LogAccess() {
   std::string body = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string url = std::string(cloud::endpointText(loginServiceBaseUrl)) + "/access-log";
 
-  auto post = [this, credentials, url, body]() {
-    MarkOwnThread(&accessLogStop);
+  // Each post first waits for the one before; the end of the object, or a
+  // Reset that forgets the login, cuts every post in flight short rather
+  // than wait for a slow service.
+  std::lock_guard<LeafMutex> lock(accessLogMutex);
+  if (closing.load()) return;
+  const uint64_t epoch = accessLogEpoch.load();
+  std::shared_ptr<SharedThread> previous = accessLogThread;
+  accessLogThread = std::make_shared<SharedThread>([this, previous, credentials, url, body, epoch]() mutable {
+    SharedThread::joinPredecessor(previous);
+    MarkOwnThread();
     // Nothing may escape a thread, memory running out included.
     try {
-      // The end of the object, or a Reset that forgets the login, need not
-      // wait for a slow service.
-      const StopCheck cut = [this] { return closing.load() || accessLogCut.load(); };
+      const StopCheck cut = [this, epoch] { return closing.load() || accessLogEpoch.load() != epoch; };
+      if (cut()) {
+        Logme("LogAccess: the access record was not sent - the login was reset first");
+        return;
+      }
       HttpResponse r = CurlHttpRequest("POST", url, CredentialHeaders(credentials), body, cut);
       if (!r.ok) Logme("LogAccess: the access record was not sent - %s", r.error.c_str());
     } catch (const std::exception& e) {
@@ -34,14 +46,5 @@ void awslink::LogAccess() {
     } catch (...) {
       Logme("LogAccess: the access record was not sent");
     }
-  };
-  // Wait for the previous post and store the new thread under one hold of
-  // the lock: two calls can never both find the slot empty and the later
-  // one overwrite a thread that still runs.
-  std::lock_guard<std::mutex> lock(accessLogMutex);
-  accessLogStop = true;
-  if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
-  accessLogThread.reset();
-  accessLogStop = false;
-  accessLogThread = std::make_unique<std::thread>(post);
+  });
 }

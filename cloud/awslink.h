@@ -5,27 +5,14 @@
 // object holds it behind a pointer and declares it only; the engine's files
 // that create, end or call it include this header, nothing else of cloud/.
 //
-// Locks: callMutex makes the host's calls (logins, logout, the design
-// operations, and Reset of the engine object) on one object take turns, as
-// the run lock does for runs; it is held across their exchanges, and a design
-// operation of the engine object holds it for the whole call, its reads and
-// writes of the design included, so that no call sees half of another or of
-// a Reset. Inside the turn the engine object's run lock may be taken, never
-// the other way round (CallTurn handles the one exception, a receiver of a
-// run). The link's own threads take the turn only for a receiver that calls
-// back, and never wait for it long (CallTurn). storedLoginMutex orders every
-// change of the login with the writes and removals of the stored login, so
-// that a renewal never writes the file of a login that has meanwhile ended
-// or been replaced. tokenMutex guards the five login strings and is never
-// held across an HTTP exchange or a log line; refreshMutex guards the
-// refresh thread and its session; accessLogMutex the access-log thread.
-// Besides those nestings (callMutex, then storedLoginMutex, then
-// tokenMutex), none is held while another is taken.
+// Its locks (callLock, storedLoginMutex, tokenMutex, refreshMutex,
+// accessLogMutex, listMutex), what each guards and the order they are taken
+// in are listed with every other lock of the library in engine/locks.h.
 //
-// A host call never outlasts kCallTimeLimitS from the moment it has its
-// turn: its exchanges, a renewal after a 401, the repeat and a wait for a run
-// of the engine object share that time. Logout from another thread and the
-// end of the object cut a call in flight short within about a second.
+// A host call never outlasts kCallTimeLimitS from the moment it holds the
+// cloud calls: its exchanges, a renewal after a 401 and the repeat share
+// that time. Logout from another thread and the end of the object cut a
+// call in flight short within about a second.
 #pragma once
 
 #include <atomic>
@@ -40,15 +27,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "cloud/http_transport.h"
+#include "engine/locks.h"
 #include "vorn.h"
 
-class RunLock;  // engine/run_lock.h
+class SharedThread;  // engine/shared_thread.h
 
 class awslink {
  public:
-  // runLock: the run lock of the engine object that holds the link (none in
-  // a link of its own).
-  explicit awslink(const RunLock* runLock = nullptr);
+  awslink();
   ~awslink();
   static constexpr int kCallTimeLimitS = 60;
   awslink(const awslink&) = delete;
@@ -62,14 +48,26 @@ class awslink {
   bool DoLogin(const std::string& user, const std::string& password);
   // Login with an API key, checked against the account service.
   bool LoginWithApiKey(const std::string& key);
-  // Ends the login: stops the refresh thread, deletes the stored login,
-  // forgets every credential. Always 0.
+  // Ends the login: stops the refresh thread (without waiting for it),
+  // deletes the stored login, forgets every credential. Always 0.
   int Logout();
-  // Returns the link to its state when new: stops the refresh and
-  // access-record threads (an exchange in flight is cut short) and forgets
-  // the login and the design list; the stored login stays. The caller holds
-  // the turn. Allocates nothing.
-  void Clear();
+
+  // The link's own threads, taken out to be joined by whoever ends the
+  // object or resets it, with no lock held (engine/locks.h).
+  struct OwnThreads {
+    std::shared_ptr<SharedThread> renewal, accessRecord;
+    void join();
+  };
+  // Returns the link to its state when new: the login and the design list
+  // forgotten, the refresh and access-record threads stopped (an exchange in
+  // flight cut short) and handed back to be joined; the stored login stays.
+  // The caller holds the cloud calls. Allocates nothing.
+  OwnThreads Clear();
+  // Closes the link to new work for good (no thread starts after it, every
+  // call in flight is cut short) and hands back its threads to be joined:
+  // the first step of the engine object's end.
+  OwnThreads Close();
+  bool Closing() const { return closing.load(); }
 
   // Copies taken under tokenMutex.
   std::string GetUsernameCopy();
@@ -91,12 +89,9 @@ class awslink {
   // while `generation` is still the current login.
   RefreshOutcome RefreshLogin(const std::string& user, const std::string& refreshToken, uint64_t generation,
                               const StopCheck& stop);
-  // Body of the refresh thread.
-  void BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst, uint64_t generation);
   // After an answer of a design request: for 401, renews this session's
   // tokens once. true when the request should be sent again. The renewal
-  // ends early when the refresh thread's stop is raised or `stop` answers
-  // true.
+  // ends early when the session's renewal is stopped or `stop` answers true.
   bool HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop = StopCheck());
 
   // ---- Transport (http_requests.cpp): a request to the design service
@@ -106,9 +101,10 @@ class awslink {
 
   // ---- Design storage (design_storage.cpp). Each needs a login (an API
   // key or both tokens); a 401 answer renews the tokens once and the
-  // request is sent once more.
-  // Lists the stored designs into designList; false (logged) when the list
-  // could not be had, leaving it empty.
+  // request is sent once more. Each is one cloud call (nested in the
+  // caller's when it holds one).
+  // Lists the stored designs into the list held; false (logged) when the
+  // list could not be had, leaving it empty.
   bool FetchDesigns();
   // The stored design document, its "designtitle" and "designid" set from
   // the answer and the identifier asked for; null on failure.
@@ -118,9 +114,10 @@ class awslink {
   // identifier the service returns in *newId. true when accepted.
   bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
   bool DeleteDesign(const char* id);
-  // -1 before the first fetch with a login, else the entries held.
+  // -1 before the first fetch with a login, else the entries held. Reads
+  // the list held only: waits for nothing but listMutex.
   int GetDesignCount();
-  // Copies the designCount entries into out; 0 when there are none.
+  // Copies the entries held into out; 0 when there are none.
   int GetDesigns(DesignInfo_t* out);
 
   // ---- Submission (design_submission.cpp): posts a design document's text
@@ -135,52 +132,34 @@ class awslink {
   // threads for this link.
   void MarkSubmissionThread() const;
 
-  // ---- Turns (call_turns.cpp)
-  // A host call's turn: takes callMutex for the call's length. A receiver
-  // may call back into the link while a line is delivered: on the thread of
-  // the call in progress (a nested call) or on a thread of the link itself.
-  // Such a call that starts or ends a login is refused; any other runs inside
-  // the call in progress, or on the link's thread waits for its turn only
-  // until that thread is asked to stop or kOwnThreadWaitS have passed, never
-  // for a call that waits for it. A call on a thread that holds the engine
-  // object's run lock (a receiver of a run) waits for its turn only while the
-  // call holding the turn is not waiting for that run lock. false (logged):
-  // the call is not run.
-  class CallTurn {
+  // ---- Cloud calls (cloud_calls.cpp)
+  // One cloud call of the link: holds callLock for its length, so that the
+  // host's logins, logouts and design exchanges on one object take turns. A
+  // receiver's cloud call on the same link during a call (on that call's
+  // thread) runs inside it. Refused (logged) only once the object is
+  // ending. Whoever holds it waits for nothing but the services, leaf locks
+  // and the receivers' turn (engine/locks.h).
+  class CloudCall {
    public:
-    CallTurn(awslink& link, const char* name, bool changesLogin);
-    ~CallTurn();
-    CallTurn(const CallTurn&) = delete;
-    CallTurn& operator=(const CallTurn&) = delete;
+    CloudCall(awslink& link, const char* name);
+    ~CloudCall();
+    CloudCall(const CloudCall&) = delete;
+    CloudCall& operator=(const CloudCall&) = delete;
     explicit operator bool() const { return granted_; }
 
    private:
-    void take();
     awslink& link_;
     bool owns_ = false;
     bool granted_ = false;
   };
-  // Held by a call that has its turn while it waits for the engine object's
-  // run lock, so that a receiver of the run it waits for gives up its own
-  // wait for the turn instead of waiting for ever.
-  class RunLockWait {
-   public:
-    explicit RunLockWait(awslink& link) : link_(link) { ++link_.runLockWaits; }
-    ~RunLockWait() { --link_.runLockWaits; }
-    RunLockWait(const RunLockWait&) = delete;
-    RunLockWait& operator=(const RunLockWait&) = delete;
-
-   private:
-    awslink& link_;
-  };
-  // The stop of the host call that has the turn on this thread: a logout
-  // waiting for its turn, the end of the object, or kCallTimeLimitS gone by
-  // since the call got its turn.
+  // The stop of the cloud call on this thread: a logout waiting for its
+  // turn, the end of the object, or kCallTimeLimitS gone by since the call
+  // began.
   StopCheck HostCallStop() const;
-  // Whether the calling thread has the turn (a receiver inside a cloud call),
-  // or is one of the link's own threads: renewal, access record or an
-  // asynchronous submission.
-  bool HoldsTurn() const { return callOwner.load() == std::this_thread::get_id(); }
+  // Whether the calling thread is inside a cloud call of this link.
+  bool HoldsCallLock() const { return callOwner.load() == std::this_thread::get_id(); }
+  // Whether the calling thread is one of the link's own: renewal, access
+  // record or an asynchronous submission of its object.
   bool OnOwnThread() const;
 
   // ---- Device identifier and access log (device_id.cpp, access_log.cpp)
@@ -200,7 +179,8 @@ class awslink {
   struct RefreshSession {
     std::string user, refreshToken;
     uint64_t generation = 0;  // the login it belongs to
-    bool live = false;        // a thread was renewing it
+    // The stop of the thread renewing it; null when none was started.
+    std::shared_ptr<std::atomic<bool>> stop;
   };
 
   // Credentials of the current login: the API key, or both tokens (empty
@@ -214,26 +194,34 @@ class awslink {
   static HttpResponse SendWithCredentials(const std::string& method, const std::string& url,
                                           const std::string& body, const Credentials& credentials,
                                           const StopCheck& stop);
-  // A password login; the caller holds callMutex.
+  // A password login; the caller holds the cloud calls.
   bool PasswordLogin(const std::string& user, const std::string& password);
-  static constexpr int kOwnThreadWaitS = 5;
-  // Marks the calling thread as one of this link's own, ended by `stop`.
-  void MarkOwnThread(const std::atomic<bool>* stop) const;
+  // Marks the calling thread as one of this link's own.
+  void MarkOwnThread() const;
   void ReplaceLogin(const LoginState& state);
-  // Stops and joins the refresh thread; returns the session it was renewing
-  // (live false when none was running, or it had given up or been replaced).
-  // Allocates nothing.
-  RefreshSession StopAndJoinRefreshThread();
+  // Stops the refresh thread without waiting for it and returns the session
+  // it was renewing (stop null when none was running, or it had given up or
+  // been replaced). The stopped thread ends on its own; the next one started
+  // joins it first, and the end of the object joins the last.
+  RefreshSession StopRefresh();
+  // Starts the renewal of a session on a new thread; nothing (logged) once
+  // the object is ending.
   void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst);
   // Restarts the session a failed login attempt had stopped.
   void ResumeRefresh(const RefreshSession& session);
-  // The renew-and-wait cycles of the refresh thread.
-  void RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst, uint64_t generation);
+  // Body of the refresh thread: the renew-and-wait cycles.
+  void BackgroundRefreshLogin(const std::string& user, const std::string& refreshToken, bool waitFirst,
+                              uint64_t generation, const std::shared_ptr<std::atomic<bool>>& stop);
+  void RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst, uint64_t generation,
+                   const std::atomic<bool>& stop);
   // Waits n seconds in short steps; false when a stop was asked for.
-  bool WaitSeconds(int seconds);
+  static bool WaitSeconds(int seconds, const std::atomic<bool>& stop);
   // Clears the login and deletes the stored file (status 50). Does not
   // touch the refresh thread, so the thread itself can call it.
   void EndLogin();
+  // The same, only while `generation` is still the current login: a
+  // renewal that was refused ends its own login, never a newer one.
+  void EndLoginOf(uint64_t generation);
   // Makes state the current login (a new generation of it) and, with a
   // refresh token, stores it; under storedLoginMutex, so that no renewal of
   // the login before writes its file afterwards.
@@ -246,39 +234,33 @@ class awslink {
   // more after a 401.
   HttpResponse SendDesignRequest(const std::string& method, const std::string& path, const std::string& body,
                                  const StopCheck& stop);
+  // Takes the refresh and access-record threads out, stopped.
+  OwnThreads TakeOwnThreads();
 
  public:
-  // ---- State, in declaration order
-  std::string username;
-  std::string cognitoSub;
-  std::unique_ptr<std::thread> refreshThread;
-  std::atomic<bool> stopRefresh;
-  std::mutex refreshMutex;
-  std::string accessToken;
-  std::string idToken;
-  std::string apiKey;
-  std::mutex tokenMutex;
-  std::unique_ptr<std::thread> accessLogThread;
-  std::mutex accessLogMutex;
-  // Recursive: a receiver of a line logged while the login changes may make
-  // a design call on this link, whose renewal after a 401 takes it again
-  // (and then finds the login changed).
-  std::recursive_mutex storedLoginMutex;
-  // The design list of the last fetch; written and read by the host's calls
-  // only, under callMutex.
-  int designCount;
-  std::unique_ptr<DesignInfo_t[]> designList;
+  // ---- State, in declaration order (locks: engine/locks.h)
+  std::string username;     // under tokenMutex
+  std::string cognitoSub;   // under tokenMutex
+  std::string accessToken;  // under tokenMutex
+  std::string idToken;      // under tokenMutex
+  std::string apiKey;       // under tokenMutex
+  LeafMutex tokenMutex;
+  LeafMutex storedLoginMutex;
 
  private:
-  RefreshSession refreshSession;          // under refreshMutex
-  const RunLock* runLock;                 // of the engine object, or null
-  std::atomic<uint64_t> loginGeneration;  // changes with every login and logout
-  std::atomic<bool> closing;              // the object is being destroyed
-  std::timed_mutex callMutex;             // one host call at a time
-  std::atomic<std::thread::id> callOwner; // the thread whose call has the turn
-  std::chrono::steady_clock::time_point callDeadline;  // of the call with the turn; its thread only
-  std::atomic<int> stopRequests;          // logouts waiting for their turn
-  std::atomic<int> runLockWaits{0};       // the call with the turn waits for the run lock
-  std::atomic<bool> accessLogStop;        // the access-log thread is being joined
-  std::atomic<bool> accessLogCut{false};  // and its exchange cut short (Clear)
+  LeafMutex refreshMutex;
+  RefreshSession refreshSession;                // under refreshMutex
+  std::shared_ptr<SharedThread> refreshThread;  // under refreshMutex: the newest
+  LeafMutex accessLogMutex;
+  std::shared_ptr<SharedThread> accessLogThread;  // under accessLogMutex: the newest
+  std::atomic<uint64_t> accessLogEpoch{0};        // a change cuts every post in flight
+  LeafMutex listMutex;
+  int designCount = -1;                         // under listMutex
+  std::unique_ptr<DesignInfo_t[]> designList;   // under listMutex
+  std::atomic<uint64_t> loginGeneration{0};     // changes with every login and logout
+  std::atomic<bool> closing{false};             // the object is ending
+  std::mutex callLock;                          // the cloud calls: one at a time
+  std::atomic<std::thread::id> callOwner{};     // the thread inside a cloud call
+  std::chrono::steady_clock::time_point callDeadline;  // of the call in progress; its thread only
+  std::atomic<int> stopRequests{0};             // logouts waiting for the cloud calls
 };

@@ -29,16 +29,26 @@ HttpResponse awslink::SendDesignRequest(const std::string& method, const std::st
 }
 
 bool awslink::FetchDesigns() {
-  CallTurn turn(*this, "FetchDesigns", false);
-  if (!turn) return false;
+  CloudCall call(*this, "FetchDesigns");
+  if (!call) return false;
   const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
     Logme("FetchDesigns: not logged in");
     return false;
   }
-  designList.reset();
-  designCount = 0;
+  // The list held is that of this login: a logout, a new login or a Reset
+  // while the answer is on its way (from a receiver of this call's lines)
+  // leaves the list as they left it.
+  const uint64_t generation = loginGeneration.load();
+  auto store = [&](std::unique_ptr<DesignInfo_t[]> records, int count) {
+    std::lock_guard<LeafMutex> lock(listMutex);
+    if (loginGeneration.load() != generation) return false;
+    designList = std::move(records);
+    designCount = count;
+    return true;
+  };
+  store(nullptr, 0);
   HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
@@ -50,29 +60,29 @@ bool awslink::FetchDesigns() {
   if (n == 0) return true;
   auto records = std::make_unique<DesignInfo_t[]>(n);
   std::copy(entries->begin(), entries->end(), records.get());
-  designList = std::move(records);
-  designCount = static_cast<int>(n);
-  Logme("FetchDesigns: %d designs", designCount);
+  if (!store(std::move(records), static_cast<int>(n))) {
+    Logme("FetchDesigns: the login changed meanwhile; the list is not kept");
+    return false;
+  }
+  Logme("FetchDesigns: %d designs", static_cast<int>(n));
   return true;
 }
 
 int awslink::GetDesignCount() {
-  CallTurn turn(*this, "FetchDesigns", false);
-  if (!turn) return -1;
+  std::lock_guard<LeafMutex> lock(listMutex);
   return designCount;
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) {
-  CallTurn turn(*this, "GetDesigns", false);
-  if (!turn) return 0;
+  std::lock_guard<LeafMutex> lock(listMutex);
   if (!out || !designList || designCount <= 0) return 0;
   std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
   return 1;
 }
 
 json awslink::GetDesign(const char* id) {
-  CallTurn turn(*this, "GetDesign", false);
-  if (!turn) return json();
+  CloudCall call(*this, "GetDesign");
+  if (!call) return json();
   const StopCheck stop = HostCallStop();
   const std::string shown = printable(id);
   Logme("GetDesign(%s)", shown.c_str());
@@ -93,8 +103,8 @@ json awslink::GetDesign(const char* id) {
 }
 
 bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newId) {
-  CallTurn turn(*this, "SaveDesign", false);
-  if (!turn) return false;
+  CloudCall call(*this, "SaveDesign");
+  if (!call) return false;
   const StopCheck stop = HostCallStop();
   Logme("SaveDesign(overwrite %s)", overwrite ? "true" : "false");
   if (!HasValidTokens()) {
@@ -143,8 +153,8 @@ bool awslink::SaveDesign(bool overwrite, const json& document, std::string* newI
 }
 
 bool awslink::DeleteDesign(const char* id) {
-  CallTurn turn(*this, "DeleteDesign", false);
-  if (!turn) return false;
+  CloudCall call(*this, "DeleteDesign");
+  if (!call) return false;
   const StopCheck stop = HostCallStop();
   const std::string shown = printable(id);
   Logme("DeleteDesign(%s)", shown.c_str());

@@ -36,7 +36,7 @@ bool awslink::SubmitDesign(const std::string& designText, const std::string& ema
 
   HttpHeaders headers{{"Content-Type", "application/json"}};
   {
-    std::lock_guard<std::mutex> lock(tokenMutex);
+    std::lock_guard<LeafMutex> lock(tokenMutex);
     if (!accessToken.empty() && !idToken.empty()) {
       headers["Authorization"] = "Bearer " + accessToken;
       headers["X-Id-Token"] = idToken;

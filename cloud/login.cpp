@@ -19,6 +19,7 @@
 #include "cloud/service_answers.h"
 #include "cloud/stored_login.h"
 #include "engine/logging.h"
+#include "engine/shared_thread.h"
 #include "engine/printable_text.h"
 
 using nlohmann::json;
@@ -29,41 +30,54 @@ bool contains(const std::string& text, const char* word) { return text.find(word
 
 }  // namespace
 
-awslink::awslink(const RunLock* runLock)
-    : stopRefresh(false),
-      designCount(-1),
-      runLock(runLock),
-      loginGeneration(0),
-      closing(false),
-      stopRequests(0),
-      accessLogStop(false) {
-  curl_global_init(CURL_GLOBAL_ALL);
-}
+awslink::awslink() { curl_global_init(CURL_GLOBAL_ALL); }
 
+// The engine object's end has closed the link and joined its threads
+// already (Close); a link ended without that (the state a Reset let go of)
+// does the same here. Threads in the middle of an exchange see `closing`
+// and cut it short, so the end does not wait for a slow server.
 awslink::~awslink() {
-  // Threads in the middle of an exchange see these flags and cut it short,
-  // so the engine object's end does not wait for a slow server.
   closing = true;
   {
     // A host call still in flight (which the host must not let happen) ends
     // first.
-    std::lock_guard<std::timed_mutex> call(callMutex);
+    std::lock_guard<std::mutex> call(callLock);
   }
-  StopAndJoinRefreshThread();
-  {
-    std::lock_guard<std::mutex> lock(accessLogMutex);
-    accessLogStop = true;
-    if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
-    accessLogThread.reset();
-  }
+  TakeOwnThreads().join();
   curl_global_cleanup();
+}
+
+void awslink::OwnThreads::join() {
+  if (renewal) renewal->join();
+  if (accessRecord) accessRecord->join();
+}
+
+awslink::OwnThreads awslink::TakeOwnThreads() {
+  OwnThreads taken;
+  {
+    std::lock_guard<LeafMutex> lock(refreshMutex);
+    if (refreshSession.stop) *refreshSession.stop = true;
+    refreshSession = RefreshSession{};
+    taken.renewal = std::move(refreshThread);
+  }
+  {
+    std::lock_guard<LeafMutex> lock(accessLogMutex);
+    ++accessLogEpoch;
+    taken.accessRecord = std::move(accessLogThread);
+  }
+  return taken;
+}
+
+awslink::OwnThreads awslink::Close() {
+  closing = true;
+  return TakeOwnThreads();
 }
 
 bool awslink::Login(const char* user, const char* password) {
   std::string name = user ? user : "";
   std::string secret = password ? password : "";
-  CallTurn turn(*this, "Login", true);
-  if (!turn) return false;
+  CloudCall call(*this, "Login");
+  if (!call) return false;
   if (!secret.empty()) return PasswordLogin(name, secret);
 
   json stored = ReadAuthData();
@@ -72,7 +86,7 @@ bool awslink::Login(const char* user, const char* password) {
   std::string refreshToken = ReadRefreshToken(stored);
   if (refreshToken.empty()) return false;
 
-  StopAndJoinRefreshThread();
+  StopRefresh();
   // The first renewal, at once on the refresh thread, fills the login; the
   // host hears of the restore before it hears of that renewal.
   BeginLogin(LoginState{}, std::string());
@@ -82,8 +96,8 @@ bool awslink::Login(const char* user, const char* password) {
 }
 
 bool awslink::DoLogin(const std::string& user, const std::string& password) {
-  CallTurn turn(*this, "DoLogin", true);
-  if (!turn) return false;
+  CloudCall call(*this, "DoLogin");
+  if (!call) return false;
   return PasswordLogin(user, password);
 }
 
@@ -92,7 +106,7 @@ bool awslink::PasswordLogin(const std::string& user, const std::string& password
   Logme("DoLogin: logging in %s", printable(user).c_str());
   // The old session's renewal must not run beside the new login; it is
   // resumed when this attempt changes nothing.
-  RefreshSession previous = StopAndJoinRefreshThread();
+  RefreshSession previous = StopRefresh();
 
   std::string body;
   try {
@@ -161,9 +175,9 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     LogStatus(54, "API Key Login Failed");
     return false;
   }
-  CallTurn turn(*this, "LoginWithApiKey", true);
-  if (!turn) return false;
-  RefreshSession previous = StopAndJoinRefreshThread();
+  CloudCall call(*this, "LoginWithApiKey");
+  if (!call) return false;
+  RefreshSession previous = StopRefresh();
   Credentials candidate;
   candidate.apiKey = key;
   std::string url = std::string(cloud::endpointText(accountServiceBaseUrl)) + "/api-keys/whoami";
@@ -184,7 +198,7 @@ bool awslink::LoginWithApiKey(const std::string& key) {
   Logme("LoginWithApiKey: the key was not accepted (HTTP %d) - %s", r.httpStatus, r.error.c_str());
   if (r.httpStatus != 0) {
     // Refused: a key held from an earlier API-key login is no longer trusted.
-    std::lock_guard<std::mutex> lock(tokenMutex);
+    std::lock_guard<LeafMutex> lock(tokenMutex);
     apiKey.clear();
   }
   ResumeRefresh(previous);
@@ -200,37 +214,37 @@ int awslink::Logout() {
     explicit StopRequest(std::atomic<int>& count) : n(count) { ++n; }
     ~StopRequest() { --n; }
   } request(stopRequests);
-  CallTurn turn(*this, "Logout", true);
-  if (!turn) return 0;
-  StopAndJoinRefreshThread();
+  CloudCall call(*this, "Logout");
+  if (!call) return 0;
+  // Not joined: this may be the renewal thread itself, or a thread whose
+  // run the renewal's receiver waits for. It ends on its own, storing
+  // nothing of an ended login.
+  StopRefresh();
   EndLogin();
   return 0;
 }
 
-void awslink::Clear() {
-  StopAndJoinRefreshThread();
+awslink::OwnThreads awslink::Clear() {
+  VORN_EXPECT(HoldsCallLock(), "the link is cleared inside a cloud call");
   {
-    std::lock_guard<std::mutex> lock(accessLogMutex);
-    accessLogStop = true;
-    accessLogCut = true;
-    if (accessLogThread && accessLogThread->joinable()) accessLogThread->join();
-    accessLogThread.reset();
-    accessLogCut = false;
-    accessLogStop = false;
-  }
-  {
-    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    HeldLines held;
+    std::lock_guard<LeafMutex> stored(storedLoginMutex);
     ++loginGeneration;
     ReplaceLogin(LoginState{});
   }
-  designList.reset();
-  designCount = -1;
+  {
+    std::lock_guard<LeafMutex> lock(listMutex);
+    designList.reset();
+    designCount = -1;
+  }
+  return TakeOwnThreads();
 }
 
 // The new generation comes first: a renewal of the login before that waits
 // for the lock and then finds its login gone, and stores nothing.
 void awslink::BeginLogin(const LoginState& state, const std::string& refreshToken) {
-  std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+  HeldLines held;
+  std::lock_guard<LeafMutex> stored(storedLoginMutex);
   ++loginGeneration;
   ReplaceLogin(state);
   if (refreshToken.empty()) return;
@@ -240,7 +254,21 @@ void awslink::BeginLogin(const LoginState& state, const std::string& refreshToke
 
 void awslink::EndLogin() {
   {
-    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    HeldLines held;
+    std::lock_guard<LeafMutex> stored(storedLoginMutex);
+    ++loginGeneration;
+    ReplaceLogin(LoginState{});
+    DeleteAuthDataFile();
+  }
+  Logme("Logout: logged out");
+  LogStatus(50, "Logged Out");
+}
+
+void awslink::EndLoginOf(uint64_t generation) {
+  {
+    HeldLines held;
+    std::lock_guard<LeafMutex> stored(storedLoginMutex);
+    if (loginGeneration.load() != generation) return;
     ++loginGeneration;
     ReplaceLogin(LoginState{});
     DeleteAuthDataFile();
@@ -250,7 +278,7 @@ void awslink::EndLogin() {
 }
 
 void awslink::ReplaceLogin(const LoginState& state) {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   username = state.username;
   cognitoSub = state.cognitoSub;
   accessToken = state.accessToken;
@@ -259,32 +287,32 @@ void awslink::ReplaceLogin(const LoginState& state) {
 }
 
 std::string awslink::GetUsernameCopy() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   return username;
 }
 
 std::string awslink::GetCognitoSubCopy() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   return cognitoSub;
 }
 
 std::string awslink::GetAccessTokenCopy() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   return accessToken;
 }
 
 std::string awslink::GetIdTokenCopy() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   return idToken;
 }
 
 bool awslink::HasValidTokens() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   return !apiKey.empty() || (!accessToken.empty() && !idToken.empty());
 }
 
 awslink::Credentials awslink::CopyCredentials() {
-  std::lock_guard<std::mutex> lock(tokenMutex);
+  std::lock_guard<LeafMutex> lock(tokenMutex);
   Credentials c;
   c.apiKey = apiKey;
   if (c.apiKey.empty() && !accessToken.empty() && !idToken.empty()) {

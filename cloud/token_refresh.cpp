@@ -20,6 +20,7 @@
 #include "cloud/service_answers.h"
 #include "cloud/stored_login.h"
 #include "engine/logging.h"
+#include "engine/shared_thread.h"
 #include "engine/printable_text.h"
 
 using nlohmann::json;
@@ -118,10 +119,11 @@ awslink::RefreshOutcome awslink::RefreshLogin(const std::string& user, const std
     // The check, the tokens and the stored login go together: a logout or a
     // new login waits for the file to be written and then removes or
     // replaces it, or comes first and the renewal stores nothing.
-    std::lock_guard<std::recursive_mutex> stored(storedLoginMutex);
+    HeldLines held;
+    std::lock_guard<LeafMutex> stored(storedLoginMutex);
     if (StillWanted(generation, stop)) {
       {
-        std::lock_guard<std::mutex> lock(tokenMutex);
+        std::lock_guard<LeafMutex> lock(tokenMutex);
         username = who.username;
         cognitoSub = who.cognitoSub;
         accessToken = access;
@@ -148,24 +150,24 @@ bool awslink::StillWanted(uint64_t generation, const StopCheck& stop) const {
 
 // Sleeps in short steps and looks at the stop flag before each, so a new
 // login, a logout or the end of the engine object is served within a step.
-bool awslink::WaitSeconds(int seconds) {
+bool awslink::WaitSeconds(int seconds, const std::atomic<bool>& stop) {
   constexpr int kStepsPerSecond = 4;
   for (long i = 0; i < static_cast<long>(seconds) * kStepsPerSecond; ++i) {
-    if (stopRefresh) return false;
+    if (stop) return false;
     timespec step{0, 1000000000L / kStepsPerSecond};
     timespec left{};
     while (nanosleep(&step, &left) == -1 && errno == EINTR) step = left;
   }
-  return !stopRefresh;
+  return !stop;
 }
 
-void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken, bool waitFirst,
-                                     uint64_t generation) {
-  MarkOwnThread(&stopRefresh);
+void awslink::BackgroundRefreshLogin(const std::string& user, const std::string& refreshToken, bool waitFirst,
+                                     uint64_t generation, const std::shared_ptr<std::atomic<bool>>& stop) {
+  MarkOwnThread();
   // Nothing may escape a thread: an exception here (memory running out)
   // ends the renewals with a log line, never the host's process.
   try {
-    RefreshLoop(user, refreshToken, waitFirst, generation);
+    RefreshLoop(user, refreshToken, waitFirst, generation, *stop);
   } catch (const std::exception& e) {
     // Nothing is allocated here: the error may be memory running out.
     Logme("Token refresh: stopped by an error - %s", e.what());
@@ -175,68 +177,80 @@ void awslink::BackgroundRefreshLogin(std::string user, std::string refreshToken,
 }
 
 void awslink::RefreshLoop(const std::string& user, const std::string& refreshToken, bool waitFirst,
-                          uint64_t generation) {
+                          uint64_t generation, const std::atomic<bool>& stopped) {
   const std::string shown = printable(user);
   if (waitFirst) {
     Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
-    if (!WaitSeconds(kRenewIntervalS)) {
+    if (!WaitSeconds(kRenewIntervalS, stopped)) {
       Logme("Token refresh for %s: stopped", shown.c_str());
       return;
     }
   } else {
     Logme("Token refresh for %s: renewing now", shown.c_str());
   }
-  const StopCheck stop = [this] { return stopRefresh.load(); };
-  while (!stopRefresh) {
+  const StopCheck stop = [&stopped] { return stopped.load(); };
+  while (!stopped) {
     Logme("Token refresh for %s: renewing", shown.c_str());
     RefreshOutcome outcome = RefreshLogin(user, refreshToken, generation, stop);
     if (!StillWanted(generation, stop)) break;
     if (outcome == RefreshOutcome::Renewed) {
       Logme("Token refresh for %s: next renewal in 45 minutes", shown.c_str());
-      if (!WaitSeconds(kRenewIntervalS)) break;
+      if (!WaitSeconds(kRenewIntervalS, stopped)) break;
       continue;
     }
     if (outcome != RefreshOutcome::Rejected) {
       Logme("Token refresh for %s: trying again in %d seconds", shown.c_str(), kRetryDelayS);
       LogStatus(12, "Login Refresh - Retrying");
-      if (!WaitSeconds(kRetryDelayS)) break;
+      if (!WaitSeconds(kRetryDelayS, stopped)) break;
       continue;
     }
     Logme("Token refresh for %s: the login was refused; logging out", shown.c_str());
     LogStatus(10, "Login Expired");
-    EndLogin();
+    EndLoginOf(generation);
     break;
   }
   Logme("Token refresh for %s: ended", shown.c_str());
 }
 
 void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst) {
-  std::lock_guard<std::mutex> lock(refreshMutex);
-  stopRefresh = false;
-  uint64_t generation = loginGeneration.load();
-  refreshSession = RefreshSession{user, refreshToken, generation, true};
-  refreshThread = std::make_unique<std::thread>(&awslink::BackgroundRefreshLogin, this, user, refreshToken, waitFirst,
-                                                generation);
+  bool started = false;
+  {
+    std::lock_guard<LeafMutex> lock(refreshMutex);
+    if (!closing.load()) {
+      // A session still renewing (a login of a receiver came between the
+      // caller's stop and this start) ends here: one renewal per link.
+      if (refreshSession.stop) *refreshSession.stop = true;
+      const uint64_t generation = loginGeneration.load();
+      auto stop = std::make_shared<std::atomic<bool>>(false);
+      // The thread before (stopped) is joined by the new one, not here:
+      // this may be that very thread, in a receiver of its line.
+      std::shared_ptr<SharedThread> previous = refreshThread;
+      refreshThread = std::make_shared<SharedThread>(
+          [this, previous, user, refreshToken, waitFirst, generation, stop]() mutable {
+            SharedThread::joinPredecessor(previous);
+            BackgroundRefreshLogin(user, refreshToken, waitFirst, generation, stop);
+          });
+      refreshSession = RefreshSession{user, refreshToken, generation, stop};
+      started = true;
+    }
+  }
+  if (!started) Logme("Token refresh for %s: not started; the design is being deleted", printable(user).c_str());
 }
 
-awslink::RefreshSession awslink::StopAndJoinRefreshThread() {
-  std::unique_ptr<std::thread> thread;
+awslink::RefreshSession awslink::StopRefresh() {
   RefreshSession session;
   {
-    std::lock_guard<std::mutex> lock(refreshMutex);
-    stopRefresh.exchange(true);
-    thread = std::move(refreshThread);
+    std::lock_guard<LeafMutex> lock(refreshMutex);
     session = std::move(refreshSession);
     refreshSession = RefreshSession{};
+    if (session.stop) *session.stop = true;
   }
-  if (thread && thread->joinable()) thread->join();
-  // A thread that gave up ended its login; that session is over.
-  session.live = session.live && thread && loginGeneration.load() == session.generation;
   return session;
 }
 
 void awslink::ResumeRefresh(const RefreshSession& session) {
-  if (!session.live || loginGeneration.load() != session.generation) return;
+  // A session whose thread gave up ended its login: that generation is gone.
+  if (!session.stop || loginGeneration.load() != session.generation) return;
   // A restore still waiting for its first renewal renews at once.
   StartRefreshThread(session.user, session.refreshToken, HasValidTokens());
 }
@@ -245,7 +259,7 @@ bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) 
   if (httpStatus != 401) return false;
   bool apiKeyLogin;
   {
-    std::lock_guard<std::mutex> lock(tokenMutex);
+    std::lock_guard<LeafMutex> lock(tokenMutex);
     apiKeyLogin = !apiKey.empty();
   }
   if (apiKeyLogin) {
@@ -255,18 +269,19 @@ bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) 
   Logme("HandleTokenRefreshIfNeeded: renewing after HTTP 401");
   RefreshSession session;
   {
-    std::lock_guard<std::mutex> lock(refreshMutex);
+    std::lock_guard<LeafMutex> lock(refreshMutex);
     session = refreshSession;
   }
   // Only this login's own refresh token: the stored file may meanwhile hold
   // another account's.
-  if (!session.live || session.refreshToken.empty() || session.generation != loginGeneration.load()) {
+  if (!session.stop || session.refreshToken.empty() || session.generation != loginGeneration.load()) {
     Logme("HandleTokenRefreshIfNeeded: this login has no refresh token");
     return false;
   }
   // The renewal on the host's thread stops as the refresh thread's does (a
   // new login, a logout, the end of the object), and with the host's call.
-  const StopCheck renewalStop = [this, &stop] { return stopRefresh.load() || (stop && stop()); };
+  const std::shared_ptr<std::atomic<bool>> sessionStop = session.stop;
+  const StopCheck renewalStop = [sessionStop, &stop] { return sessionStop->load() || (stop && stop()); };
   return RefreshLogin(session.user, session.refreshToken, session.generation, renewalStop) ==
          RefreshOutcome::Renewed;
 }

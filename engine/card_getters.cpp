@@ -441,7 +441,7 @@ bool resize(WaveConfig& c, int n) {
 
 int vorn::SetUpscaledDynoPointCount(int n) {
   if (!cardPointCountValid("SetUpscaledDynoPointCount", n)) return 0;
-  std::lock_guard lock(runMutex);
+  std::lock_guard lock(runLock);
   markUpscaledOutOfDate();
   if (!resize(upscConfig, n)) return 0;
   RecalculateUpscaledPoints();
@@ -450,7 +450,7 @@ int vorn::SetUpscaledDynoPointCount(int n) {
 
 int vorn::SetPredDynoPointCount(int n) {
   if (!cardPointCountValid("SetPredDynoPointCount", n)) return 0;
-  std::lock_guard lock(runMutex);
+  std::lock_guard lock(runLock);
   markPredictionOutOfDate();
   return resize(predConfig, n) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "cloud/awslink.h"
 #include "engine/logging.h"
+#include "engine/shared_thread.h"
 
 namespace {
 constexpr double kNoMax = DBL_MIN;  // smallest positive normal double
@@ -52,7 +53,7 @@ vorn::vorn()
       foCalculated(0.0),
       pip(0.0),
       pdp(0.0),
-      cloudLink(std::make_unique<awslink>(&runMutex)) {
+      cloudLink(std::make_unique<awslink>()) {
   for (int i = 0; i < 8; i += 2) {
     measDynoMaxMin[i] = kNoMax;
     measDynoMaxMin[i + 1] = kNoMin;
@@ -76,7 +77,9 @@ vorn::vorn()
   predConfig.targetElementLength = 100.0;
 }
 
-vorn::~vorn() { JoinSubmissions(); }
+// DeleteVornObj has ended the threads already (End); an object ended
+// without it (the state a Reset let go of) has none of its own.
+vorn::~vorn() { CloseAndDrainSubmissions(); }
 
 int vorn::SetDesignTitle(const char* text) {
   copyText(designTitle, sizeof designTitle, text);
@@ -89,8 +92,19 @@ int vorn::SetComment(const char* text) {
 }
 
 int vorn::SetDesignID(const char* text) {
+  std::lock_guard<LeafMutex> lock(designIdMutex);
   copyText(designID, sizeof designID, text);
   return 1;
+}
+
+std::string vorn::DesignIdCopy() {
+  std::lock_guard<LeafMutex> lock(designIdMutex);
+  return designID;
+}
+
+void vorn::DesignReplaced() {
+  std::lock_guard<LeafMutex> lock(designIdMutex);
+  ++designGeneration;
 }
 
 void vorn::print() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "engine/catalogues/rod_catalogue.h"
 #include "vorn.h"
 #include "engine/model/wave_config.h"
+#include "engine/locks.h"
 #include "engine/run_lock.h"
 
 namespace pugi {
@@ -30,6 +32,7 @@ class xml_document;
 }
 struct QrodLineItem_t;  // files/qrod_text.h
 class awslink;          // cloud/awslink.h
+class SharedThread;     // engine/shared_thread.h
 
 // Whether a host's number names one of the predictive solvers.
 constexpr bool isPredAlgorithmType(int32_t value) { return value >= STANDARD && value <= STANDARD_LOADING_MODEL; }
@@ -44,34 +47,50 @@ class vorn {
   // Design text; each setter copies into its fixed-size field and returns 1.
   int SetDesignTitle(const char* text);
   int SetComment(const char* text);
+  // The identifier is written under designIdMutex (a save stores the one the
+  // service gave without the run lock), and read by the library through
+  // DesignIdCopy.
   int SetDesignID(const char* text);
+  std::string DesignIdCopy();
   const char* GetDesignTitle() const { return designTitle; }
   const char* GetComment() const { return comment; }
   const char* GetDesignID() const { return designID; }
+  // The design was replaced as a whole (a design file or a fetched design
+  // read, a Reset): an identifier a save brings back afterwards belongs to
+  // the design before and is not kept.
+  void DesignReplaced();
 
   // Logs the design summary.
   void print();
 
   // Replaces the whole design, every result and the cloud login by those of
   // a new object. The new state is built first, so a failure (logged, false)
-  // leaves the object as it was. Then Reset waits for the asynchronous
-  // submissions and, with the cloud link's turn, for the cloud calls in
-  // flight; holding the turn and the run lock it clears the link in place
-  // (its threads stopped) and exchanges the rest with the new state, which
-  // is released afterwards. Refused (logged, false) where it would free what
-  // a call in progress on this thread uses (see MayEndHere).
+  // leaves the object as it was. Then, holding no lock while it waits, Reset
+  // lets the asynchronous submissions asked for before go out (refusing new
+  // ones meanwhile); inside a cloud call (after those in flight) it clears
+  // the link in place, then joins the link's threads it stopped; under the
+  // run lock it exchanges the rest with the new state, which is released
+  // afterwards. Refused (logged, false) where it would free what a call in
+  // progress on this thread uses, or join this thread (see MayEndHere).
   bool Reset();
   // Exchanges every member with another engine object except the locks, the
-  // cloud link and the submission thread, which stay with their objects.
-  // Allocates nothing.
+  // cloud link and the submission threads, which stay with their objects.
+  // The caller holds the run lock. Allocates nothing.
   void SwapState(vorn& other) noexcept;
   // Whether the object (or its design) may be ended on this thread: not on
   // one of its own threads and not from a receiver inside a cloud call of it
   // or a call that holds its run lock. false with a log line naming the
   // operation.
   bool MayEndHere(const char* operation) const;
-  // Waits for the asynchronous submissions on their way.
-  void JoinSubmissions();
+  // Whether this thread is inside another call on this object (one of its
+  // exports, or one that holds its run lock or its cloud calls): a receiver
+  // called there is refused the calls that take the run lock and the
+  // object's end (engine/locks.h).
+  bool InsideCallOnThisThread() const;
+  // The first step of DeleteVornObj, holding no lock: closes the object to
+  // new threads and joins every thread it has. The caller has asked
+  // MayEndHere.
+  void End();
 
   // Switches intermediate-card recording: diag for MEAS and PFRIC, pred for
   // PRED (UPSC keeps its own switch). 1.
@@ -451,18 +470,16 @@ class vorn {
   std::string GetCurrentIdTokenStr();
   void Test();
   // Design storage and submission. The data-sync gate (settings'
-  // suppressDataSync, read with the run lock held) stops each before it
-  // sends anything: one log line naming the operation, and 0 (FetchDesigns:
-  // the count held).
+  // suppressDataSync, mirrored in dataSyncOff so that it is read without
+  // the run lock) stops each before it sends anything: one log line naming
+  // the operation, and 0 (FetchDesigns: the count held).
   bool DataSyncSuppressed(const char* operation);
-  // The run lock, taken inside a cloud call's turn: waits for a run of
-  // another thread, but only as long as the call may last; not held (logged)
-  // when the call was stopped first.
-  std::unique_lock<RunLock> RunLockInCloudCall(const char* operation);
-  // Whether a design call may go to the service: the gate read under the run
-  // lock (RunLockInCloudCall). false (logged) when the gate is shut or the
-  // call was stopped while it waited for a run.
-  bool DesignCallMaySend(const char* operation);
+  // The run lock for a design call that reads or replaces the design: waits
+  // for a run of another thread for at most awslink::kCallTimeLimitS of its
+  // own (the service's time is not charged to it), or until the object
+  // ends; not held (logged) when it gave up. Never called inside a cloud
+  // call (engine/locks.h).
+  std::unique_lock<RunLock> WaitForRunLock(const char* operation);
   int FetchDesigns(bool fetch);
   int GetDesigns(DesignInfo_t* out);
   int DeleteDesign(const char* id);
@@ -547,15 +564,27 @@ class vorn {
   // in place.
   std::unique_ptr<awslink> cloudLink;
 
-  // ---- Threads
-  std::unique_ptr<std::thread> submitThread;
-  std::mutex submitMutex;
+  // ---- Threads and locks (engine/locks.h)
+  // The newest asynchronous submission (each joins the one before) and how
+  // many Resets or ends keep new ones from starting; under submitMutex.
+  std::shared_ptr<SharedThread> submissionThread;
+  int submissionsClosed = 0;
+  LeafMutex submitMutex;
+  // Takes the submissions out, refusing new ones until ReopenSubmissions,
+  // and waits for those on their way, holding no lock.
+  void CloseAndDrainSubmissions();
+  void ReopenSubmissions();
+  // The design identifier and the design's generation.
+  LeafMutex designIdMutex;
+  uint64_t designGeneration = 0;  // under designIdMutex
+  // The data-sync gate of waveSettings, for the cloud calls.
+  std::atomic<bool> dataSyncOff{false};
   // The run lock: held by every call that changes or reads the design as a
   // whole (runs, card loading, the card point-count setters, design files,
-  // validation, the run summary, Reset, the cloud calls' reads and writes of
-  // the design). Recursive because those calls use one another: a design file
-  // loads its card through LoadDyn.
-  RunLock runMutex;
+  // validation, the run summary, Reset's exchange, the design calls' reads
+  // and loads of the design). Recursive because those calls use one
+  // another: a design file loads its card through LoadDyn.
+  RunLock runLock;
 
  private:
   // Stores a card that has been checked, with the run lock held.

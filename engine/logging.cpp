@@ -32,6 +32,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/locks.h"
 #include "vorn.h"
 
 extern "C" {
@@ -63,6 +64,7 @@ uint64_t installations[2] = {0, 0};
 
 thread_local ReceiverCall* innermostCall = nullptr;
 thread_local bool insideReceiver[2] = {false, false};
+thread_local HeldLines* heldLines = nullptr;
 
 constexpr size_t kLineSize = 2048;
 constexpr char kTruncated[] = "...[TRUNCATED]";
@@ -104,6 +106,7 @@ void unlinkCall(ReceiverCall* call) {
 // lost then, and the exception goes no further.
 void deliver(ReceiverKind kind, int code, const char* line) noexcept {
   if (insideReceiver[kind]) return toStandardError(line);
+  VORN_EXPECT(lockcheck::leafLocksHeld() == 0, "no receiver runs while this thread holds a leaf lock");
   try {
     const bool holding = innermostCall && !innermostCall->lent;
     ReceiverCall call;
@@ -192,13 +195,38 @@ ReceiverTurnLent::~ReceiverTurnLent() {
   lent_->lent = false;
 }
 
+bool holdLine(int kind, int code, const char* line) noexcept {
+  HeldLines* held = heldLines;
+  if (!held) return false;
+  if (held->count_ == HeldLines::kCapacity) {
+    toStandardError(line);
+    return true;
+  }
+  HeldLines::Line& kept = held->lines_[held->count_++];
+  kept.kind = kind;
+  kept.code = code;
+  copyText(kept.text, sizeof kept.text, line);
+  return true;
+}
+
+HeldLines::HeldLines() noexcept : outer_(heldLines) {
+  if (!outer_) heldLines = this;
+}
+
+HeldLines::~HeldLines() {
+  if (outer_) return;
+  heldLines = nullptr;
+  for (int i = 0; i < count_; ++i)
+    deliver(lines_[i].kind == kLogReceiver ? kLogReceiver : kStatusReceiver, lines_[i].code, lines_[i].text);
+}
+
 void Logme(const char* fmt, ...) noexcept {
   char line[kLineSize];
   va_list ap;
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  deliver(kLogReceiver, 0, line);
+  if (!holdLine(kLogReceiver, 0, line)) deliver(kLogReceiver, 0, line);
 }
 
 void LogStatus(int code, const char* fmt, ...) noexcept {
@@ -207,7 +235,7 @@ void LogStatus(int code, const char* fmt, ...) noexcept {
   va_start(ap, fmt);
   formatLine(line, fmt, ap);
   va_end(ap);
-  deliver(kStatusReceiver, code, line);
+  if (!holdLine(kStatusReceiver, code, line)) deliver(kStatusReceiver, code, line);
 }
 
 void installLogReceiver(LogCallback_t cb) { install(kLogReceiver, log_callback, cb); }

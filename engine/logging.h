@@ -46,6 +46,34 @@ class ReceiverTurnLent {
   ReceiverCall* lent_ = nullptr;
 };
 
+// Holds back the lines this thread logs while it holds a leaf lock
+// (engine/locks.h): no receiver may run there, since one that called back
+// into the library could wait for that lock. Declared before the lock's
+// guard, it delivers the lines in order once the lock has been released.
+// Nested, the outermost delivers. The few lines such sections log (a stored
+// login that cannot be written) fit; beyond kCapacity a line goes to
+// standard error at once rather than be lost.
+class HeldLines {
+ public:
+  HeldLines() noexcept;
+  ~HeldLines();
+  HeldLines(const HeldLines&) = delete;
+  HeldLines& operator=(const HeldLines&) = delete;
+
+  static constexpr int kCapacity = 4;
+  struct Line {
+    int kind;  // 0 log, 1 status
+    int code;
+    char text[2048];
+  };
+
+ private:
+  friend bool holdLine(int kind, int code, const char* line) noexcept;
+  HeldLines* outer_;
+  int count_ = 0;
+  Line lines_[kCapacity];
+};
+
 // Circle area pi/4 d^2 (in^2 for a diameter in inches).
 double CalcArea(double diameter);
 double degreesToRadians(double degrees);

@@ -101,7 +101,7 @@ bool vorn::WithinRunBudget(const WaveConfig& c, int strokes) {
 }
 
 int vorn::RunDesign() {
-  std::lock_guard lock(runMutex);
+  std::lock_guard lock(runLock);
   const auto start = std::chrono::steady_clock::now();
   const WaveSettings_t& s = waveSettings;
 

@@ -1,10 +1,10 @@
-// The run lock of an engine object. Recursive, because the calls that take
-// it use one another (a design file loads its card through LoadDyn); with a
-// bounded wait, so that a cloud call can give up waiting for a long run when
-// it is told to stop; and it knows whether the calling thread holds it, so
-// that a cloud call made by a receiver during a run of the same object can
-// tell when waiting for the cloud turn would wait for itself. Built on a
-// mutex and a condition variable, whose waits ThreadSanitizer follows.
+// The run lock of an engine object (engine/locks.h lists every lock and
+// their order). Recursive, because the calls that take it use one another (a
+// design file loads its card through LoadDyn); with a bounded wait, so that
+// a design call can give up waiting for a long run; and it knows whether the
+// calling thread holds it, so that a receiver's call during a call holding
+// it can be refused, and a function can check what its caller holds. Built
+// on a mutex and a condition variable, whose waits ThreadSanitizer follows.
 #pragma once
 
 #include <atomic>

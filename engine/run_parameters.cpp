@@ -322,6 +322,7 @@ int vorn::SetWaveSettings(const WaveSettings_t& s) {
   }
 
   held.suppressDataSync = s.suppressDataSync;
+  dataSyncOff = s.suppressDataSync;
   if (s.fluidInertia != held.fluidInertia) {
     held.fluidInertia = s.fluidInertia;
     markPredictionOutOfDate();

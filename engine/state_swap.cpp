@@ -1,13 +1,14 @@
 // Reset of an engine object by exchange: a fresh object is built beside the
 // old one, then the two exchange their members, and the fresh object, now
 // holding the old state, is released. Every step that can fail (a refusal
-// where the Reset would free what a call in progress uses, the building, the
-// wait for the cloud calls' turn) comes before the host's object is touched,
-// so the handle stays usable whatever happens. The cloud link is not exchanged but cleared
-// in place: cloud calls of other threads may be inside it and its threads
-// are bound to it, so it lives as long as the object. The exchanges below
-// name every other member; the size checks stop the build when a member is
-// added without being exchanged.
+// where the Reset would free what a call in progress uses, the building)
+// comes before the host's object is touched, so the handle stays usable
+// whatever happens. The cloud link is not exchanged but cleared in place:
+// cloud calls of other threads may be inside it and its threads are bound to
+// it, so it lives as long as the object. Each step takes one lock at a time
+// and none is held while a thread is joined (engine/locks.h). The exchanges
+// below name every other member; the size checks stop the build when a
+// member is added without being exchanged.
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "cloud/awslink.h"
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/shared_thread.h"
 
 void IntermediateCards::SwapWith(IntermediateCards& o) noexcept {
   using std::swap;
@@ -97,11 +99,18 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
 static_assert(sizeof(WaveConfig) == 616, "WaveConfig changed: exchange the new member in SwapWith");
 
 void vorn::SwapState(vorn& o) noexcept {
+  VORN_EXPECT(runLock.heldByThisThread(), "the design is exchanged under its run lock");
   using std::swap;
   swap(clientName, o.clientName);
   swap(clientVersion, o.clientVersion);
   swap(libVersion, o.libVersion);
-  swap(designID, o.designID);
+  {
+    // A save of another thread stores the identifier it was given under
+    // this lock alone; it finds the design replaced and keeps nothing.
+    std::lock_guard<LeafMutex> id(designIdMutex);
+    swap(designID, o.designID);
+    ++designGeneration;
+  }
   swap(designTitle, o.designTitle);
   swap(comment, o.comment);
   swap(wellDepth, o.wellDepth);
@@ -113,6 +122,8 @@ void vorn::SwapState(vorn& o) noexcept {
   predConfig.SwapWith(o.predConfig);
   pfricConfig.SwapWith(o.pfricConfig);
   swap(waveSettings, o.waveSettings);
+  dataSyncOff = waveSettings.suppressDataSync;
+  o.dataSyncOff = o.waveSettings.suppressDataSync;
   swap(fourier, o.fourier);
   swap(measDynoMaxMin, o.measDynoMaxMin);
   swap(predDynoMaxMin, o.predDynoMaxMin);
@@ -137,11 +148,12 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(pip, o.pip);
   swap(pdp, o.pdp);
   swap(pu, o.pu);
-  // Not exchanged: cloudLink (cleared in place by Reset), submitThread (Reset
-  // has joined it), submitMutex and runMutex.
+  // Not exchanged: cloudLink (cleared in place by Reset), the submission
+  // threads (Reset has waited for them), the locks, designGeneration (moved
+  // on above) and dataSyncOff (set from the settings above).
 }
 
-static_assert(sizeof(vorn) == 12352, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12424, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   if (!MayEndHere("Reset")) return false;
@@ -157,23 +169,23 @@ bool vorn::Reset() {
     return false;
   }
   // Submissions asked for before go out with the design and the login they
-  // were asked under.
-  JoinSubmissions();
-  // A cloud call of another thread finishes before, or starts after, and
-  // never sees a link without login beside the old design.
-  awslink& link = *cloudLink;
-  awslink::CallTurn turn(link, "Reset", true);
-  if (!turn) return false;
-  link.Clear();
+  // were asked under; none starts until the design is exchanged.
+  CloseAndDrainSubmissions();
+  awslink::OwnThreads stopped;
   {
-    const awslink::RunLockWait waiting(link);
-    runMutex.lock();
+    // A cloud call of another thread finishes before, or starts after, the
+    // link is cleared.
+    awslink& link = *cloudLink;
+    awslink::CloudCall call(link, "Reset");
+    if (call) stopped = link.Clear();
   }
+  stopped.join();
   {
     // A run or design file of another thread finishes on the old design or
     // starts on the new one, never sees half of each.
-    std::lock_guard lock(runMutex, std::adopt_lock);
+    std::lock_guard<RunLock> lock(runLock);
     SwapState(*fresh);
   }
+  ReopenSubmissions();
   return true;  // fresh, now the old design, is released outside the locks
 }

@@ -225,7 +225,7 @@ bool vorn::LoadDyn(double spm, const double* position, const double* load, int c
       return false;
     }
   }
-  std::lock_guard lock(runMutex);
+  std::lock_guard lock(runLock);
   return storeMeasuredCard(position, load, count, &spm);
 }
 
@@ -233,7 +233,7 @@ bool vorn::loadCardText(const char* text, size_t length) {
   CardText card;
   if (!ParseCardText(text, length, &card)) return false;
   const int n = static_cast<int>(card.position.size());
-  std::lock_guard lock(runMutex);
+  std::lock_guard lock(runLock);
   Logme("LoadDynFromFileContents() PointCount: %d", n);
   const bool stored = storeMeasuredCard(card.position.data(), card.load.data(), n, card.hasSpeed ? &card.spm : nullptr);
   if (stored && card.hasTitle) SetDesignTitle(card.title.c_str());

@@ -570,7 +570,7 @@ void freeSeries(FourierCoeffs_t& set) {
 // fitted to one nor an upscaled card drawn from it. Points kept at the old
 // count would read as an upscaled card of zeros.
 void clearMeasuredCard(vorn& v) {
-  std::lock_guard lock(v.runMutex);
+  std::lock_guard lock(v.runLock);
   v.SetMeasuredDynoPointCount(0);
   v.measConfig.FreeArrays();
   freeSeries(v.fourier->posCoeffs);

@@ -134,7 +134,7 @@ json vorn::BuildDesignJson() {
   doc["platform"] = fieldText(clientName);
   doc["version"] = versionArray(clientVersion);
   doc["lib"] = versionArray(libVersion);
-  doc["designid"] = fieldText(designID);
+  doc["designid"] = DesignIdCopy();  // a save on another thread may be storing it
   doc["designtitle"] = fieldText(designTitle);
   doc["comment"] = fieldText(comment);
   doc["well_depth"] = wellDepth;

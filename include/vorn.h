@@ -25,14 +25,16 @@
  *    SetUpscaledDynoPointCount, SetPredDynoPointCount, ParseDesignFile,
  *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate.
  *    The cloud calls Login, LoginWithApiKey, Logout, FetchDesigns, GetDesigns,
- *    GetDesign, SaveCurrentDesign and DeleteDesign take turns on a lock of
- *    the object's cloud link and may come from several threads at once too;
- *    Reset takes that turn as well, so it waits for the cloud calls in flight
- *    and none sees half of it. The design calls read and change the design
- *    under the run lock, so they wait for a run on another thread.
- *    Every other call on an object (the setters and getters) must not overlap
- *    any call on the same object, and DeleteVornObj must not overlap anything
- *    on it.
+ *    GetDesign, SaveCurrentDesign and DeleteDesign may come from several
+ *    threads at once too: their exchanges with the service go one at a time
+ *    per object, and Reset clears the login between two of them,
+ *    never inside one. SaveCurrentDesign reads the design, and GetDesign
+ *    loads what it fetched, under the run lock, so they wait for a run on
+ *    another thread (at most 60 s); the other cloud calls never wait for a
+ *    run. Every other call on an object (the setters and getters) must not
+ *    overlap any call on the same object, and DeleteVornObj must not overlap
+ *    anything on it. What a receiver may call is at SetLoggingCallback;
+ *    docs/failure-model.md tells the whole thread model.
  */
 #ifndef VORN_H
 #define VORN_H
@@ -70,18 +72,35 @@ VORN_API extern StatusCallback_t status_callback;
    of it runs on another thread (called from a receiver: none outside a call
    into the library). Receivers run one line at a time, on the thread that
    logs; while a receiver is inside a call into the library, other threads'
-   lines reach the receivers, so that call (a Logout, Reset or DeleteVornObj
-   that waits for one of the object's threads, say) never waits for the
-   receiver. A receiver may call into the library, this function included
-   (the new receiver takes the next line); a line that its own calls log goes
-   to standard error rather than back into it. A call that takes an object's
-   run lock (the list at the top) or GetDesign, made during a call that holds
-   that object's run lock on this thread, is refused (logged, its failure
-   value): it would change the design under that call. Called during a call
-   on one object (a line of that call or of one of that object's threads), a
-   receiver must not wait for the run lock or the cloud calls of another
-   object that another thread may be using: that thread's receiver may be
-   waiting for the first object. */
+   lines reach the receivers, so that call (a Reset or DeleteVornObj that
+   waits for one of the object's threads, say) never waits for the
+   receiver. A line that a receiver's own calls log goes to standard error
+   rather than back into it.
+   A receiver may call into the library, this function included (the new
+   receiver takes the next line), with one rule for the object whose call or
+   thread logged the line:
+    - during a call on that object, on the thread of that call (any call on
+      it: a run, a design file, a cloud call, a setter), the calls that take
+      its run lock (the list at the top, GetDesign, SaveCurrentDesign,
+      SubmitDesign) and DeleteVornObj are refused: logged to standard error,
+      their failure value. They would change the design halfway through the
+      call in progress, or hold up its cloud calls while waiting for a run
+      whose receiver may be waiting for those cloud calls;
+    - on one of the object's own threads (its renewal, its access record, its
+      asynchronous submissions), Reset and DeleteVornObj on it are refused:
+      they would wait for the very thread they run on;
+    - while the object is being reset or deleted on another thread, an
+      asynchronous SubmitDesign on it is refused (status 70 and 77, 0), and
+      once it is being deleted, every cloud call on it.
+   Everything else runs as from any thread: the cloud calls on the object
+   (inside a cloud call in progress on the same thread, within that call),
+   and on its own threads the run-lock calls as well.
+   On another object that another thread may be using, a receiver called
+   during a call (on any object) must not make a call that waits for that
+   object: of the calls on it, only GetDesigns and FetchDesigns(h, false)
+   wait for nothing. That thread's receiver may be waiting for the first
+   object. On an object's own threads, a receiver may call on other objects
+   as any thread may, but must not reset them. */
 VORN_API void SetLoggingCallback(LogCallback_t cb);
 /* Installs the process-wide status receiver; NULL restores standard error.
    The same rules as for the log receiver hold. */
@@ -122,17 +141,21 @@ enum {
 /* Creates an engine object titled "New Design". NULL (with a log line) when
    it cannot be allocated. */
 VORN_API vorn_opaque* CreateVornObj(void);
-/* Destroys the object; the handle is invalid afterwards. Refused (logged,
-   the object stays) on one of the object's own threads and from a receiver
-   during a cloud call or a run-lock call on the object, where it would free
-   what is in use. */
+/* Destroys the object; the handle is invalid afterwards. It first waits for
+   the object's own threads (its asynchronous submissions, each bounded by
+   its 30-s exchange; a renewal or an access record in flight is cut short),
+   holding nothing meanwhile. Refused (logged, the object stays) on one of
+   the object's own threads and from a receiver during another call on the
+   object, where it would free what is in use. */
 VORN_API void DeleteVornObj(vorn_opaque* h);
 /* Returns every member to its default, title "New Design", the cloud login
    included (the stored login stays); the handle stays. The new design is
    built beside the old one and then exchanged: if building it fails
    (logged), the old design stays as it was and usable. It waits for the
-   object's asynchronous submissions and cloud calls in flight. Refused
-   (logged) as DeleteVornObj is. */
+   object's asynchronous submissions, its cloud call in flight, its renewal
+   and access record (both cut short) and a run on another thread, one after
+   another, holding nothing while it waits. Refused (logged) as
+   DeleteVornObj is. */
 VORN_API void Reset(vorn_opaque* h);
 /* Logs the design summary, one line at a time. */
 VORN_API void PrintVornObj(vorn_opaque* h);
@@ -953,10 +976,11 @@ VORN_API extern char* DesignFileTemplateQrod;
    in $HOME/.vorn/auth.json (private to the user; nothing is stored without
    HOME), so that Login with an empty password restores it in a later
    process for up to 30 days. No password, key or token is ever logged.
-   Every cloud call returns within about 60 s of getting its turn whatever
-   the services do (a design call waiting that long for a run fails);
-   Logout on another thread cuts a call in flight short. A renewal never
-   stores a login that has meanwhile ended or been replaced. */
+   The exchanges of every cloud call end within about 60 s of its start
+   whatever the services do; SaveCurrentDesign and GetDesign may also wait
+   up to 60 s for a run of another thread (and then fail, logged). Logout on
+   another thread cuts a call in flight short. A renewal never stores a
+   login that has meanwhile ended or been replaced. */
 
 /* Logs in by user name and password; with an empty password, restores the
    stored login, whose tokens arrive with its first renewal a moment later.
@@ -964,7 +988,9 @@ VORN_API extern char* DesignFileTemplateQrod;
    started), else 0. */
 VORN_API int Login(vorn_opaque* h, const char* user, const char* password);
 /* Ends the login: stops its renewal, deletes the stored login, forgets every
-   credential. Always 0. */
+   credential. The renewal is not waited for (this may be its own thread): it
+   ends on its own within about a second, storing nothing, and its last log
+   lines may come after Logout has returned. Always 0. */
 VORN_API int Logout(vorn_opaque* h);
 /* Logs in with an API key (no control characters), checked with the account
    service; replaces the previous login. 1 on success, else 0. */
@@ -1000,7 +1026,7 @@ typedef struct DesignInfo_t {
 /* With fetch true, fetches the list of the user's stored designs. Returns the
    number of entries held now: -1 before any list was asked for with a login,
    0 after a fetch that failed or found none. fetch false only asks the
-   count. */
+   count held, and waits for no run nor other cloud call. */
 VORN_API int FetchDesigns(vorn_opaque* h, bool fetch);
 /* Copies the list of the last FetchDesigns into out, which must hold as
    many records as that call returned. 1 when copied, 0 when there is no
@@ -1027,7 +1053,9 @@ VORN_API int DeleteDesign(vorn_opaque* h, const char* id);
    async false: returns 1 when accepted, else 0. async true: returns 1 at
    once, also while earlier submissions are on their way, and submits on a
    thread of the object after those; at most 8 are on their way (one more
-   sends 70 and 77 at once). DeleteVornObj and Reset wait for them. */
+   sends 70 and 77 at once). DeleteVornObj and Reset wait for them; while
+   either runs, a new asynchronous submission (from a receiver) is refused:
+   70 and 77 at once, 0. */
 VORN_API int SubmitDesign(vorn_opaque* h, const char* email, bool async);
 
 /* Where the cloud link sends its requests. Built-in values are placeholders

@@ -171,7 +171,7 @@ TEST(CloudRequest, CredentialsByLoginKind) {
     service.route("GET", "/base/designs", Answer::Json(200, json::array()));
     awslink link;
     {
-      std::lock_guard<std::mutex> lock(link.tokenMutex);
+      std::lock_guard<LeafMutex> lock(link.tokenMutex);
       link.apiKey = c.apiKey;
       link.accessToken = c.access;
       link.idToken = c.id;

@@ -257,8 +257,9 @@ TEST_F(CloudConcurrentCalls, ReceiverInsideALoginFetchesTheList) {
 }
 
 // A receiver called on the renewal's own thread that logs out (the renewal
-// was refused): refused with a line, instead of the thread joining itself.
-TEST_F(CloudConcurrentCalls, ReceiverOnTheRenewalThreadCannotLogOut) {
+// was refused): the logout runs there like anywhere else, without waiting
+// for the thread it runs on, and the login ends.
+TEST_F(CloudConcurrentCalls, ReceiverOnTheRenewalThreadLogsOut) {
   storeAliceLogin();
   service.route("POST", "/login/refresh-token",
                 Answer::Json(401, {{"message", "NotAuthorizedException: Refresh Token has expired"}}));
@@ -271,8 +272,9 @@ TEST_F(CloudConcurrentCalls, ReceiverOnTheRenewalThreadCannotLogOut) {
     for (int i = 0; i < 200 && g_loggedOut.load() == -2; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(g_loggedOut.load(), 0);
+    EXPECT_EQ(current(GetCurrentUsername, e), "");
   }
   SetStatusCallback(nullptr);
-  EXPECT_TRUE(log.contains("Logout: not run from a receiver"));
-  EXPECT_FALSE(home.authFileExists());  // the renewal's own logout ended the login
+  EXPECT_FALSE(log.contains("not run from a receiver"));
+  EXPECT_FALSE(home.authFileExists());
 }

@@ -1,13 +1,14 @@
 // Receivers that call into the library. From a log receiver on the host's
-// thread, the calls that stop and join one of an engine object's own threads
-// (the renewal, the access record, the asynchronous submissions) return,
-// although the thread they wait for logs on its way out while the receiver
-// still runs; a host that installs another receiver meanwhile waits for that
-// call of the old one. A receiver of a call that holds an object's run lock
-// may make a cloud call on it beside another thread's. Reset and
-// DeleteVornObj from the object's own threads, or from inside a cloud call
-// of it, are refused. A call that does not return within a generous limit is
-// a deadlock, and the test program then stops instead of hanging the suite.
+// thread, the calls that stop one of an engine object's own threads (the
+// renewal, the access record, the asynchronous submissions) return; those
+// that join it (Reset, DeleteVornObj) return too, although the thread they
+// wait for logs on its way out while the receiver still runs; a host that
+// installs another receiver meanwhile waits for that call of the old one. A
+// receiver of a call that holds an object's run lock may make a cloud call
+// on it beside another thread's. Reset and DeleteVornObj from the object's
+// own threads, or from inside a cloud call of it, are refused. A call that
+// does not return within a generous limit is a deadlock, and the test
+// program then stops instead of hanging the suite.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -111,9 +112,11 @@ class CloudReceiverCalls : public cloudtest::CloudFixture {
 };
 
 // Each call that stops the renewal thread, made by the receiver while it
-// handles a line of another object: the call returns, and the renewal's last
-// line reaches the receiver rather than being lost or waiting for ever.
-TEST_F(CloudReceiverCalls, CallsThatJoinTheRenewalReturn) {
+// handles a line of another object: the call returns. Reset and
+// DeleteVornObj join the renewal, and its last line reaches the receiver
+// rather than being lost or waiting for ever; the logins and the logout
+// only stop it, and it ends on its own a moment later.
+TEST_F(CloudReceiverCalls, CallsThatStopTheRenewalReturn) {
   service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
   service.route("POST", "/login/access-log", Answer::Json(204, nullptr));
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
@@ -123,25 +126,27 @@ TEST_F(CloudReceiverCalls, CallsThatJoinTheRenewalReturn) {
     int result;
     std::string user;  // after the call; "<gone>" when the object was deleted
     bool renewsAgain;  // a new renewal thread renews at once
+    bool joins;        // the call waits for the renewal thread's end
   };
   const std::vector<Case> cases = {
-      {"Logout", [](vorn_opaque* h) { return Logout(h); }, 0, "", false},
-      {"Login restoring the stored login", [](vorn_opaque* h) { return ::Login(h, "alice", ""); }, 1, "alice", true},
-      {"Login with a password", [](vorn_opaque* h) { return ::Login(h, "alice", kPassword.c_str()); }, 1, "alice",
+      {"Logout", [](vorn_opaque* h) { return Logout(h); }, 0, "", false, false},
+      {"Login restoring the stored login", [](vorn_opaque* h) { return ::Login(h, "alice", ""); }, 1, "alice", true,
        false},
-      {"LoginWithApiKey", [](vorn_opaque* h) { return LoginWithApiKey(h, kApiKey.c_str()); }, 1, "k", false},
+      {"Login with a password", [](vorn_opaque* h) { return ::Login(h, "alice", kPassword.c_str()); }, 1, "alice",
+       false, false},
+      {"LoginWithApiKey", [](vorn_opaque* h) { return LoginWithApiKey(h, kApiKey.c_str()); }, 1, "k", false, false},
       {"Reset",
        [](vorn_opaque* h) {
          Reset(h);
          return 7;
        },
-       7, "", false},
+       7, "", false, true},
       {"DeleteVornObj",
        [](vorn_opaque* h) {
          DeleteVornObj(h);
          return 7;
        },
-       7, "<gone>", false},
+       7, "<gone>", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +156,9 @@ TEST_F(CloudReceiverCalls, CallsThatJoinTheRenewalReturn) {
     ActingReceiver::trigger([&] { result = c.call(h); });
     EXPECT_TRUE(ActingReceiver::acted.load());
     EXPECT_EQ(result.load(), c.result);
-    EXPECT_TRUE(ActingReceiver::received("Token refresh for alice: ended"));
+    if (c.joins) {
+      EXPECT_TRUE(ActingReceiver::received("Token refresh for alice: ended"));
+    }
     if (c.user == "<gone>") continue;
     if (c.renewsAgain) {
       EXPECT_TRUE(status.waitFor(63, 2));

@@ -264,7 +264,7 @@ TEST(Logging, RunLockCallsFromAReceiverDuringARunOfTheSameObjectAreRefused) {
                            "SetPredDynoPointCount", "ParseDesignFileContents", "ParseDesignFile", "WriteDesignFile",
                            "ValidateDesign", "RunDesign", "GetDesign", "GetWaveResults"}) {
     EXPECT_NE(err.find(std::string(call) +
-                       ": not run from a receiver called during a call on this design that holds its run lock\n"),
+                       ": not run from a receiver called during another call on this design\n"),
               std::string::npos)
         << call;
   }

@@ -1,0 +1,407 @@
+// Where an object's run lock, its cloud calls and its own threads meet
+// through receivers. Each test makes the calls meet in the order that once
+// left two threads waiting for each other, or dropped what the service
+// gave: a receiver that retries a submission while the object ends; a
+// renewal's receiver that waits for a run whose receiver makes a cloud call
+// while the host logs out; a cloud call's receiver and a run-lock call's
+// receiver crossing on one object; a save whose answer arrives during a
+// run; the count held read during a run; and the calls that a receiver of
+// a renewal or of a cloud call may make on the object. A call that does
+// not return within the watchdog's limit is a deadlock and stops the
+// program.
+//
+// A receiver that must hold a lock for a while does so inside a slow call
+// into the library on another object (the service answers late), never by
+// waiting in its own code: receivers run one at a time, and one that waits
+// in its own code would hold up every other thread's lines.
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "tests/cloud/cloud_test_fixture.h"
+#include "tests/cloud/scripted_receivers.h"
+#include "tests/cloud/sleep_shim.h"
+#include "tests/thread_watchdog.h"
+
+using cloudtest::Answer;
+using cloudtest::current;
+using cloudtest::kAccess;
+using cloudtest::kApiKey;
+using nlohmann::json;
+
+namespace {
+
+// Which of a test's threads runs the receiver: set at the start of a
+// thread's body, so a script can tell its lines apart.
+thread_local int tRole = 0;
+
+constexpr double kWatchdogS = 90;
+
+// A document the own-format reader refuses after it has logged under the
+// run lock: the call holds the lock for as long as its receiver runs.
+constexpr const char* kRefusedDocument = "{\"designtitle\": 7}";
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void waitUntil(const std::atomic<bool>& flag) {
+  while (!flag.load()) std::this_thread::yield();
+}
+
+}  // namespace
+
+class CloudLockOrder : public cloudtest::CloudFixture {
+ protected:
+  void SetUp() override {
+    CloudFixture::SetUp();
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  }
+  // An object of its own, logged in with the API key, whose login the
+  // service answers `delayS` late: the slow call a receiver makes to keep
+  // its own thread's lock held while the receivers' turn goes to others.
+  void routeSlowWhoAmI(double delayS) {
+    service.route("GET", "/account/api-keys/whoami",
+                  Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).after(delayS));
+  }
+};
+
+// A status receiver on the submission thread retries the submission (on its
+// line 70) while the host's thread resets or deletes the object, which waits
+// for that thread: the retry is refused at once instead of waiting for the
+// end that waits for it, and the end returns.
+TEST_F(CloudLockOrder, ReceiverRetriesASubmissionWhileTheObjectEnds) {
+  service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(0.5));
+  for (bool reset : {true, false}) {
+    SCOPED_TRACE(reset ? "Reset" : "DeleteVornObj");
+    service.clear();
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+    service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(0.5));
+    vorn_opaque* h = CreateVornObj();
+    ASSERT_EQ(LoginWithApiKey(h, kApiKey.c_str()), 1);
+    std::atomic<bool> armed{true}, inReceiver{false}, ending{false};
+    std::atomic<int> retried{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string&) {
+        if (code != 70 || !armed.exchange(false)) return;
+        inReceiver = true;
+        waitUntil(ending);
+        pause(300);  // the host's thread is inside the end by now
+        retried = SubmitDesign(h, "a@example.com", true);
+      });
+      ASSERT_EQ(SubmitDesign(h, "a@example.com", true), 1);
+      waitUntil(inReceiver);
+      returnsWithin(kWatchdogS, [&] {
+        ending = true;
+        if (reset)
+          Reset(h);
+        else
+          DeleteVornObj(h);
+      }, "the end of an object whose submission's receiver submits again");
+    }
+    EXPECT_EQ(retried.load(), 0);  // refused, and returned before the end did
+    EXPECT_EQ(service.requestsTo("/design/designs/upload-external").size(), 1u);
+    if (reset) {
+      EXPECT_EQ(current(GetCurrentUsername, h), "");
+      DeleteVornObj(h);
+    }
+  }
+}
+
+// The renewal thread's receiver waits for a run of the object (GetWaveResults)
+// while that run's receiver makes a cloud call on it, and the host's thread
+// logs out or resets the object meanwhile: neither holds the cloud calls
+// while it waits for the renewal thread, so every call returns.
+TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) {
+  for (bool reset : {false, true}) {
+    SCOPED_TRACE(reset ? "Reset" : "Logout");
+    service.clear();
+    routeSlowWhoAmI(3);
+    service.route("POST", "/login/refresh-token", Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}));
+    service.route("GET", "/design/designs", Answer::Json(200, {{"designs", json::array()}}));
+    storeAliceLogin();
+    vorn_opaque* h = CreateVornObj();
+    Engine other;
+    std::atomic<bool> runHeld{false}, renewalWaits{false}, ending{false};
+    std::atomic<int> fetched{-2}, resultsRead{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string&) {
+        if (code == -1 && tRole == 1 && !runHeld.exchange(true)) {
+          // This thread holds h's run lock for the slow login of another
+          // object, then makes a cloud call on h while the host ends it.
+          LoginWithApiKey(other, kApiKey.c_str());
+          waitUntil(ending);
+          pause(200);
+          fetched = FetchDesigns(h, true);
+        } else if (code == 61 && !renewalWaits.exchange(true)) {
+          GetWaveResults(h);  // waits for the run
+          resultsRead = 1;
+        }
+      });
+      std::thread run([&] {
+        tRole = 1;
+        EXPECT_EQ(ParseDesignFileContents(h, kRefusedDocument, 'V'), 0);
+      });
+      waitUntil(runHeld);
+      ASSERT_EQ(::Login(h, "alice", ""), 1);  // the renewal starts at once
+      waitUntil(renewalWaits);
+      pause(200);
+      returnsWithin(kWatchdogS, [&] {
+        ending = true;
+        if (reset)
+          Reset(h);
+        else
+          EXPECT_EQ(Logout(h), 0);
+      }, "a logout or reset beside a renewal that waits for a run");
+      returnsWithin(kWatchdogS, [&] { run.join(); }, "the run whose receiver made a cloud call");
+    }
+    EXPECT_NE(fetched.load(), -2);
+    EXPECT_EQ(current(GetCurrentUsername, h), "");
+    returnsWithin(kWatchdogS, [&] { DeleteVornObj(h); }, "the end of the object");
+    EXPECT_EQ(resultsRead.load(), 1);
+  }
+}
+
+// Thread A's cloud call on S logs, and its receiver makes a call that takes
+// S's run lock; meanwhile thread B holds S's run lock (a refused document)
+// and its receiver makes a cloud call on S. A's receiver is refused (it
+// would wait for B's run lock while holding S's cloud calls, for which B
+// waits); B's call runs once A's is done; every call returns.
+TEST_F(CloudLockOrder, CloudCallReceiverAndRunLockCallReceiverCross) {
+  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).after(2));
+  service.route("DELETE", "/design/designs/d-1", Answer::Text(204, ""));
+  const std::string path = home.path() + "/crossing.vorn";
+  struct Case {
+    const char* name;
+    std::function<int(vorn_opaque*)> fromCloudCall;    // A's receiver, refused
+    std::function<int(vorn_opaque*)> fromRunLockCall;  // B's receiver, runs
+    int runLockCallResult;
+  };
+  const std::vector<Case> cases = {
+      {"RunDesign / FetchDesigns", [](vorn_opaque* s) { return RunDesign(s); },
+       [](vorn_opaque* s) { return FetchDesigns(s, true); }, 1},
+      {"ValidateDesign / DeleteDesign",
+       [](vorn_opaque* s) {
+         ValidationIssue_t issues[8];
+         return ValidateDesign(s, issues, 8);
+       },
+       [](vorn_opaque* s) { return DeleteDesign(s, "d-1"); }, 1},
+      {"WriteDesignFile / LoginWithApiKey", [&](vorn_opaque* s) { return WriteDesignFile(s, path.c_str()); },
+       [](vorn_opaque* s) { return LoginWithApiKey(s, kApiKey.c_str()); }, 1},
+      {"RunDesign / Logout", [](vorn_opaque* s) { return RunDesign(s); }, [](vorn_opaque* s) { return Logout(s); },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine s, other;
+    ASSERT_EQ(LoginWithApiKey(s, kApiKey.c_str()), 1);
+    ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
+    std::atomic<bool> aInReceiver{false}, bHolds{false};
+    std::atomic<int> aResult{-2}, bResult{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string& line) {
+        if (code == -1 && tRole == 3 && line == "FetchDesigns()" && !aInReceiver.exchange(true)) {
+          FetchDesigns(other, true);  // 2 s, while B takes the run lock
+          aResult = c.fromCloudCall(s);
+        } else if (code == -1 && tRole == 2 && !bHolds.exchange(true)) {
+          bResult = c.fromRunLockCall(s);
+        }
+      });
+      std::thread a([&] {
+        tRole = 3;
+        FetchDesigns(s, true);
+      });
+      waitUntil(aInReceiver);
+      std::thread b([&] {
+        tRole = 2;
+        EXPECT_EQ(ParseDesignFileContents(s, kRefusedDocument, 'V'), 0);
+      });
+      returnsWithin(kWatchdogS, [&] {
+        a.join();
+        b.join();
+      }, "two receivers crossing on one object");
+    }
+    EXPECT_TRUE(bHolds.load());
+    EXPECT_EQ(aResult.load(), 0);
+    EXPECT_EQ(bResult.load(), c.runLockCallResult);
+  }
+}
+
+// A save of a design without an identifier whose answer comes while a run
+// of the object holds its run lock: the identifier the service gave is kept
+// at once, without waiting for the run, and the next overwrite replaces
+// that stored design instead of storing a second one.
+TEST_F(CloudLockOrder, SaveKeepsItsIdentifierWhileARunHoldsTheDesign) {
+  routeSlowWhoAmI(6);
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).after(2));
+  service.route("PUT", "/design/designs/d-new", Answer::Json(200, {{"ok", true}}));
+  Engine e, other;
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  std::atomic<bool> runHeld{false}, runEnded{false}, savedDuringRun{false};
+  std::atomic<int> saved{-2};
+  {
+    ScriptedReceivers receivers([&](int code, const std::string&) {
+      if (code == -1 && tRole == 4 && !runHeld.exchange(true)) {
+        LoginWithApiKey(other, kApiKey.c_str());  // 6 s
+        runEnded = true;
+      }
+    });
+    std::thread save([&] {
+      saved = SaveCurrentDesign(e, false);
+      savedDuringRun = runHeld && !runEnded;
+    });
+    ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);  // the document is on its way
+    std::thread run([&] {
+      tRole = 4;
+      EXPECT_EQ(ParseDesignFileContents(e, kRefusedDocument, 'V'), 0);
+    });
+    returnsWithin(kWatchdogS, [&] {
+      save.join();
+      run.join();
+    }, "a save beside a run");
+  }
+  EXPECT_EQ(saved.load(), 1);
+  EXPECT_TRUE(savedDuringRun.load()) << "the save waited for the run";
+  EXPECT_STREQ(GetDesignID(e), "d-new");
+  EXPECT_EQ(SaveCurrentDesign(e, true), 1);
+  EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);  // one new design
+  EXPECT_EQ(service.requestsTo("/design/designs/d-new").size(), 1u);
+}
+
+// A save whose design is replaced by another thread while the service
+// stores it: the identifier belongs to the design that was saved, so the
+// design read meanwhile does not take it (a later overwrite would replace
+// the stored design with another), and the call, which the service
+// accepted, still returns 1.
+TEST_F(CloudLockOrder, DesignReplacedDuringASaveDoesNotTakeItsIdentifier) {
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).after(2));
+  std::ifstream in(std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn");
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(sample.empty());
+  Engine e;
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  std::atomic<int> saved{-2};
+  std::thread save([&] { saved = SaveCurrentDesign(e, false); });
+  ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
+  ASSERT_EQ(ParseDesignFileContents(e, sample.c_str(), 'V'), 1);  // has no identifier
+  returnsWithin(kWatchdogS, [&] { save.join(); }, "a save beside a design read");
+  EXPECT_EQ(saved.load(), 1);
+  EXPECT_STREQ(GetDesignID(e), "");
+  EXPECT_TRUE(log.contains("SaveCurrentDesign: stored as d-new; the design was replaced meanwhile"));
+}
+
+// The count of the list held needs no run lock: FetchDesigns(h, false)
+// answers during a run of the object, with the count of the last fetch.
+TEST_F(CloudLockOrder, CountHeldIsReadDuringARun) {
+  routeSlowWhoAmI(3);
+  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}));
+  Engine e, other;
+  service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  ASSERT_EQ(FetchDesigns(e, true), 1);
+  routeSlowWhoAmI(3);
+  std::atomic<bool> runHeld{false}, runEnded{false};
+  std::atomic<int> count{-2};
+  std::atomic<bool> countedDuringRun{false};
+  {
+    ScriptedReceivers receivers([&](int code, const std::string&) {
+      if (code == -1 && tRole == 5 && !runHeld.exchange(true)) {
+        LoginWithApiKey(other, kApiKey.c_str());  // 3 s
+        runEnded = true;
+      }
+    });
+    std::thread run([&] {
+      tRole = 5;
+      EXPECT_EQ(ParseDesignFileContents(e, kRefusedDocument, 'V'), 0);
+    });
+    waitUntil(runHeld);
+    returnsWithin(kWatchdogS, [&] {
+      count = FetchDesigns(e, false);
+      countedDuringRun = !runEnded;
+      run.join();
+    }, "the count beside a run");
+  }
+  EXPECT_EQ(count.load(), 1);
+  EXPECT_TRUE(countedDuringRun.load()) << "the count waited for the run";
+}
+
+// Calls a receiver makes on the object whose line it gets, on the renewal
+// thread or inside a cloud call of the object: each runs as it would from
+// the host's thread, none is refused.
+TEST_F(CloudLockOrder, RenewalAndCloudCallReceiversMayChangeTheLogin) {
+  service.route("POST", "/login/refresh-token", Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}));
+  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}));
+
+  {
+    SCOPED_TRACE("Logout from the renewal's receiver");
+    storeAliceLogin();
+    Engine e;
+    std::atomic<bool> armed{true};
+    std::atomic<int> loggedOut{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string&) {
+        if (code == 63 && armed.exchange(false)) loggedOut = Logout(e);
+      });
+      ASSERT_EQ(::Login(e, "alice", ""), 1);
+      returnsWithin(kWatchdogS, [&] {
+        while (loggedOut.load() == -2) pause(10);
+      }, "a logout from the renewal's receiver");
+    }
+    EXPECT_EQ(loggedOut.load(), 0);
+    EXPECT_EQ(current(GetCurrentUsername, e), "");
+    EXPECT_FALSE(home.authFileExists());
+  }
+  {
+    SCOPED_TRACE("LoginWithApiKey, then Logout, from receivers of the object's own list fetches");
+    Engine e;
+    ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-2"}, {"username", "bob"}}));
+    std::atomic<int> step{0}, loggedIn{-2}, loggedOut{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string& line) {
+        if (code != -1 || line != "FetchDesigns()") return;
+        if (step == 0) {
+          step = 1;
+          loggedIn = LoginWithApiKey(e, "key-other");
+        } else if (step == 2) {
+          step = 3;
+          loggedOut = Logout(e);
+        }
+      });
+      returnsWithin(kWatchdogS, [&] { FetchDesigns(e, true); }, "a fetch whose receiver logs in");
+      EXPECT_EQ(loggedIn.load(), 1);
+      EXPECT_EQ(current(GetCurrentUsername, e), "bob");
+      step = 2;
+      returnsWithin(kWatchdogS, [&] { FetchDesigns(e, true); }, "a fetch whose receiver logs out");
+    }
+    EXPECT_EQ(loggedOut.load(), 0);
+    EXPECT_EQ(current(GetCurrentUsername, e), "");
+  }
+  {
+    SCOPED_TRACE("FetchDesigns from the renewal's receiver while a slow fetch runs");
+    storeAliceLogin();
+    Engine e;
+    StatusCapture renewals;  // the scripts above took the fixture's receiver away
+    ASSERT_EQ(::Login(e, "alice", ""), 1);
+    ASSERT_TRUE(renewals.waitFor(63));  // the next renewal is 45 minutes away
+    service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).after(6));
+    std::atomic<bool> armed{true};
+    std::atomic<int> fetchedOnRenewal{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string&) {
+        if (code == 63 && armed.exchange(false)) fetchedOnRenewal = FetchDesigns(e, true);
+      });
+      std::thread slow([&] { FetchDesigns(e, true); });
+      ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
+      {
+        FasterSleep faster(10000000);  // the 45 minutes pass at once
+        returnsWithin(kWatchdogS, [&] {
+          while (fetchedOnRenewal.load() == -2) pause(10);
+        }, "a fetch from the renewal's receiver");
+      }
+      slow.join();
+    }
+    EXPECT_EQ(fetchedOnRenewal.load(), 1);
+  }
+}
