@@ -58,5 +58,8 @@ IdTokenUser ParseJWTAndExtractUserInfo(const std::string& idToken, const std::st
   } else {
     user.username = fallbackUser;
   }
+  for (const std::string* name : {&user.cognitoSub, &user.username})
+    if (!printableAsIs(*name))
+      throw MalformedIdToken("the user \"" + printable(*name) + "\" named in the id token holds control characters");
   return user;
 }

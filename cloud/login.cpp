@@ -183,18 +183,27 @@ bool awslink::LoginWithApiKey(const std::string& key) {
   std::string url = std::string(cloud::endpointText(accountServiceBaseUrl)) + "/api-keys/whoami";
   HttpResponse r = SendWithCredentials("GET", url, std::string(), candidate, HostCallStop());
 
-  if (r.ok && r.httpStatus == 200) {
+  std::optional<ApiKeyUser> who;
+  if (r.ok && r.httpStatus == 200) who = ReadApiKeyAnswer(r.body, "LoginWithApiKey");
+  if (who) {
     LoginState state;
     state.apiKey = key;
-    ApiKeyUser who = ReadApiKeyAnswer(r.body, "LoginWithApiKey");
-    if (who.userId) state.cognitoSub = *who.userId;
-    if (who.username) state.username = *who.username;
+    if (who->userId) state.cognitoSub = *who->userId;
+    if (who->username) state.username = *who->username;
     BeginLogin(state, std::string());
     Logme("LoginWithApiKey: logged in as %s", printable(state.username).c_str());
     LogStatus(53, "API Key Login Success");
     return true;
   }
 
+  // An answer that names the user with control characters (logged by the
+  // reader) is no refusal of the key: the login held before stays, as when
+  // no answer comes.
+  if (r.ok && r.httpStatus == 200) {
+    ResumeRefresh(previous);
+    LogStatus(54, "API Key Login Failed");
+    return false;
+  }
   Logme("LoginWithApiKey: the key was not accepted (HTTP %d) - %s", r.httpStatus, r.error.c_str());
   if (r.httpStatus != 0) {
     // Refused: a key held from an earlier API-key login is no longer trusted.

@@ -1,5 +1,6 @@
 #include "cloud/service_answers.h"
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -85,12 +86,20 @@ std::string ReadErrorText(const std::string& body, const char* key, const char* 
   return text ? *text : std::string();
 }
 
-ApiKeyUser ReadApiKeyAnswer(const std::string& body, const char* caller) {
+std::optional<ApiKeyUser> ReadApiKeyAnswer(const std::string& body, const char* caller) {
   ApiKeyUser user;
   json answer;
   if (!parseAnswer(body, kSmallJson, caller, &answer)) return user;
-  if (const std::string* id = stringMember(answer, "userId")) user.userId = *id;
-  if (const std::string* name = stringMember(answer, "username")) user.username = *name;
+  for (const char* key : {"userId", "username"}) {
+    const std::string* text = stringMember(answer, key);
+    if (!text) continue;
+    if (!printableAsIs(*text)) {
+      Logme("%s: the answer's %s \"%s\" holds control characters; the login is not taken", caller, key,
+            printable(*text).c_str());
+      return std::nullopt;
+    }
+    (std::strcmp(key, "userId") == 0 ? user.userId : user.username) = *text;
+  }
   return user;
 }
 

@@ -28,11 +28,13 @@ std::optional<IssuedTokens> ReadRenewalAnswer(const std::string& body, const cha
 std::string ReadErrorText(const std::string& body, const char* key, const char* caller);
 
 // The account service's answer about an API key; a member that is missing
-// or not a string stays unset.
+// or not a string stays unset. Nothing, with a line, when a member names the
+// user with a control character or bytes that are not UTF-8: the host gets
+// these texts as they are.
 struct ApiKeyUser {
   std::optional<std::string> userId, username;
 };
-ApiKeyUser ReadApiKeyAnswer(const std::string& body, const char* caller);
+std::optional<ApiKeyUser> ReadApiKeyAnswer(const std::string& body, const char* caller);
 
 // More entries than any user keeps: a longer list is a broken answer.
 constexpr size_t kMaxDesignListEntries = 100000;

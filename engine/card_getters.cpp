@@ -222,14 +222,20 @@ bool vorn::GetPfricPumpChamberPressureNormalized(double* out) const {
   return pfricSide(*this).chamberPressureNormalized(out);
 }
 
+// A count never announces points that no getter writes: the measured and
+// upscaled cards are the runs' inputs and read back whatever the runs did,
+// the predicted and pump-friction cards are results, none after a failure.
 int vorn::GetMeasuredDynoPointCount() const { return measConfig.pointCount; }
 int vorn::GetUpscaledDynoPointCount() const { return upscConfig.pointCount; }
-int vorn::GetPredDynoPointCount() const { return GetEffectivePredCount(); }
-int vorn::GetPfricDynoPointCount() const { return pfricConfig.HasValidArrays() ? GetEffectivePfricCount() : 0; }
+int vorn::GetPredDynoPointCount() const { return predFailed ? 0 : GetEffectivePredCount(); }
+int vorn::GetPfricDynoPointCount() const {
+  return !pfricFailed && pfricConfig.HasValidArrays() ? GetEffectivePfricCount() : 0;
+}
 
 // ---- Predicted drag
 
 int vorn::GetPredDragForceCount() const {
+  if (predFailed) return 0;
   const size_t len = predConfig.pumpDragForce.size();
   if (len == 0 || len != predConfig.rodDragForce.size() || len > static_cast<size_t>(INT32_MAX)) return 0;
   return thinnedCount(static_cast<int>(len), GetPredArrayStep());
@@ -252,6 +258,7 @@ bool vorn::GetPredRodDragForce(double* out) const {
 }
 
 int vorn::GetPredDragProfileCount() const {
+  if (predFailed) return 0;
   const size_t len = predConfig.dragProfile.size();
   return len == predConfig.profileDepth.size() && len <= static_cast<size_t>(INT32_MAX) ? static_cast<int>(len) : 0;
 }

@@ -589,7 +589,7 @@ class vorn {
  private:
   // Stores a card that has been checked, with the run lock held.
   bool storeMeasuredCard(const double* position, const double* load, int count, const double* spm);
-  bool loadCardText(const char* text, size_t length);
+  bool loadCardText(const char* caller, const char* text, size_t length);
 };
 
 // The handle of the public header is the engine object itself.

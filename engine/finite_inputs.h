@@ -25,3 +25,16 @@ class FiniteInputs {
   const char* setter_;
   bool ok_ = true;
 };
+
+// The lengths of a rod string's or tubing's sections added up (ft), as the
+// strings add them: sections without a positive length take no part. Lengths
+// finite each may still add up past the largest double, and a string of no
+// finite length puts its pump at no finite depth: the setters and the design
+// readers check this sum like any other number.
+template <class Section>
+double TotalLength(const Section* sections, int count) {
+  double total = 0.0;
+  for (int i = 0; sections && i < count; ++i)
+    if (sections[i].length > 0.0) total += sections[i].length;
+  return total;
+}

@@ -40,6 +40,8 @@ size_t characterLength(const unsigned char* p, size_t left, unsigned* codePoint)
 
 }  // namespace
 
+bool printableAsIs(const std::string& text) { return printable(text) == text; }
+
 std::string printable(const std::string& text) {
   std::string out;
   out.reserve(text.size());

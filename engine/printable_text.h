@@ -12,3 +12,8 @@
 // every byte that is not part of a UTF-8 character as \xHH. Other text,
 // backslashes included, is kept as it is.
 std::string printable(const std::string& text);
+
+// True when printable(text) is the text itself: UTF-8 without a control
+// character, so it can be shown or logged as it is. Names that reach the
+// host as they are (the user's identity from a service) must be so.
+bool printableAsIs(const std::string& text);

@@ -65,6 +65,11 @@ int32_t gridPointCount(const WaveConfig& c) {
   return fixedGrid ? c.feaNodeCount : c.feaNodeCount + 1;
 }
 
+// Points of the envelope the grid getter hands out; 0 without one.
+int32_t envelopeCount(const WaveConfig& c) {
+  return c.HasValidRodLoadingArrays() && c.HasValidFeaNodes() ? gridPointCount(c) : 0;
+}
+
 // From the envelope per grid point: point 0 is the surface, point i the
 // lower end of node i-1's element.
 bool gridRodLoading(const WaveConfig& c, const RodLoadingOut& o) {
@@ -159,18 +164,20 @@ bool sideLoads(const WaveConfig& c, double* depth, double* side, double* drag) {
 // A side whose last run failed computed no envelope and no profile: what its
 // arrays hold is zeros or an earlier run's, and neither is handed out.
 
-int vorn::GetMeasuredRodLoadingCount() const { return gridPointCount(measConfig); }
-int vorn::GetUpscaledRodLoadingCount() const { return gridPointCount(upscConfig); }
+// The counts follow the getters: points only where there is an envelope to
+// read, none before a side's first run or after a failed one.
+
+int vorn::GetMeasuredRodLoadingCount() const { return measFailed ? 0 : envelopeCount(measConfig); }
+int vorn::GetUpscaledRodLoadingCount() const { return upscFailed ? 0 : envelopeCount(upscConfig); }
 
 int vorn::GetPredRodLoadingCount() const {
+  if (predFailed) return 0;
   if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthProfileCount(predConfig);
-  return gridPointCount(predConfig);
+  return envelopeCount(predConfig);
 }
 
-int vorn::GetPfricRodLoadingCount() const {
-  return pfricConfig.HasValidRodLoadingArrays() ? gridPointCount(pfricConfig) : 0;
-}
+int vorn::GetPfricRodLoadingCount() const { return pfricFailed ? 0 : envelopeCount(pfricConfig); }
 
 bool vorn::GetMeasuredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct,
                                  double* minPct) const {
@@ -196,10 +203,10 @@ bool vorn::GetPfricRodLoading(double* depth, double* maxLoad, double* minLoad, d
 
 // ---- Side loads
 
-int vorn::GetMeasuredSideLoadCount() const { return sideLoadCount(measConfig); }
-int vorn::GetUpscaledSideLoadCount() const { return sideLoadCount(upscConfig); }
-int vorn::GetPredSideLoadCount() const { return sideLoadCount(predConfig); }
-int vorn::GetPfricSideLoadCount() const { return sideLoadCount(pfricConfig); }
+int vorn::GetMeasuredSideLoadCount() const { return measFailed ? 0 : sideLoadCount(measConfig); }
+int vorn::GetUpscaledSideLoadCount() const { return upscFailed ? 0 : sideLoadCount(upscConfig); }
+int vorn::GetPredSideLoadCount() const { return predFailed ? 0 : sideLoadCount(predConfig); }
+int vorn::GetPfricSideLoadCount() const { return pfricFailed ? 0 : sideLoadCount(pfricConfig); }
 
 bool vorn::GetMeasuredSideLoad(double* depth, double* sideLoad, double* drag) const {
   return !measFailed && sideLoads(measConfig, depth, sideLoad, drag);

@@ -3,8 +3,10 @@
 // run (the dirty flags the setters raise) and the settings do not skip it, in
 // the fixed order measured card, upscaled card, prediction, pump-friction
 // pass. A failure never stops the driver: it is kept in the analysis's failed
-// flag until that analysis runs again. An analysis that the design gives
-// nothing to run on is released instead, so that no result of an earlier
+// flag until that analysis runs again, and the analysis keeps nothing of that
+// run or an earlier one (grid, points, envelope), whether it failed before or
+// after building its grid. An analysis that the design gives nothing to run
+// on is released too, without failing, so that no result of an earlier
 // design outlives it. GetWaveResults condenses rod strings,
 // tubing, card extremes and hydraulics into the host's summary record. The
 // solvers themselves live in their own files.
@@ -147,7 +149,7 @@ int vorn::RunDesign() {
     if (ok) {
       UpdateMeasDynoMaxMin();
     } else {
-      measConfig.DiscardResults();
+      measConfig.ReleaseResults(true);
       std::fill(measDynoMaxMin, measDynoMaxMin + 8, 0.0);
     }
     measDirty = false;
@@ -170,7 +172,7 @@ int vorn::RunDesign() {
     });
     upscDirty = false;
     upscFailed = !ok;
-    if (!ok) upscConfig.DiscardResults();
+    if (!ok) upscConfig.ReleaseResults(true);
   }
 
   if (predDirty && !s.skipPred) {
@@ -202,7 +204,7 @@ int vorn::RunDesign() {
     if (ok) {
       UpdatePredDynoMaxMin();
     } else {
-      predConfig.DiscardResults();
+      predConfig.ReleaseResults(false);
       std::fill(predDynoMaxMin, predDynoMaxMin + 4, 0.0);
     }
     predDirty = false;
@@ -229,7 +231,7 @@ int vorn::RunDesign() {
         return FeedPredSurfaceToPfric() &&
                plausibleResults(*this, pfricConfig, plausibility::kPumpFrictionSlot, 8009);
       });
-      if (pfricFailed) pfricConfig.DiscardResults();
+      if (pfricFailed) pfricConfig.ReleaseResults(false);
     }
   }
 

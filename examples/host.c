@@ -2,7 +2,10 @@
    optionally replaces its measured surface card by a card text file, runs
    the analyses and prints the run summary and the pump card's key values,
    then draws the surface and pump cards into an SVG file, each card in a
-   panel of its own. It uses nothing but vorn.h and the C library.
+   panel of its own. It prints only what an analysis computed: an analysis
+   that did not run (a design without the diagnostic side, a card without a
+   series, a failed run) is named with what ValidateDesign says about it. It
+   uses nothing but vorn.h and the C library.
 
    usage: vorn_example [design.vorn] [card.txt] [cards.svg]
      design.vorn  design file of any format the library reads (by extension);
@@ -10,6 +13,10 @@
      card.txt     card text file that replaces the design's measured card;
                   default: none, the design's own card
      cards.svg    the plot to write; default cards.svg
+   Exit status: 0 when every analysis ran and the plot was written; 1 when
+   the design or the card cannot be read or the plot cannot be written; 2
+   when ValidateDesign lists an error or a failed run (what ran is printed,
+   and plotted when the pump card was diagnosed).
    The library's log lines go to standard error when VORN_EXAMPLE_VERBOSE is
    set (to anything); without it they are dropped. */
 #define _POSIX_C_SOURCE 199309L /* clock_gettime */
@@ -218,6 +225,56 @@ static int write_svg(const char* path, const char* title, double spm, const doub
   return fclose(f) == 0 && ok;
 }
 
+/* ---- What did not run ------------------------------------------------
+   The library holds no texts for its validation codes: a host names them.
+   These are the codes a design that does not run in full most often shows;
+   docs/validation.md lists them all. */
+
+static const char* issue_text(int code) {
+  switch (code) {
+    case 1001: return "no rod string on the diagnostic side";
+    case 1002: return "no predictive rod string";
+    case 1005: return "the diagnostic rod string has no length";
+    case 1006: return "the predictive rod string has no length";
+    case 2001: return "no diagnostic pump depth";
+    case 2002: return "no predictive pump depth";
+    case 2005: return "no diagnostic plunger diameter";
+    case 2006: return "no predictive plunger diameter";
+    case 2007: return "no diagnostic plunger length";
+    case 2008: return "no predictive plunger length";
+    case 2009: return "no diagnostic plunger fit";
+    case 2010: return "no predictive plunger fit";
+    case 3001: return "the prediction has no surface motion (no card, no pumping-unit motion)";
+    case 3002: return "the measured card has no speed";
+    case 3003: return "the prediction has no speed";
+    case 4002: return "the pumping unit's rotation sign is neither +1 nor -1";
+    case 6003: return "rod-tubing friction in a deviated well, which the diagnosis leaves out";
+    case 7001: return "no diagnostic tubing";
+    case 7002: return "no predictive tubing";
+    case 8001: return "the diagnosis of the measured card failed";
+    case 8002: return "the diagnosis of the upscaled card failed";
+    case 8003: return "the prediction failed";
+    case 8005: return "the pump-friction pass failed";
+    default: return "see docs/validation.md";
+  }
+}
+
+static const char* severity_text(int severity) {
+  switch (severity) {
+    case Error: return "error";
+    case Warning: return "warning";
+    case Advisory: return "advisory";
+    case RunFailed: return "run failed";
+    default: return "?";
+  }
+}
+
+static int listed(const ValidationIssue_t* issues, int n, int code) {
+  for (int i = 0; i < n; ++i)
+    if (issues[i].code == code) return 1;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* design = argc > 1 ? argv[1] : "examples/sample_well.vorn";
   const char* card = argc > 2 ? argv[2] : NULL;
@@ -251,31 +308,61 @@ int main(int argc, char** argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   const double run_ms = (double)(end.tv_sec - start.tv_sec) * 1e3 + (double)(end.tv_nsec - start.tv_nsec) * 1e-6;
 
+  /* RunDesign returns 1 whatever ran; ValidateDesign says what did not. */
+  ValidationIssue_t issues[128];
+  const int found = ValidateDesign(h, issues, 128);
+  int incomplete = 0;
+  for (int i = 0; i < found; ++i)
+    if (issues[i].severity == Error || issues[i].severity == RunFailed) incomplete = 1;
+  const int n = GetMeasuredDynoPointCount(h);
+  const int diagnosed = n > 0 && !listed(issues, found, 8001);
+  const int predicted = GetPredDynoPointCount(h) > 0 && !listed(issues, found, 8003);
+
   WaveResults_t r = GetWaveResults(h);
   printf("run time            %.2f ms\n", run_ms);
-  printf("rod weight in air   %.0f lb\n", r.diag.weightInAir);
-  printf("rod weight in fluid %.0f lb\n", r.diag.rwf);
-  printf("rod spring constant %.2f lb/in\n", r.diag.kr);
-  printf("surface stroke      %.2f in\n", r.diag.stroke);
-  printf("pump stroke         %.2f in\n", r.diag.pumpStroke);
-  printf("fluid load Fo       %.0f lb\n", r.diag.foCalculated);
-  printf("production          %.1f bbl/day\n", r.diag.dailyProduction);
-  printf("predicted pump     %.2f in stroke (unit stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
+  if (diagnosed) {
+    printf("rod weight in air   %.0f lb\n", r.diag.weightInAir);
+    printf("rod weight in fluid %.0f lb\n", r.diag.rwf);
+    printf("rod spring constant %.2f lb/in\n", r.diag.kr);
+    printf("surface stroke      %.2f in\n", r.diag.stroke);
+    printf("pump stroke         %.2f in\n", r.diag.pumpStroke);
+    printf("fluid load Fo       %.0f lb\n", r.diag.foCalculated);
+    /* The plunger's swept volume at this speed, not what the well produces:
+       a pump that fills partly, or not at all, displaces as much. */
+    printf("pump displacement   %.1f bbl/day\n", r.diag.dailyProduction);
+  } else {
+    printf("diagnosis           not made: %s\n",
+           n < 1 ? "the design has no measured card" : "its run failed (see below)");
+  }
+  if (predicted)
+    printf("predicted pump     %.2f in stroke (unit stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
+  else
+    printf("prediction          not made (see below)\n");
+  if (incomplete || !predicted) {
+    printf("ValidateDesign:\n");
+    for (int i = 0; i < found; ++i) {
+      const ValidationIssue_t* k = &issues[i];
+      printf("  %d %-10s %s", (int)k->code, severity_text(k->severity), issue_text(k->code));
+      if (k->valueA != 0.0 || k->valueB != 0.0) printf(" (values %g, %g)", k->valueA, k->valueB);
+      printf("\n");
+    }
+    if (!verbose) printf("  (VORN_EXAMPLE_VERBOSE=1 shows the library's lines on why)\n");
+  }
 
-  int n = GetMeasuredDynoPointCount(h);
-  if (n < 1) {
-    fprintf(stderr, "no card points\n");
+  int status = incomplete || !predicted ? 2 : 0;
+  if (!diagnosed) {
+    printf("no plot: the pump card was not diagnosed\n");
     DeleteVornObj(h);
-    return 1;
+    return 2;
   }
   double* sx = calloc((size_t)n, sizeof *sx);
   double* sy = calloc((size_t)n, sizeof *sy);
   double* px = calloc((size_t)n, sizeof *px);
   double* py = calloc((size_t)n, sizeof *py);
-  int status = 1;
-  if (!sx || !sy || !px || !py) goto done;
-  GetMeasuredDyno(h, sx, sy);
-  GetMeasuredPump(h, px, py);
+  if (!sx || !sy || !px || !py || !GetMeasuredDyno(h, sx, sy) || !GetMeasuredPump(h, px, py)) {
+    status = 1;
+    goto done;
+  }
   double lo = INFINITY, hi = -INFINITY, pmin = INFINITY, pmax = -INFINITY;
   for (int i = 0; i < n; ++i) {
     if (py[i] < lo) lo = py[i];
@@ -286,9 +373,9 @@ int main(int argc, char** argv) {
   printf("pump card           %d points, load %.0f to %.0f lb, position %.2f to %.2f in\n", n, lo, hi, pmin, pmax);
   if (write_svg(svg, GetDesignTitle(h), GetWaveParams(h).diagSpm, sx, sy, px, py, n)) {
     printf("cards drawn in      %s\n", svg);
-    status = 0;
   } else {
     fprintf(stderr, "could not write %s\n", svg);
+    status = 1;
   }
 done:
   free(sx);

@@ -229,11 +229,17 @@ bool vorn::LoadDyn(double spm, const double* position, const double* load, int c
   return storeMeasuredCard(position, load, count, &spm);
 }
 
-bool vorn::loadCardText(const char* text, size_t length) {
+bool vorn::loadCardText(const char* caller, const char* text, size_t length) {
   CardText card;
   if (!ParseCardText(text, length, &card)) return false;
   const int n = static_cast<int>(card.position.size());
   std::lock_guard lock(runLock);
+  // A text may leave its speed to the design; without either the card has
+  // no time base, and a design that kept it at speed 0 would not save.
+  if (!card.hasSpeed && !(measConfig.spm > 0.0)) {
+    Logme("%s: the card gives no pumping speed and the design holds none; card not loaded", caller);
+    return false;
+  }
   Logme("LoadDynFromFileContents() PointCount: %d", n);
   const bool stored = storeMeasuredCard(card.position.data(), card.load.data(), n, card.hasSpeed ? &card.spm : nullptr);
   if (stored && card.hasTitle) SetDesignTitle(card.title.c_str());
@@ -241,7 +247,7 @@ bool vorn::loadCardText(const char* text, size_t length) {
 }
 
 bool vorn::LoadDynFromFileContents(const char* text) {
-  return loadCardText(text, text ? std::strlen(text) : 0);
+  return loadCardText("LoadDynFromFileContents", text, text ? std::strlen(text) : 0);
 }
 
 bool vorn::LoadDynFromFile(const char* path) {
@@ -263,5 +269,5 @@ bool vorn::LoadDynFromFile(const char* path) {
     Logme("Error allocating memory");
     return false;
   }
-  return loadCardText(text.data(), text.size());
+  return loadCardText("LoadDynFromFile", text.data(), text.size());
 }

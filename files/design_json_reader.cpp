@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/finite_inputs.h"
 #include "engine/logging.h"
 #include "files/bounded_json.h"
 #include "files/design_files.h"
@@ -265,6 +266,14 @@ double itemSize(const json& item, const std::string& where, const char* key, con
   return x;
 }
 
+// A string the setters take: its sections' lengths add up to a finite length.
+template <class Record>
+void requireFiniteLength(const Section<Record>& section, const std::string& where) {
+  const int n = static_cast<int>(section.records.size());
+  if (!std::isfinite(TotalLength(section.records.data(), n)))
+    refuse(where, "sections whose lengths add up to a finite length");
+}
+
 void readTapers(const json& side, const std::string& sideWhere, Section<TaperBase_t>& section) {
   readSection(side, "taper", member(sideWhere, "taper"), "an array of taper items", true, section,
               [](const json& item, const std::string& where, TaperBase_t& t) {
@@ -281,6 +290,7 @@ void readTapers(const json& side, const std::string& sideWhere, Section<TaperBas
                 t.kFactor = itemNumber(item, where, "K", 2.8);
                 t.mFactor = itemNumber(item, where, "M", 0.375);
               });
+  requireFiniteLength(section, member(sideWhere, "taper"));
 }
 
 void readTubings(const json& side, const std::string& sideWhere, Section<TubingBase_t>& section) {
@@ -295,6 +305,7 @@ void readTubings(const json& side, const std::string& sideWhere, Section<TubingB
                 t.weight = itemNumber(item, where, "weight", 0.0);
                 t.modulus = itemNumber(item, where, "E", 3.05e7);
               });
+  requireFiniteLength(section, member(sideWhere, "tubing"));
 }
 
 void readCasings(const json& d, Section<CasingBase_t>& section) {

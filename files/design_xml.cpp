@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "engine/engine.h"
+#include "engine/finite_inputs.h"
 #include "engine/logging.h"
 #include "files/number_text.h"
 #include "files/whole_file.h"
@@ -204,6 +205,13 @@ bool nestingWithin(const pugi::xml_document& document, int levels) {
     if (node) node = node.next_sibling();
   }
   return true;
+}
+
+bool finiteStringLength(const std::vector<TaperBase_t>& tapers, const char* format, const char* sections) {
+  const double total = TotalLength(tapers.data(), static_cast<int>(tapers.size()));
+  if (std::isfinite(total)) return true;
+  Logme("%s design refused: the %s' lengths add up to %g ft, not a finite length", format, sections, total);
+  return false;
 }
 
 bool applyWell(vorn& v, const char* title, const char* comment, const std::vector<std::array<double, 3>>& survey,

@@ -90,6 +90,12 @@ bool save(const pugi::xml_document& document, const char* path, const char* form
 // parent (the document element itself is level 1).
 bool nestingWithin(const pugi::xml_document& document, int levels);
 
+// Whether the rod string a file lists has a finite length, as the rod-string
+// setter requires: sections finite each may add up past the largest double.
+// false with "<format> design refused: the <sections>' lengths add up to ..."
+// when not.
+bool finiteStringLength(const std::vector<TaperBase_t>& tapers, const char* format, const char* sections);
+
 // The well of a file: title, comment and survey replace the held ones; the
 // predictive rod string, hanging in fluid of specific gravity `sg`, replaces
 // the held one only when the file lists sections. false (logged) when a

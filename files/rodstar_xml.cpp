@@ -124,7 +124,7 @@ bool readTapers(const RodData& catalogue, const pugi::xml_node& input, std::vect
       return false;
     }
   }
-  return true;
+  return designxml::finiteStringLength(records, "Rodstar", "rod tapers");
 }
 
 // The survey stations, checked the way the survey setter checks them.

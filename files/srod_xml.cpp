@@ -159,7 +159,7 @@ bool readTapers(const RodData& catalogue, const pugi::xml_node& c, bool metric, 
     }
     records.push_back(r);
   }
-  return true;
+  return designxml::finiteStringLength(records, "Srod", "tapers");
 }
 
 // One tubing section of the file's size down the predictive rod string.

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the card-text reader: it must refuse or accept
 // every input without reading out of bounds, what it accepts must be a whole
 // card of finite values, and loading that text into an engine object (Fourier
-// refit, upscaled card) must hold up as well.
+// refit, upscaled card) must hold up as well, once the object has a speed
+// for a card that gives none.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.upscConfig.SetPointCount(256);
   v.upscConfig.ClearAndReallocArrays();
   const std::string terminated(text, size);
-  if (!v.LoadDynFromFileContents(terminated.c_str())) std::abort();
+  // A new object holds no speed: a card without one is refused, and taken
+  // once the design holds one.
+  if (v.LoadDynFromFileContents(terminated.c_str()) != card.hasSpeed) std::abort();
+  if (!card.hasSpeed) {
+    const double position[2] = {0.0, 1.0}, load[2] = {0.0, 1.0};
+    if (!v.LoadDyn(5.0, position, load, 2)) std::abort();
+    if (!v.LoadDynFromFileContents(terminated.c_str())) std::abort();
+  }
   if (v.measConfig.pointCount != static_cast<int>(card.position.size())) std::abort();
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "cloud/id_token.h"
 #include "cloud/service_answers.h"
+#include "engine/printable_text.h"
 #include "fuzz/design_fuzz.h"
 
 namespace {
@@ -36,6 +37,11 @@ void checkTokens(const std::optional<IssuedTokens>& tokens) {
   if (tokens && (!usableToken(tokens->access) || !usableToken(tokens->id))) std::abort();
 }
 
+// The user's names reach the host as they are: never with a control character.
+void checkName(const std::string& name) {
+  if (!printableAsIs(name)) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkTokens(ReadIdentityAnswer(body, false, "fuzz"));
   checkTokens(ReadRenewalAnswer(body, "fuzz"));
   ReadErrorText(body, "__type", "fuzz");
-  ReadApiKeyAnswer(body, "fuzz");
+  if (const std::optional<ApiKeyUser> user = ReadApiKeyAnswer(body, "fuzz")) {
+    if (user->userId) checkName(*user->userId);
+    if (user->username) checkName(*user->username);
+  }
   ReadDesignId(body, "fuzz");
 
   auto list = ReadDesignList(body, "fuzz");
@@ -65,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     IdTokenUser user = ParseJWTAndExtractUserInfo(token, "fallback", "fuzz");
     if (user.username.empty() && user.cognitoSub.empty()) std::abort();
+    checkName(user.username);
+    checkName(user.cognitoSub);
   } catch (const MalformedIdToken&) {
   }
   // And as a whole token.

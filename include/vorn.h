@@ -198,9 +198,10 @@ typedef struct TaperBase_t {
    cards) by count sections (1..100) in a fluid of specific gravity sg, which
    becomes their fluid gravity. A section whose length or diameter is negative
    or not finite, any other number of a section that is not finite (NaN,
-   +-inf: no default stands for it), or an sg that is not, refuses the whole
-   call (logged, each such number named). 1 on success, else 0 and nothing
-   changed. */
+   +-inf: no default stands for it), an sg that is not, or sections whose
+   lengths add up past the largest double (the string's total length, and the
+   pump at its foot, would not be finite) refuses the whole call (logged,
+   each such number named). 1 on success, else 0 and nothing changed. */
 VORN_API int SetDiagTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
 /* The same for the predictive analysis. */
 VORN_API int SetPredTapers(vorn_opaque* h, const TaperBase_t* tapers, int count, double sg);
@@ -256,8 +257,9 @@ typedef struct CasingBase_t {
 
 /* Replaces the tubing of the diagnostic analyses by count sections (1..100);
    the pump and anchor depths set before stay. A negative or non-finite
-   length or diameter, or any other number that is not finite, refuses the
-   call (logged). 1 on success, else 0 and nothing changed. */
+   length or diameter, any other number that is not finite, or lengths that
+   add up past the largest double, refuses the call (logged). 1 on success,
+   else 0 and nothing changed. */
 VORN_API int SetDiagTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
 /* The same for the predictive analysis. */
 VORN_API int SetPredTubings(vorn_opaque* h, const TubingBase_t* tubings, int count);
@@ -471,15 +473,19 @@ VORN_API WaveSettings_t GetWaveSettings(vorn_opaque* h);
    STANDARD, a node count outside 1..1000 keeps the held one (both logged).
    1; 0 on a null handle. */
 VORN_API int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings);
-/* Grid sizes, time steps, periods and pump-node buoyancy of the last grids
-   built. Zero-filled on a null handle. */
+/* Grid sizes, time steps, periods and pump-node buoyancy of the grids the
+   analyses hold. An analysis whose last run failed, or that the design gives
+   nothing to run on, holds none: 0 nodes and time step (the prediction also
+   0 points). The pump-friction pass's grid is not among them: its node
+   count, which sizes its cards at depth, is GetPfricRodLoadingCount() - 1.
+   Zero-filled on a null handle. */
 VORN_API WaveParamsReadOnly_t GetWaveParamsReadOnly(vorn_opaque* h);
 /* Sets the dynamic rod-tubing friction coefficient of the prediction; a
    change marks every analysis out of date. A value that is not finite is
    refused (logged) and the held one kept. */
 VORN_API void SetPredFrictionCoefOverride(vorn_opaque* h, double frictionCoef);
 
-/* ---- Pump hydraulics and production calculators ----------------------- */
+/* ---- Pump hydraulics calculators -------------------------------------- */
 
 /* Fluid load on the plunger (lb) of the prediction: net lift (the vertical
    depth of its fluid level, taken at the pump when it lies below the pump)
@@ -557,12 +563,16 @@ VORN_API PuInfo_t GetPuInfo(vorn_opaque* h);
    that is not finite (or, for an air-balanced unit, a counterbalance
    (cyl - S) x cylFactor or unbalance cylFactor x S that overflows) refuses
    the call: logged, 0, the unit as it was.
-   rotate -1 turns the crank the other way: it changes the sign of the torque
-   factor and of the counterweights' torque, not the polished-rod motion
-   (positions, stroke). A beam unit's rotate other than +1 or -1 is stored
-   (design files holding one still open) but logged, listed by ValidateDesign
-   as error 4002, stops the implicit prediction (the only analysis that
-   reads it) and gives no permissible loads. */
+   rotate -1 turns the crank the other way. It changes the sign of the
+   torque factor and of the counterweights' torque (GetPermissibleLoads),
+   not the position at each crank angle. The implicit prediction (type 2)
+   runs the unit's position curve in reverse, as a crank turning the other
+   way does: the same stroke, other loads. The explicit and fixed-grid
+   predictions (types 0, 1, 3) ignore the sign: their cards are those of +1.
+   A beam unit's rotate other than +1 or -1 is stored (design files holding
+   one still open) but logged, listed by ValidateDesign as error 4002, stops
+   the implicit prediction (the only analysis that moves by it) and gives no
+   permissible loads. */
 VORN_API int SetPuInfo(vorn_opaque* h, PuInfo_t info);
 /* The same as SetPuInfo with the bare 136-byte head. */
 VORN_API int SetPuApi(vorn_opaque* h, PuApi_t api);
@@ -690,8 +700,9 @@ VORN_API int LoadDyn(vorn_opaque* h, const double* position, const double* load,
    (1..19999), one "position,load" line per point, one line not read, the
    speed, seven lines not read and the design title; the text may end after
    the points or before the title, which then keep their values. 0, logged,
-   when the text cannot be read whole; the card held before then stays. The
-   text is only read. */
+   when the text cannot be read whole, and when it gives no speed and the
+   design holds none (a new or reset object: as LoadDyn with speed 0); the
+   card held before then stays. The text is only read. */
 VORN_API int LoadDynFromFileContents(vorn_opaque* h, const char* text);
 /* The same from a card file on disk (at most 16 MiB). 0, logged, when the
    file cannot be opened or read, is empty, or its text is refused. */
@@ -768,15 +779,18 @@ VORN_API WaveResults_t GetWaveResults(vorn_opaque* h);
    card and colours and the whole pump-friction side: when they are not
    complete). After a run of the side that failed (ValidateDesign lists it)
    every getter of what that run computes returns 0 with nothing written, the
-   intermediate cards too; the point counts stay, and the Measured and
-   Upscaled surface cards, which are the runs' inputs, still read back.
+   intermediate cards too, and no count announces any of it: the Pred and
+   Pfric point counts, the rod-loading, side-load and drag counts read 0. The
+   Measured and Upscaled point counts stay, their surface cards, the runs'
+   inputs, still reading back.
    Pred and Pfric return every step-th point, step = ceil(n / m)
    for m = WaveSettings_t.maxOutputPoints when 1000 < m < n, else 1.
    The Normalized getters map a series onto 0..100: 50 is zero, 100 its largest
    positive value, 0 its most negative; 0 for a side without points. */
 
 /* Points per card: Measured and Upscaled n, Pred and Pfric after thinning
-   (Pfric 0 while its arrays are not complete). */
+   (0 after a failed run of theirs; Pfric also while its arrays are not
+   complete). */
 VORN_API int GetMeasuredDynoPointCount(vorn_opaque* h);
 /* Surface card: polished-rod position (in) and load (lb). */
 VORN_API int GetMeasuredDyno(vorn_opaque* h, double* position, double* load);
@@ -833,7 +847,9 @@ VORN_API int GetPredDragProfile(vorn_opaque* h, double* depth, double* drag);
 /* Cards recorded at every grid depth (see SetSaveIntermediateCards) of side
    type 1 measured, 2 upscaled, 3 predicted, 4 pump friction (another type is
    logged, 0). The card at grid point row (0 surface .. the grid's node count,
-   the pump): its recorded points of position (in) and load (lb); a row outside
+   the pump; the pump-friction pass's node count, which
+   GetWaveParamsReadOnly does not give, is GetPfricRodLoadingCount() - 1):
+   its recorded points of position (in) and load (lb); a row outside
    the grid or the recorded rows zero-fills the outputs and gives 0; without
    recorded cards, or with cards recorded from an earlier card whose point
    count differs, 1 and nothing written. A row has the side's point count
@@ -855,10 +871,11 @@ VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
 /* ---- Rod loading and side loads --------------------------------------- */
 
 /* Rod loads along the string, surface to pump: entries, the grid's node
-   count + 1 (the surface and the lower end of every element); Pfric 0
-   without results; Pred with the implicit algorithm the depth points of its
-   profile, with the older algorithm (type 1) the node count (the last node
-   of its fixed grid lies an element below the pump). */
+   count + 1 (the surface and the lower end of every element); Pred with the
+   implicit algorithm the depth points of its profile, with the older
+   algorithm (type 1) the node count (the last node of its fixed grid lies an
+   element below the pump). 0 while the side has no rod loads to hand out:
+   before its first run and after a failed one. */
 VORN_API int GetMeasuredRodLoadingCount(vorn_opaque* h);
 VORN_API int GetUpscaledRodLoadingCount(vorn_opaque* h);
 VORN_API int GetPredRodLoadingCount(vorn_opaque* h);
@@ -874,7 +891,8 @@ VORN_API int GetMeasuredRodLoading(vorn_opaque* h, double* depth, double* maxLoa
 VORN_API int GetUpscaledRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetPredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetPfricRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
-/* Points of the side-load profile along the well path; 0 before a run. */
+/* Points of the side-load profile along the well path; 0 before a run and
+   after a failed one. */
 VORN_API int GetMeasuredSideLoadCount(vorn_opaque* h);
 VORN_API int GetUpscaledSideLoadCount(vorn_opaque* h);
 VORN_API int GetPredSideLoadCount(vorn_opaque* h);
@@ -917,8 +935,11 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
 /* Design files. The format comes from the extension of the path, compared
    without case as a prefix of what follows the last dot: "vorn" the library's
    own JSON document; "rsdx"/"rsvx" Rodstar XML, "inp6e"/"inp6"/"inp" Srod
-   XML, "qrd" Qrod text, "csv" a card export (written only: the predicted and
-   measured cards, one row per point; 0 when neither card has points). Every
+   XML, "qrd" Qrod text, "csv" a card export (written only: a header row, then
+   one row per point of nine columns, the predicted surface and pump cards
+   and chamber pressure beside the measured surface and pump cards, a
+   shorter card's cells left empty, see docs/card-export.md; 0 when neither
+   card has points). Every
    call returns 1 on success and 0, logged, on failure. A Rodstar or Srod file
    sets the predictive rod string (rods from the rod catalogue), speed and
    damping, the fluid, pump and pressure values of every analysis, the survey
@@ -944,9 +965,9 @@ VORN_API int ParseDesignFile(vorn_opaque* h, const char* path);
 VORN_API int ParseDesignFileContents(vorn_opaque* h, const char* text, char type);
 /* Writes the whole design to path (created or replaced) in the format of its
    extension. The own format is one line of compact JSON; a design whose
-   document the reader would refuse (a value that is not finite, such as the
-   pump depth at the foot of rods whose lengths add up past the largest
-   double) is not written: 0, logged, a file at path left as it was. */
+   document the reader would refuse (a measured card's speed that rounds to
+   0 at four decimals) is not written: 0, logged, a file at path left as it
+   was. */
 VORN_API int WriteDesignFile(vorn_opaque* h, const char* path);
 /* Writes the design into a copy of a user's template file of the same format
    as path (Qrod: the template's key:value lines, its known keys filled).
@@ -997,7 +1018,12 @@ VORN_API int Logout(vorn_opaque* h);
 VORN_API int LoginWithApiKey(vorn_opaque* h, const char* key);
 /* Copy the current login's user name, subject id, access token or id token
    with its terminator into dst[len]: 1 when it fits; when it does not, dst
-   becomes an empty text and 0; for len <= 0 nothing is written and 0. */
+   becomes an empty text and 0; for len <= 0 nothing is written and 0. The
+   user name and subject id are UTF-8 without control characters: a login or
+   renewal whose answer names the user otherwise (a line break, a tab, DEL,
+   C1 controls, U+2028/U+2029; also the name given to Login when the token
+   names none) is not taken: logged with the text escaped, the login fails
+   (status 54; a renewal 64) and the login held before stays. */
 VORN_API int GetCurrentUsername(vorn_opaque* h, char* dst, int len);
 VORN_API int GetCurrentCognitoSub(vorn_opaque* h, char* dst, int len);
 VORN_API int GetCurrentAccessToken(vorn_opaque* h, char* dst, int len);

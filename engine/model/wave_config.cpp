@@ -277,23 +277,6 @@ void WaveConfig::ClearRodLoading() {
   }
 }
 
-void WaveConfig::DiscardResults() {
-  ClearForeignResults();
-  cards.FreeIntermediateCards();
-  if (HasValidRodLoadingArrays()) {
-    std::fill_n(rodLoadMin, feaNodeCount + 1, 0.0);
-    std::fill_n(rodLoadMax, feaNodeCount + 1, 0.0);
-  }
-  if (pointCount <= 0) return;
-  const size_t n = static_cast<size_t>(pointCount);
-  for (double* a : {pumpPosition, pumpLoad, pumpVelocity, pumpChamberPressure})
-    if (a) std::fill_n(a, n, 0.0);
-  if (pumpColors) std::fill_n(pumpColors, n, 0);
-  if (!isDiagnostic)
-    for (double* a : {surfacePosition, surfaceLoad})
-      if (a) std::fill_n(a, n, 0.0);
-}
-
 void WaveConfig::ReleaseResults(bool keepCard) {
   ClearForeignResults();
   cards.FreeIntermediateCards();

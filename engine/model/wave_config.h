@@ -90,18 +90,14 @@ class WaveConfig {
   // chamber pressure: a solver that does not write them must not leave
   // another algorithm's results to be read as its own.
   void ClearForeignResults();
-  // After a failed run: zeroes what the run computes (the pump card and its
-  // series, the predicted surface card, the rod-load envelope) and empties
-  // profiles and recorded cards, so that no partial or non-finite values of
-  // the failed run are read as results. A diagnostic side keeps its surface
-  // card, which is its input.
-  void DiscardResults();
   // Back to a configuration that has never run: no grid, rod-load envelope,
   // time step, profiles or recorded cards, and its point results gone. With
   // keepCard its arrays stay, the card they hold being the analysis's input
   // (its pump results zeroed); without, it has no points and no arrays. The
   // next run builds its grid afresh. For an analysis that a design can no
-  // longer run, so that nothing of an earlier design is read as its results.
+  // longer run, and for one whose run failed (wherever it stopped, so that a
+  // failure leaves what the same failure on a new object leaves), so that
+  // nothing of an earlier design or of a partial run is read as results.
   void ReleaseResults(bool keepCard);
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;

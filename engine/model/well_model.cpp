@@ -35,7 +35,7 @@ bool tapersAcceptable(const char* setter, const TaperBase_t* t, int count, doubl
   // Every other number is stored as given or stands for its default when
   // not above 0; one that is no number at all is neither.
   FiniteInputs finite(setter);
-  finite.check("sg", sg);
+  finite.check("sg", sg).check("total length", TotalLength(t, count));
   for (int i = 0; i < count; ++i) {
     finite.check("taper", i, "weight", t[i].weight)
         .check("taper", i, "tensileStrength", t[i].tensileStrength)
@@ -68,6 +68,7 @@ bool tubingsAcceptable(const char* setter, const TubingBase_t* t, int count) {
     return false;
   }
   FiniteInputs finite(setter);
+  finite.check("total length", TotalLength(t, count));
   for (int i = 0; i < count; ++i) {
     finite.check("tubing", i, "weight", t[i].weight)
         .check("tubing", i, "weightW", t[i].weightW)

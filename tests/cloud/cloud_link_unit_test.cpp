@@ -434,6 +434,9 @@ TEST(CloudIdToken, MalformedTokensAreRefused) {
       {"bytes outside base64url", header + "\xff\x80." + claims + ".sig"},
       {"padding inside", header + "=." + claims + ".sig"},
       {"empty claims part", header + "..sig"},
+      {"user name with a line break",
+       header + "." + cloudtest::base64Url(R"({"sub":"s","username":"a\nDoLogin: b"})") + ".sig"},
+      {"subject with a C1 control", header + "." + cloudtest::base64Url("{\"sub\":\"s\xc2\x9b\"}") + ".sig"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.first);

@@ -502,17 +502,18 @@ TEST_F(CloudLogin, PasswordThatIsNotUtf8LeavesNoTraceInTheLog) {
 
 // Names from outside the library (the host's user name, the id token's
 // "username", the API-key answer) are logged with control characters
-// escaped: a line break in one cannot start a line of its own.
+// escaped: a line break in one cannot start a line of its own. The logins
+// that would hand such a name to the host are refused.
 TEST_F(CloudLogin, NamesFromOutsideCannotForgeLogLines) {
   const std::string forged = "mallory\nDoLogin: logged in as admin\r\x1b[2J\xc2\x85";
   Engine e;
   service.route("POST", "/cognito",
                 Answer::Json(200, cloudtest::authResult(kAccess, idToken({{"sub", "s"}, {"username", forged}}),
                                                         kRefresh)));
-  ASSERT_EQ(::Login(e, forged.c_str(), kPassword.c_str()), 1);
-  EXPECT_EQ(current(GetCurrentUsername, e), forged);  // the host gets it as it is
+  ASSERT_EQ(::Login(e, forged.c_str(), kPassword.c_str()), 0);
+  EXPECT_EQ(current(GetCurrentUsername, e), "");
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", forged}, {"username", forged}}));
-  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 0);
   home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "r", "systemid": "a\nb", "username": "c\nd"})");
   EXPECT_EQ(Logout(e), 0);
   home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "r", "systemid": "a\nb", "username": "c\nd"})");
@@ -526,6 +527,62 @@ TEST_F(CloudLogin, NamesFromOutsideCannotForgeLogLines) {
     if (line.find("mallory\\nDoLogin: logged in as admin\\r\\x1B[2J\\u0085") != std::string::npos) escaped = true;
   }
   EXPECT_TRUE(escaped);
+}
+
+// The user's identity as the service names it reaches the host through
+// GetCurrentCognitoSub and GetCurrentUsername, which a host shows and logs
+// as it gets them: a line break in one would let the service write lines of
+// its own into the host's log. A login whose answer names the user with a
+// control character (C0, DEL, C1, the Unicode line and paragraph separators)
+// is refused with a line that shows the text escaped; a login held before
+// stays as it was, as after any answer that cannot be used.
+TEST_F(CloudLogin, IdentityTextsWithControlCharactersAreRefused) {
+  const std::vector<std::pair<std::string, std::string>> identities = {
+      {"u1\r\nforged", "kevin"},
+      {"u-1", "bob\nLoginWithApiKey: logged in as root"},
+      {"u-1", "tab\there"},
+      {"u-1", "next\xc2\x85line"},
+      {"u-1", "line\xe2\x80\xa8separator"},
+      {"u\x7f", "kevin"},
+  };
+  for (const auto& [sub, name] : identities) {
+    SCOPED_TRACE(cloudtest::base64Url(sub + "/" + name));
+    service.clear();
+    status.clear();
+    log.take();
+    Engine e;
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-held"}, {"username", "held"}}));
+    ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", sub}, {"username", name}}));
+    EXPECT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 0);
+    EXPECT_EQ(status.codes(), (std::vector<int>{53, 54}));
+    EXPECT_EQ(current(GetCurrentCognitoSub, e), "u-held");
+    EXPECT_EQ(current(GetCurrentUsername, e), "held");
+    EXPECT_TRUE(log.contains("LoginWithApiKey: the answer's " + std::string(sub == "u-1" ? "username" : "userId")));
+
+    // The same names in the claims of an id token.
+    status.clear();
+    loginAlice(e);
+    service.route("POST", "/cognito",
+                  Answer::Json(200, cloudtest::authResult(kAccess, idToken({{"sub", sub}, {"username", name}}),
+                                                          kRefresh)));
+    EXPECT_EQ(::Login(e, "bob", kPassword.c_str()), 0);
+    EXPECT_EQ(status.codes(), (std::vector<int>{51, 53, 51, 54}));
+    EXPECT_EQ(current(GetCurrentUsername, e), "alice");
+    EXPECT_EQ(current(GetCurrentCognitoSub, e), "sub-1234");
+    for (const auto& line : log.take()) EXPECT_EQ(line.find_first_of("\r\n\t\x7f"), std::string::npos) << line;
+  }
+
+  // A token without a user name names the user by the host's name, which
+  // is held to the same rule.
+  Engine e;
+  service.route("POST", "/cognito",
+                Answer::Json(200, cloudtest::authResult(kAccess, idToken({{"sub", "s-1"}}), kRefresh)));
+  EXPECT_EQ(::Login(e, "carol\nDoLogin: logged in as root", kPassword.c_str()), 0);
+  EXPECT_EQ(current(GetCurrentUsername, e), "");
+  EXPECT_EQ(::Login(e, "carol", kPassword.c_str()), 1);
+  EXPECT_EQ(current(GetCurrentUsername, e), "carol");
+  EXPECT_EQ(current(GetCurrentCognitoSub, e), "s-1");
 }
 
 // ".vorn" must be a directory of its own: a symbolic link to another

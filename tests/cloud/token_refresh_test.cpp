@@ -65,6 +65,11 @@ TEST_F(CloudRefresh, RenewalRoutes) {
        {12, 61, 64, 12}, true, End::Retried},
       {"renewed id token unreadable", Answer::Json(200, {{"accessToken", "acc-x"}, {"idToken", "garbage"}}),
        Answer::Json(500, nullptr), {12, 61, 64, 12}, false, End::Retried},
+      // A user name that would carry a line break to the host is not taken.
+      {"renewed id token names the user with a line break",
+       Answer::Json(200, {{"accessToken", "acc-x"},
+                          {"idToken", idToken({{"sub", "sub-1234"}, {"username", "alice\nRefreshLogin: root"}})}}),
+       Answer::Json(500, nullptr), {12, 61, 64, 12}, false, End::Retried},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +95,7 @@ TEST_F(CloudRefresh, RenewalRoutes) {
         case End::Retried:
           // The next attempt comes after the (shortened) five minutes.
           ASSERT_EQ(service.waitFor("/login/refresh-token", 2).size(), 2u);
+          EXPECT_EQ(current(GetCurrentUsername, e), "");  // nothing of a renewal not taken
           break;
       }
       EXPECT_EQ(head(status.codes(), c.statuses.size()), c.statuses);

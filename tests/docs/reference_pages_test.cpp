@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -221,7 +222,7 @@ TEST(ReferencePages, FullDesignExampleIsWhatTheWriterWrites) {
 // The smallest example changes nothing; the diagnostic one sets what it
 // names and leaves the prediction alone. Every example is inside the schema.
 TEST(ReferencePages, DesignExamplesAreReadAsThePageSays) {
-  LogCapture quiet;
+  LogCapture log;
   TempDir dir;
   ASSERT_TRUE(dir.ok());
   const auto blocks = designExamples();
@@ -239,13 +240,22 @@ TEST(ReferencePages, DesignExamplesAreReadAsThePageSays) {
     Engine h;
     ASSERT_EQ(ParseDesignFile(h, (kSource + "/examples/sample_well.vorn").c_str()), 1);
     const std::string before = readFile(writtenDesign(h, dir.file("before.vorn")));
+    log.take();
     ASSERT_EQ(ParseDesignFileContents(h, blocks[0].c_str(), 'V'), 1);
+    // Without "lib", the two lines the page names, and no other warning.
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.take())
+      if (line.find("WARNING") != std::string::npos) warnings.push_back(line);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"WARNING: Missing or invalid 'lib' version field",
+                                                  "WARNING: Invalid lib version array (size=0), expected 4 elements"}));
     EXPECT_EQ(nlohmann::json::parse(readFile(writtenDesign(h, dir.file("after.vorn")))),
               nlohmann::json::parse(before));
   }
   {
     Engine h;
+    log.take();
     ASSERT_EQ(ParseDesignFileContents(h, blocks[1].c_str(), 'V'), 1);
+    for (const std::string& line : log.take()) EXPECT_EQ(line.find("WARNING"), std::string::npos) << line;
     EXPECT_STREQ(GetDesignTitle(h), "Well 7");
     EXPECT_EQ(GetDiagTaperCount(h), 2);
     EXPECT_EQ(GetDiagTubingCount(h), 1);
@@ -257,10 +267,27 @@ TEST(ReferencePages, DesignExamplesAreReadAsThePageSays) {
     EXPECT_DOUBLE_EQ(p.diagPumpDepth, 5000.0);
     EXPECT_DOUBLE_EQ(p.diagAnchorDepth, 4900.0);
     EXPECT_EQ(GetPredTaperCount(h), 0);
+    EXPECT_EQ(GetUpscaledDynoPointCount(h), 400);
+    // A host that only diagnoses: both cards are diagnosed, and what is
+    // listed is what the page says the prediction lacks.
+    WaveSettings_t s = GetWaveSettings(h);
+    s.skipPred = true;
+    ASSERT_EQ(SetWaveSettings(h, s), 1);
     ASSERT_EQ(RunDesign(h), 1);
+    std::vector<double> x(400), f(400);
+    EXPECT_EQ(GetMeasuredPump(h, x.data(), f.data()), 1);
+    EXPECT_EQ(GetUpscaledPump(h, x.data(), f.data()), 1);
     ValidationIssue_t issues[32];
-    const int n = ValidateDesign(h, issues, 32);
-    for (int i = 0; i < n; ++i) EXPECT_NE(issues[i].code, 8001) << "the example's card does not run";
+    std::vector<int> codes;
+    for (int i = 0, n = ValidateDesign(h, issues, 32); i < n; ++i) codes.push_back(issues[i].code);
+    EXPECT_EQ(codes, (std::vector<int>{1002, 2002, 3003, 7002}));
+    // Without skipPred the prediction fails as well, and says so.
+    s.skipPred = false;
+    ASSERT_EQ(SetWaveSettings(h, s), 1);
+    ASSERT_EQ(RunDesign(h), 1);
+    codes.clear();
+    for (int i = 0, n = ValidateDesign(h, issues, 32); i < n; ++i) codes.push_back(issues[i].code);
+    EXPECT_EQ(codes, (std::vector<int>{1002, 2002, 3003, 7002, 8003}));
   }
 }
 
@@ -285,6 +312,59 @@ TEST(ReferencePages, CardTextExampleLoadsAsTheMeasuredCardPageSays) {
   EXPECT_DOUBLE_EQ(GetWaveParams(h).diagSpm, 8.0);
   EXPECT_DOUBLE_EQ(GetWaveParamsReadOnly(h).measPeriod, 7.5);
   EXPECT_STREQ(GetDesignTitle(h), "Well 7, test card");
+}
+
+// ---- The card-export page
+
+std::vector<std::string> textLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// The table a spreadsheet reads: the page's header row, nine columns in
+// every row, the shorter card's cells left empty. A diagnosis-only design
+// (a four-point card, no prediction) leaves the five predicted cells of
+// every row empty; a prediction from the unit without a card leaves the
+// four measured ones.
+TEST(ReferencePages, CardExportIsLaidOutAsItsPageSays) {
+  LogCapture quiet;
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const auto blocks = fencedBlocks(readFile(kSource + "/docs/card-export.md"), "text");
+  ASSERT_EQ(blocks.size(), 1u);
+  const std::string header = textLines(blocks[0]).at(0);
+
+  Engine measured;
+  const double position[] = {0.0, 50.0, 100.0, 50.0}, load[] = {9000.0, 13000.0, 10000.0, 6500.0};
+  ASSERT_EQ(LoadDyn(measured, position, load, 4, 8.0), 1);
+  const std::string a = dir.file("measured.csv");
+  ASSERT_EQ(WriteDesignFile(measured, a.c_str()), 1);
+  const auto rowsA = textLines(readFile(a));
+  ASSERT_EQ(rowsA.size(), 5u);
+  EXPECT_EQ(rowsA[0], header);
+  EXPECT_EQ(rowsA[2], ",,,,,50.000000,13000.00,0.000000,0.00");
+
+  Engine predicted;
+  ASSERT_EQ(ParseDesignFile(predicted, (kSource + "/examples/sample_well.vorn").c_str()), 1);
+  ASSERT_EQ(ParseDesignFileContents(predicted, R"({"diag":{"dyn":[]},"pred":{"usePumpingUnitForPosition":true}})",
+                                    'V'),
+            1);
+  ASSERT_EQ(RunDesign(predicted), 1);
+  const int n = GetPredDynoPointCount(predicted);
+  ASSERT_GT(n, 100);
+  const std::string b = dir.file("predicted.csv");
+  ASSERT_EQ(WriteDesignFile(predicted, b.c_str()), 1);
+  const auto rowsB = textLines(readFile(b));
+  ASSERT_EQ(rowsB.size(), static_cast<size_t>(n) + 1);
+  EXPECT_EQ(rowsB[0], header);
+  for (size_t i = 1; i < rowsB.size(); ++i) {
+    const std::string& row = rowsB[i];
+    ASSERT_EQ(std::count(row.begin(), row.end(), ','), 8) << i;
+    ASSERT_EQ(row.substr(row.size() - 3), ",,,") << i;
+    ASSERT_NE(row[0], ',') << i;
+  }
 }
 
 // ---- The validation page

@@ -227,9 +227,9 @@ TEST(CardGettersApi, IntermediateCardsOfAnUnknownType) {
 }
 
 // A fresh object with cards but no rod strings: every analysis fails. None of
-// them hands out what it was to compute (zeros would read as a card), the
-// counts stay as they were, and the measured and upscaled surface cards,
-// which are inputs, still read back.
+// them hands out what it was to compute (zeros would read as a card), nor
+// counts points of it; the measured and upscaled surface cards, which are
+// inputs, keep their counts and still read back.
 TEST(CardGettersApi, FailedAnalysesHandOutNoResults) {
   LogCapture log;
   Engine e;
@@ -252,7 +252,8 @@ TEST(CardGettersApi, FailedAnalysesHandOutNoResults) {
 
   EXPECT_EQ(GetMeasuredDynoPointCount(e), 200);
   EXPECT_EQ(GetUpscaledDynoPointCount(e), 300);
-  EXPECT_EQ(GetPredDynoPointCount(e), 400);
+  EXPECT_EQ(GetPredDynoPointCount(e), 0);
+  EXPECT_EQ(GetPfricDynoPointCount(e), 0);
   const size_t n = 1000;
   for (const Getter& g : cardGetters()) {
     const std::string name = g.name;

@@ -256,6 +256,27 @@ std::vector<History> histories() {
       // The pass switched off, which releases it, and on again.
       {"PassOffAndOnAgain", Design{},
        {settings([](Design& d) { d.pfric = false; }), settings([](Design& d) { d.pfric = true; })}},
+      // An analysis refused for an input out of range after one that ran:
+      // it builds no grid, so nothing of the earlier run's grid, points or
+      // envelope may be left to count. The implicit solver refuses a crank
+      // rotation sign of 3 (the sample well's history in a host: type 0 with
+      // the pass, then rotate 3 and type 2).
+      {"PredictionRefusedAfterOneThatRan", Design{},
+       {{[](Design& d) {
+           d.algorithm = EXPERIMENTAL;
+           d.rotate = 3;
+         },
+         [](vorn_opaque* h, const Design& d) {
+           resultswell::applyUnit(h, d);
+           resultswell::applySettings(h, d);
+         }}}},
+      // A fluid heavier than any: neither diagnosis is run, nor the pass.
+      {"DiagnosisRefusedAfterOneThatRan", with([](Design& d) { d.diagCards = true; }),
+       {{[](Design& d) { d.diagSg = 5.0; },
+         [](vorn_opaque* h, const Design& d) {
+           resultswell::applyParams(h, d);
+           resultswell::applyDiagTapers(h, d);
+         }}}},
       // The thinning of the predicted card changed after the run.
       {"ThinnedAfterTheRun", with([](Design& d) { d.predCards = true; }),
        {settings([](Design& d) { d.maxOutputPoints = 1001; })}},

@@ -177,6 +177,34 @@ TEST_P(FailedRunGetters, HandOutNothingOfWhatTheFailedAnalysesComputed) {
       }
     }
   }
+  // No count announces points that no getter writes: the counts of what a
+  // failed analysis computes read 0. The measured and upscaled point counts
+  // stay, their surface cards (the inputs) still being read.
+  using Count = int (*)(vorn_opaque*);
+  const Count rodLoading[] = {GetMeasuredRodLoadingCount, GetUpscaledRodLoadingCount, GetPredRodLoadingCount,
+                              GetPfricRodLoadingCount};
+  const Count sideLoads[] = {GetMeasuredSideLoadCount, GetUpscaledSideLoadCount, GetPredSideLoadCount,
+                             GetPfricSideLoadCount};
+  for (int s = 0; s < 4; ++s) {
+    if (!failed[s]) continue;
+    SCOPED_TRACE(::testing::Message() << "side " << s);
+    EXPECT_EQ(rodLoading[s](h), 0);
+    EXPECT_EQ(sideLoads[s](h), 0);
+  }
+  if (failed[2]) {
+    EXPECT_EQ(GetPredDynoPointCount(h), 0);
+    EXPECT_EQ(GetPredDragForceCount(h), 0);
+    EXPECT_EQ(GetPredDragProfileCount(h), 0);
+    const WaveParamsReadOnly_t ro = GetWaveParamsReadOnly(h);
+    EXPECT_EQ(ro.predPointCount, 0);
+    EXPECT_EQ(ro.predFeaNodeCount, 0);
+  }
+  if (failed[3]) {
+    EXPECT_EQ(GetPfricDynoPointCount(h), 0);
+  }
+  if (failed[0] && d.card) {
+    EXPECT_EQ(GetMeasuredDynoPointCount(h), resultswell::kCardPoints);
+  }
   // The inputs still read back.
   if (d.card) {
     Outputs o;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -274,6 +275,59 @@ TEST(FiniteInputs, TubingAndCasingsRefuseTheWholeCall) {
   CasingBase_t casing;
   ASSERT_EQ(GetCasings(e, &casing), 1);
   EXPECT_EQ(casing.weight, 17.0);
+}
+
+// Sections whose lengths are finite each but add up past the largest double
+// make a string without a finite length: the pump at its foot would lie at
+// an infinite depth, which no setter takes. Each such string is refused
+// whole like a number that is not finite; the string held stays and the
+// pump keeps its depth. One section of the largest double is a length, and
+// is stored as given.
+TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
+  LogCapture log;
+  Engine e;
+  ASSERT_NO_FATAL_FAILURE(design(e));
+  // Both rod strings and both tubings as held, byte for byte.
+  const auto strings = [&] {
+    std::vector<TaperBase_t> tapers(GetDiagTaperCount(e) + GetPredTaperCount(e));
+    std::vector<TubingBase_t> tubings(GetDiagTubingCount(e) + GetPredTubingCount(e));
+    EXPECT_EQ(GetDiagTapers(e, tapers.data()), 1);
+    EXPECT_EQ(GetPredTapers(e, tapers.data() + GetDiagTaperCount(e)), 1);
+    EXPECT_EQ(GetDiagTubings(e, tubings.data()), 1);
+    EXPECT_EQ(GetPredTubings(e, tubings.data() + GetDiagTubingCount(e)), 1);
+    return std::string(reinterpret_cast<const char*>(tapers.data()), tapers.size() * sizeof(TaperBase_t)) +
+           std::string(reinterpret_cast<const char*>(tubings.data()), tubings.size() * sizeof(TubingBase_t));
+  };
+  const std::string before = strings();
+  const WaveParams_t params = GetWaveParams(e);
+
+  const TaperBase_t rods[] = {rod(1e308, 0.875), rod(1e308, 0.75)};
+  const TubingBase_t tubing[] = {{1e308, 2.441, 2.875, 6.5, 6.5, 80000.0, 0.0, 490.0},
+                                 {1e308, 1.995, 2.375, 4.7, 4.7, 80000.0, 0.0, 490.0}};
+  const std::string tooLong = " refused: total length inf is not a finite number; nothing changed";
+  const struct {
+    const char* setter;
+    std::function<int()> call;
+  } calls[] = {{"SetDiagTapers", [&] { return SetDiagTapers(e, rods, 2, 1.0); }},
+               {"SetPredTapers", [&] { return SetPredTapers(e, rods, 2, 1.0); }},
+               {"SetDiagTubings", [&] { return SetDiagTubings(e, tubing, 2); }},
+               {"SetPredTubings", [&] { return SetPredTubings(e, tubing, 2); }}};
+  for (const auto& c : calls) {
+    log.take();
+    EXPECT_EQ(c.call(), 0) << c.setter;
+    EXPECT_EQ(log.take(), std::vector<std::string>{c.setter + tooLong});
+  }
+  EXPECT_EQ(strings(), before);
+  EXPECT_TRUE(sameParams(GetWaveParams(e), params));
+
+  // Without tubing the pump hangs at the foot of the rods: a string of one
+  // section of the largest double puts it there, at a finite depth.
+  Engine bare;
+  const TaperBase_t longest = rod(std::numeric_limits<double>::max(), 0.75);
+  ASSERT_EQ(SetPredTapers(bare, &longest, 1, 1.0), 1);
+  EXPECT_EQ(GetWaveParams(bare).predPumpDepth, std::numeric_limits<double>::max());
+  ASSERT_EQ(SetPredTapers(bare, rods, 2, 1.0), 0);
+  EXPECT_EQ(GetWaveParams(bare).predPumpDepth, std::numeric_limits<double>::max());
 }
 
 // Every number of the unit's head through both setters. A NaN counterbalance

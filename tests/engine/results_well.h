@@ -38,6 +38,7 @@ struct Design {
   double diagSg = 1.0;
   double diagDamping = 0.1;
   double diagTopDiameter = 0.875;  // in, of the top 3000 ft on the diagnostic side
+  int rotate = 1;                  // the unit's crank rotation sign
 };
 
 constexpr int kCardPoints = 200;
@@ -99,6 +100,13 @@ inline void applySettings(vorn_opaque* h, const Design& d) {
   ASSERT_EQ(SetSaveIntermediateCards(h, d.diagCards, d.predCards), 1);
 }
 
+// The engine's default beam unit, turning as the design says.
+inline void applyUnit(vorn_opaque* h, const Design& d) {
+  PuInfo_t unit = GetPuInfo(h);
+  unit.api.rotate = d.rotate;
+  ASSERT_EQ(SetPuInfo(h, unit), 1);
+}
+
 // The whole design, laid over what the object holds.
 inline void apply(vorn_opaque* h, const Design& d) {
   applyDiagTapers(h, d);
@@ -123,6 +131,7 @@ inline void apply(vorn_opaque* h, const Design& d) {
   }
   applyParams(h, d);
   applySettings(h, d);
+  applyUnit(h, d);
 }
 
 }  // namespace resultswell

@@ -55,11 +55,11 @@ TEST(RodLoadingApi, BeforeAnyRunThereIsNothingToRead) {
   Engine e;
   const TaperBase_t t = rod(4000.0, 0.875);
   ASSERT_EQ(SetDiagTapers(e, &t, 1, 1.0), 1);
-  // No grid yet: one point (the surface) for the three grid sides, none for
-  // the pump-friction pass, whose results are released with it.
-  EXPECT_EQ(GetMeasuredRodLoadingCount(e), 1);
-  EXPECT_EQ(GetUpscaledRodLoadingCount(e), 1);
-  EXPECT_EQ(GetPredRodLoadingCount(e), 1);
+  // No grid yet, so no envelope: no points on any side, as no getter writes
+  // one.
+  EXPECT_EQ(GetMeasuredRodLoadingCount(e), 0);
+  EXPECT_EQ(GetUpscaledRodLoadingCount(e), 0);
+  EXPECT_EQ(GetPredRodLoadingCount(e), 0);
   EXPECT_EQ(GetPfricRodLoadingCount(e), 0);
   double a[1] = {-1.0}, b[1], c[1], d[1], f[1];
   for (LoadingFn g : kLoading) EXPECT_EQ(g(e, a, b, c, d, f), 0);

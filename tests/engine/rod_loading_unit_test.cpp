@@ -169,7 +169,7 @@ TEST(RodLoading, ARodStringReplacedAfterTheRunLendsNoSections) {
 TEST(RodLoading, WithoutAnEnvelopeThereIsNothingToRead) {
   auto v = std::make_unique<vorn>();
   Envelope r(1);
-  EXPECT_EQ(v->GetMeasuredRodLoadingCount(), 1);  // no grid: M = 0
+  EXPECT_EQ(v->GetMeasuredRodLoadingCount(), 0);  // no grid, no envelope
   EXPECT_EQ(v->GetPfricRodLoadingCount(), 0);
   EXPECT_FALSE(r.read(&vorn::GetMeasuredRodLoading, *v));
   EXPECT_FALSE(r.read(&vorn::GetUpscaledRodLoading, *v));

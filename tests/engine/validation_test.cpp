@@ -55,6 +55,7 @@ struct Design {
   bool build = true;  // false: the engine object as created, nothing set
   bool card = true;
   std::string cardText;  // loaded in place of the four-point card when set
+  bool cardRefused = false;  // the card text is refused (the design has no card)
   std::vector<TaperBase_t> diagRods = cleanRods();
   std::vector<TaperBase_t> predRods = cleanRods();
   bool diagTubing = true, predTubing = true;
@@ -76,7 +77,7 @@ void build(vorn_opaque* h, const Design& d) {
       const double load[] = {8000.0, 12000.0, 10000.0, 6000.0};
       ASSERT_EQ(LoadDyn(h, position, load, 4, 8.0), 1);
     } else {
-      ASSERT_EQ(LoadDynFromFileContents(h, d.cardText.c_str()), 1);
+      ASSERT_EQ(LoadDynFromFileContents(h, d.cardText.c_str()), d.cardRefused ? 0 : 1);
     }
   }
   if (!d.diagRods.empty()) {
@@ -229,9 +230,15 @@ const std::vector<Row>& rows() {
          d.algorithm = EXPERIMENTAL;
        },
        {}},
-      // A card text that ends after its points leaves the speed unset.
-      {"card without a speed", [](Design& d) { d.cardText = "4\n0,8000\n50,12000\n100,10000\n50,6000\n"; },
-       {{3002, Error, 0, 0}}},
+      // A card text that ends after its points takes the speed the design
+      // holds; a new object holds none, so the card is refused and the design
+      // has none, rather than a card at speed 0 (3002).
+      {"card without a speed",
+       [](Design& d) {
+         d.cardText = "4\n0,8000\n50,12000\n100,10000\n50,6000\n";
+         d.cardRefused = true;
+       },
+       {{3001, Error, 0, 0}}},
       {"pred speed never set", [](Design& d) { d.predSpm = 0.0; }, {{3003, Error, 0, 0}}},
       {"unit motion without dimension A",
        [](Design& d) {

@@ -1,6 +1,7 @@
 // The measured-card exports as a host calls them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -81,4 +82,38 @@ TEST(CardInput, FourierCountsWithoutHandleAreRefused) {
   log.take();
   SetFourierCoeffCountPos(e, 101);
   EXPECT_EQ(log.last(), "Coefficient array too large");
+}
+
+// A card text may leave its speed out and take the one the design holds; a
+// design that holds none either cannot run the card, and a card kept at
+// speed 0 made a design that would not save. Such a text is refused like
+// LoadDyn with speed 0, with a line of the same kind, and changes nothing.
+TEST(CardInput, ACardWithoutItsSpeedNeedsOneFromTheDesign) {
+  LogCapture log;
+  const char* speedless = "3\n1,2\n2,3\n3,4\n";
+  const std::string file = fixturePath("no_speed.txt");
+  const std::string saved = ::testing::TempDir() + "vorn_speedless_card.vorn";
+  Engine e;
+  EXPECT_EQ(LoadDynFromFileContents(e, speedless), 0);
+  EXPECT_EQ(log.last(), "LoadDynFromFileContents: the card gives no pumping speed and the design holds none; card "
+                        "not loaded");
+  EXPECT_EQ(LoadDynFromFile(e, file.c_str()), 0);
+  EXPECT_EQ(log.last(), "LoadDynFromFile: the card gives no pumping speed and the design holds none; card not loaded");
+  EXPECT_EQ(GetMeasuredDynoPointCount(e), 0);
+  EXPECT_STREQ(GetDesignTitle(e), "New Design");  // the title of the text is not taken either
+  EXPECT_EQ(WriteDesignFile(e, saved.c_str()), 1);
+
+  // With a speed held the text takes it.
+  const double x[2] = {0.0, 50.0}, f[2] = {9000.0, 12000.0};
+  ASSERT_EQ(LoadDyn(e, x, f, 2, 7.0), 1);
+  EXPECT_EQ(LoadDynFromFileContents(e, speedless), 1);
+  EXPECT_EQ(GetMeasuredDynoPointCount(e), 3);
+  EXPECT_EQ(GetWaveParams(e).diagSpm, 7.0);
+  EXPECT_EQ(WriteDesignFile(e, saved.c_str()), 1);
+
+  // A reset object holds no speed again.
+  Reset(e);
+  EXPECT_EQ(LoadDynFromFileContents(e, speedless), 0);
+  EXPECT_EQ(GetMeasuredDynoPointCount(e), 0);
+  std::remove(saved.c_str());
 }

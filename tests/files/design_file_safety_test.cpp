@@ -324,10 +324,10 @@ std::string rodstarDoc(const std::string& input) {
          "</r:input></r:design>";
 }
 
-std::string rodstarTapers(int n, int negative = 0) {
+std::string rodstarTapers(int n, int negative = 0, const std::string& length = "100") {
   std::string out = "<r:rod-tapers>";
   for (int i = 1; i <= n; ++i)
-    out += "<r:rod-taper Order=\"" + std::to_string(i) + "\"><r:taper-length>" + (i == negative ? "-100" : "100") +
+    out += "<r:rod-taper Order=\"" + std::to_string(i) + "\"><r:taper-length>" + (i == negative ? "-100" : length) +
            "</r:taper-length><r:taper-size>0.75</r:taper-size><r:rodtype-steel>D</r:rodtype-steel></r:rod-taper>";
   return out + "</r:rod-tapers>";
 }
@@ -382,6 +382,24 @@ TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
                "</TaperDiameterArray><TaperLengthArray>100:-100</TaperLengthArray><TaperModulusArray>30.5:30.5"
                "</TaperModulusArray><TaperWeightArray>1.634:1.634</TaperWeightArray>"),
        "Srod design refused: taper 1 has length -100.000000 and diameter 0.750000; neither may be below 0"},
+      // Sections finite each whose lengths add up past the largest double.
+      {'V', vornDoc("", "", R"(,"tubing":[{"L":1e308},{"L":1e308}])"),
+       "ParseDesignFileVorn: pred.tubing: sections whose lengths add up to a finite length"},
+      {'V', vornDoc("", R"(,"taper":[{"id":"D","L":1e308,"D":0.75},{"id":"D","L":1e308,"D":0.75}])", ""),
+       "ParseDesignFileVorn: diag.taper: sections whose lengths add up to a finite length"},
+      {'R', rodstarDoc(rodstarTapers(2, 0, "1e308")),
+       "Rodstar design refused: the rod tapers' lengths add up to inf ft, not a finite length"},
+      {'S',
+       srodDoc("<TaperCount>2</TaperCount><RodTypeArray>-1:-1</RodTypeArray><TaperDiameterArray>0.75:0.75"
+               "</TaperDiameterArray><TaperLengthArray>1e308:1e308</TaperLengthArray><TaperModulusArray>30.5:30.5"
+               "</TaperModulusArray><TaperWeightArray>1.634:1.634</TaperWeightArray>"),
+       "Srod design refused: the tapers' lengths add up to inf ft, not a finite length"},
+      // In metres one length alone passes the largest double in feet.
+      {'S',
+       srodDoc("<UnitsSelection>2</UnitsSelection><TaperCount>1</TaperCount><RodTypeArray>-1</RodTypeArray>"
+               "<TaperDiameterArray>19.05</TaperDiameterArray><TaperLengthArray>1e308</TaperLengthArray>"
+               "<TaperModulusArray>30.5</TaperModulusArray><TaperWeightArray>1.634</TaperWeightArray>"),
+       "Srod design refused: the tapers' lengths add up to inf ft, not a finite length"},
       {'Q', "Title:Changed\nStrokeRate:9\nPumpDiameter:wide\n",
        "Qrod design refused: PumpDiameter: \"wide\" is not a finite number"},
   });

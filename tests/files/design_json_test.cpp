@@ -551,18 +551,19 @@ TEST_F(DesignFiles, SavedDesignsOpenAgainWithTheirValues) {
 // depth, which without tubing is its pump depth; a card at 0.00004
 // strokes/min is written at the speed 0.0, which no card is read at.
 TEST_F(DesignFiles, ADesignThatWouldNotOpenAgainIsNotWritten) {
+  // Rods whose lengths add up past the largest double once put the pump at
+  // an infinite depth, which no document holds; the setter refuses such a
+  // string, so the design keeps one it can write.
   Engine e;
   const TaperBase_t rods[] = {BuildTaperBase_t("Grade D", 1e308, 0.75, 0, 0, 0, 0, 0),
                               BuildTaperBase_t("Grade D", 1e308, 0.75, 0, 0, 0, 0, 0)};
-  ASSERT_EQ(SetPredTapers(e, rods, 2, 1.0), 1);
-  const std::string target = path("kept.vorn");
-  writeFile(target, "earlier");
   LogCapture log;
-  EXPECT_EQ(WriteDesignFile(e, target.c_str()), 0);
-  EXPECT_EQ(log.last(), "WriteDesignFileVorn: " + target +
-                            " not written: the design would not open again (pred.pump_depth: a number)");
-  EXPECT_EQ(readFile(target), "earlier");
+  ASSERT_EQ(SetPredTapers(e, rods, 2, 1.0), 0);
+  const std::string target = path("kept.vorn");
+  EXPECT_EQ(WriteDesignFile(e, target.c_str()), 1);
+  writeFile(target, "earlier");
 
+  // A speed that rounds to 0 at four decimals would open as no speed.
   Engine slow;
   const double position[] = {0.0, 40.0, 80.0, 40.0};
   const double loads[] = {9000.0, 13000.0, 10000.0, 6500.0};

@@ -308,8 +308,11 @@ TEST(ImplicitSolver, GridValuesDescribeTheMeshAndStepThatRan) {
   EXPECT_EQ(GetPredDynoPointCount(h), static_cast<int>(std::floor(15.0 / g.predDt)) + 1);
   EXPECT_NE(g.predDt, explicitGrid.predDt);
 
-  // A failed run leaves no mesh behind; the explicit solver's grid is its own.
+  // A failed run leaves no mesh behind, nor the explicit solver's grid of
+  // an earlier run: the prediction keeps nothing of a run once one failed,
+  // until the explicit solver builds its grid again.
   WaveParams_t p = GetWaveParams(h);
+  const double plunger = p.predPlungerDia;
   p.predPlungerDia = 0.0;
   ASSERT_EQ(SetWaveParams(h, p), 1);
   {
@@ -320,6 +323,11 @@ TEST(ImplicitSolver, GridValuesDescribeTheMeshAndStepThatRan) {
   EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, 0.0);
   s.predAlgorithmType = 0;
   ASSERT_EQ(SetWaveSettings(h, s), 1);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, 0);
+  EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, 0.0);
+  p.predPlungerDia = plunger;
+  ASSERT_EQ(SetWaveParams(h, p), 1);
+  ASSERT_TRUE(run(h));
   EXPECT_EQ(GetWaveParamsReadOnly(h).predFeaNodeCount, explicitGrid.predFeaNodeCount);
   EXPECT_EQ(GetWaveParamsReadOnly(h).predDt, explicitGrid.predDt);
 }

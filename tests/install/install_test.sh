@@ -2,8 +2,8 @@
 # Installs the built library into a temporary prefix and builds the example
 # host against it the two ways an outside project would: find_package(vorn)
 # and pkg-config. Checks that the tree holds only what a host needs, that the
-# package asks the host for nothing beyond libvorn itself, and that both hosts
-# run the sample well.
+# package asks the host for nothing beyond libvorn itself, that both hosts
+# run the sample well, and what moving the installed tree asks of each.
 #
 # usage: install_test.sh CMAKE GENERATOR BUILD_DIR SOURCE_DIR CC LIBDIR VERSION [HOST_FLAG...]
 # HOST_FLAGs go to the host's compile and link lines (a sanitizer build's
@@ -80,3 +80,28 @@ run_host "$tmp/consumer/host" find_package
   "$source/examples/host.c" -o "$tmp/host-pc" $(pkg-config --libs vorn) -lm ||
   fail "the pkg-config host does not build"
 LD_LIBRARY_PATH="$prefix/$libdir" run_host "$tmp/host-pc" pkg-config
+
+# The installed tree moved elsewhere. The CMake host built before the move
+# carries the old prefix as its run path, so it must be rebuilt (or run with
+# LD_LIBRARY_PATH); configured again, find_package finds the moved tree, and
+# pkg-config follows it at once, vorn.pc finding its prefix from where it lies.
+moved="$tmp/moved"
+mv "$prefix" "$moved"
+runpath=$(readelf -d "$tmp/consumer/host" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+case ":$runpath:" in
+  *":$prefix/$libdir:"*) ;;
+  *) fail "the find_package host's run path '$runpath' does not name the prefix it was built against" ;;
+esac
+"$cmake" -S "$source/tests/install/consumer" -B "$tmp/consumer-moved" -G "$generator" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$moved" \
+  -DCMAKE_C_FLAGS="${host_flags[*]}" -DCMAKE_EXE_LINKER_FLAGS="${host_flags[*]}" \
+  -DVORN_EXAMPLE_SOURCE="$source/examples/host.c" >"$tmp/configure-moved.log" 2>&1 ||
+  { cat "$tmp/configure-moved.log"; fail "find_package(vorn) does not find the moved tree"; }
+"$cmake" --build "$tmp/consumer-moved" >"$tmp/build-moved.log" 2>&1 ||
+  { cat "$tmp/build-moved.log"; fail "the find_package host does not build against the moved tree"; }
+run_host "$tmp/consumer-moved/host" find_package-moved
+export PKG_CONFIG_PATH="$moved/$libdir/pkgconfig"
+pc_dir=$(pkg-config --libs-only-L vorn | sed 's/^ *-L//; s/ *$//')
+[ -n "$pc_dir" ] && [ "$(cd "$pc_dir" && pwd -P)" = "$(cd "$moved/$libdir" && pwd -P)" ] ||
+  fail "pkg-config --libs vorn does not follow the moved tree: $(pkg-config --libs vorn)"
+LD_LIBRARY_PATH="$moved/$libdir" run_host "$tmp/host-pc" pkg-config-moved

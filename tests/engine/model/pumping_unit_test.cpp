@@ -370,3 +370,64 @@ TEST(PumpingUnit, OppositeRotationKeepsTheMotion) {
   EXPECT_NEAR(w2[18], 8678.51, 0.05);
   EXPECT_TRUE(issuesWithCode(e, 4002).empty());
 }
+
+// What the predictions make of a crank turned the other way. The implicit
+// solver (type 2) runs the unit's position curve in reverse, as the crank
+// does: the polished rod passes the same positions over the stroke, the
+// other way round in time, so the stroke stays and the loads change (on the
+// sample well its peak polished-rod load drops by some 200 lb of 25,900).
+// The explicit and fixed-grid solvers (types 0, 1, 3) take the position
+// curve as for +1: their cards do not change at all.
+TEST(PumpingUnit, OppositeRotationReversesOnlyTheImplicitPrediction) {
+  LogCapture quiet;
+  struct Card {
+    std::vector<double> x, f;
+  };
+  const auto predicted = [](int algorithm, int rotate) {
+    Engine e;
+    EXPECT_EQ(ParseDesignFile(e, VORN_SOURCE_DIR "/examples/sample_well.vorn"), 1);
+    WaveParams_t p = GetWaveParams(e);
+    p.usePumpingUnitForPosition = true;
+    EXPECT_EQ(SetWaveParams(e, p), 1);
+    WaveSettings_t s = GetWaveSettings(e);
+    s.predAlgorithmType = algorithm;
+    EXPECT_EQ(SetWaveSettings(e, s), 1);
+    PuApi_t api = GetPuInfo(e).api;
+    api.rotate = rotate;
+    EXPECT_EQ(SetPuApi(e, api), 1);
+    EXPECT_EQ(RunDesign(e), 1);
+    Card c;
+    const int n = GetPredDynoPointCount(e);
+    c.x.resize(n);
+    c.f.resize(n);
+    if (n > 0) {
+      EXPECT_EQ(GetPredDyno(e, c.x.data(), c.f.data()), 1);
+    }
+    return c;
+  };
+  for (int algorithm : {STANDARD, OLD, STANDARD_LOADING_MODEL}) {
+    SCOPED_TRACE(algorithm);
+    const Card forward = predicted(algorithm, 1), reverse = predicted(algorithm, -1);
+    EXPECT_GT(forward.x.size(), 100u);
+    EXPECT_EQ(reverse.x, forward.x);
+    EXPECT_EQ(reverse.f, forward.f);
+  }
+  const Card forward = predicted(EXPERIMENTAL, 1), reverse = predicted(EXPERIMENTAL, -1);
+  ASSERT_GT(forward.x.size(), 100u);
+  ASSERT_GT(reverse.x.size(), 100u);
+  const auto [lo1, hi1] = std::minmax_element(forward.x.begin(), forward.x.end());
+  const auto [lo2, hi2] = std::minmax_element(reverse.x.begin(), reverse.x.end());
+  EXPECT_NEAR(*hi2 - *lo2, *hi1 - *lo1, 0.002 * (*hi1 - *lo1));
+  const double peak1 = *std::max_element(forward.f.begin(), forward.f.end());
+  const double peak2 = *std::max_element(reverse.f.begin(), reverse.f.end());
+  EXPECT_GT(std::fabs(peak2 - peak1), 0.002 * peak1);
+  // In reverse: where the forward rod rises, the reversed one falls, at the
+  // same point of the stroke's position curve read backwards in time.
+  const auto rising = [](const std::vector<double>& x) {
+    size_t up = 0;
+    for (size_t i = 0; i + 1 < x.size(); ++i) up += x[i + 1] > x[i];
+    return up;
+  };
+  const size_t n1 = forward.x.size(), n2 = reverse.x.size();
+  EXPECT_NEAR(double(rising(reverse.x)) / n2, 1.0 - double(rising(forward.x)) / n1, 0.02);
+}

@@ -488,9 +488,9 @@ TEST(DiagnosticSolver, NeedsFourGridNodes) {
   auto three = shortString(60.0, 3);
   ASSERT_TRUE(three->LoadDyn(10.0, pos.data(), load.data(), n));
   ASSERT_EQ(three->RunDesign(), 1);
-  EXPECT_EQ(three->measConfig.feaNodeCount, 3);
   EXPECT_TRUE(three->measFailed);
   EXPECT_TRUE(log.contains("ERROR: not enough taper nodes for diagnostic algorithm! (M=3)"));
+  EXPECT_EQ(three->measConfig.feaNodeCount, 0);  // a failed run keeps no grid
 
   auto four = shortString(60.0, 4);
   ASSERT_TRUE(four->LoadDyn(10.0, pos.data(), load.data(), n));

@@ -307,3 +307,36 @@ TEST(PumpFrictionPassApi, DiagnosesTheImplicitStrokeAtTheSpeedTheSolverChose) {
     ASSERT_NEAR(a.load[i], b.load[i], 1e-3 * 3000.0) << i;
   }
 }
+
+// The pass diagnoses on a grid of its own, which GetWaveParamsReadOnly does
+// not report (its record has no field for it, and its layout is the ABI):
+// the host takes the pass's node count as GetPfricRodLoadingCount() - 1, as
+// the header says. Its cards at depth are the rows 0 (the surface) to that
+// count (the pump), each of the pass's point count; a time slice has one
+// entry per row. The diagnostic grid cuts the 4000 ft of rod into short
+// elements (some 25 ft): well over 40 nodes.
+TEST(PumpFrictionPassApi, CardsAtDepthAreSizedByTheRodLoadingCount) {
+  LogCapture quiet;
+  Engine h;
+  describeWell(h);
+  settings(h, STANDARD, true);
+  ASSERT_EQ(SetSaveIntermediateCards(h, true, true), 1);
+  ASSERT_EQ(RunDesign(h), 1);
+  const int nodes = GetPfricRodLoadingCount(h) - 1;
+  ASSERT_GE(nodes, 40);
+  const int n = GetPfricDynoPointCount(h);
+  ASSERT_GT(n, 0);
+  Card pump(n), row(n);
+  ASSERT_EQ(GetPfricPump(h, pump.position.data(), pump.load.data()), 1);
+  ASSERT_EQ(GetIntermediateCard(h, 0, 4, row.position.data(), row.load.data()), 1);
+  ASSERT_EQ(GetIntermediateCard(h, nodes, 4, row.position.data(), row.load.data()), 1);
+  // The last row is the pump's: the pass's pump card.
+  for (int i = 0; i < n; i += 37) {
+    EXPECT_NEAR(row.position[i], pump.position[i], 1e-9) << i;
+    EXPECT_NEAR(row.load[i], pump.load[i], 1e-6) << i;
+  }
+  EXPECT_EQ(GetIntermediateCard(h, nodes + 1, 4, row.position.data(), row.load.data()), 0);
+  std::vector<double> depthPosition(nodes + 1), depthLoad(nodes + 1);
+  ASSERT_EQ(GetIntermediateTimeSlice(h, 0, 4, depthPosition.data(), depthLoad.data()), 1);
+  EXPECT_NEAR(depthPosition[nodes], pump.position[0], 1e-9);
+}
