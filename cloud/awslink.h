@@ -103,9 +103,12 @@ class awslink {
   // key or both tokens); a 401 answer renews the tokens once and the
   // request is sent once more. Each is one cloud call (nested in the
   // caller's when it holds one).
-  // Lists the stored designs into the list held; false (logged) when the
-  // list could not be had, leaving it empty.
-  bool FetchDesigns();
+  // Lists the stored designs into the list held and returns the number of
+  // entries this fetch stored; -1 (logged) when the list could not be had,
+  // leaving it empty (or as a login or logout meanwhile left it). The count
+  // is this fetch's own: another call's fetch may replace the list as soon
+  // as this one has given up its turn.
+  int FetchDesigns();
   // The stored design document, its "designtitle" and "designid" set from
   // the answer and the identifier asked for; null on failure.
   nlohmann::json GetDesign(const char* id);

@@ -61,11 +61,15 @@ std::unique_lock<RunLock> vorn::WaitForRunLock(const char* operation) {
   return lock;
 }
 
-// Only the count held: no run lock and no cloud call.
+// fetch false reads only the count held: no run lock and no cloud call. A
+// fetch answers with the count it stored itself, which a fetch on another
+// thread may replace as soon as this one has given up its turn.
 int vorn::FetchDesigns(bool fetch) {
   awslink& link = *cloudLink;
-  if (!DataSyncSuppressed("FetchDesigns") && fetch && !link.FetchDesigns())
-    Logme("FetchDesigns: the design list could not be fetched");
+  if (DataSyncSuppressed("FetchDesigns") || !fetch) return link.GetDesignCount();
+  const int stored = link.FetchDesigns();
+  if (stored >= 0) return stored;
+  Logme("FetchDesigns: the design list could not be fetched");
   return link.GetDesignCount();
 }
 

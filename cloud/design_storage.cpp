@@ -28,14 +28,14 @@ HttpResponse awslink::SendDesignRequest(const std::string& method, const std::st
   return r;
 }
 
-bool awslink::FetchDesigns() {
+int awslink::FetchDesigns() {
   CloudCall call(*this, "FetchDesigns");
-  if (!call) return false;
+  if (!call) return -1;
   const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
     Logme("FetchDesigns: not logged in");
-    return false;
+    return -1;
   }
   // The list held is that of this login: a logout, a new login or a Reset
   // while the answer is on its way (from a receiver of this call's lines)
@@ -48,24 +48,30 @@ bool awslink::FetchDesigns() {
     designCount = count;
     return true;
   };
-  store(nullptr, 0);
+  // The list held is replaced whole when the answer is in, so that a
+  // GetDesigns on another thread meanwhile copies the list of the fetch
+  // before, never an empty one in between.
   HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
-    return false;
+    store(nullptr, 0);
+    return -1;
   }
   std::optional<std::vector<DesignInfo_t>> entries = ReadDesignList(r.body, "FetchDesigns");
-  if (!entries) return false;
+  if (!entries) {
+    store(nullptr, 0);
+    return -1;
+  }
   const size_t n = entries->size();
-  if (n == 0) return true;
+  if (n == 0) return store(nullptr, 0) ? 0 : -1;
   auto records = std::make_unique<DesignInfo_t[]>(n);
   std::copy(entries->begin(), entries->end(), records.get());
   if (!store(std::move(records), static_cast<int>(n))) {
     Logme("FetchDesigns: the login changed meanwhile; the list is not kept");
-    return false;
+    return -1;
   }
   Logme("FetchDesigns: %d designs", static_cast<int>(n));
-  return true;
+  return static_cast<int>(n);
 }
 
 int awslink::GetDesignCount() {
