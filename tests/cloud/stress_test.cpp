@@ -4,7 +4,7 @@
 // files read and written, Reset, logins by password, restore and API key,
 // logouts, the design calls, submissions), one thread creating, using and
 // deleting objects of its own, the service answering late or with 401 now
-// and then, renewals every second or so, the log and status receivers
+// and then, renewals several times a second, the log and status receivers
 // replaced while lines flow, and receivers that, on every kind of line (a
 // run-lock call's, a cloud call's, a renewal's, an access record's, a
 // submission's), make the calls the header lets them make on the object
@@ -155,10 +155,16 @@ void refusedCallFromReceiver(World& w, vorn_opaque* h) {
     ++w.ranAlthoughRefused;
 }
 
-// The receivers: one line in six is acted on.
+bool renewalLine(int code) {
+  return code == 61 || code == 63 || code == 64 || code == 65 || code == 12 || code == 10;
+}
+
+// The receivers: one line in six is acted on, and every line of a renewal,
+// which comes only when no login, logout or Reset of the renewing object
+// has restarted its clock for a while.
 void act(int code) {
   World* w = g_world.load();
-  if (!w || w->stopping || pick(6) != 0) return;
+  if (!w || w->stopping || (pick(6) != 0 && !(tObject == nullptr && renewalLine(code)))) return;
   vorn_opaque* other = w->shared[static_cast<size_t>(pick(static_cast<int>(w->shared.size())))];
   if (vorn_opaque* own = tObject) {
     // Inside a call on `own` on this thread.
@@ -171,7 +177,7 @@ void act(int code) {
     nonWaitingCallFromReceiver(other);
     return;
   }
-  if (code == 61 || code == 63 || code == 64 || code == 65 || code == 12 || code == 10) {
+  if (renewalLine(code)) {
     // The renewal thread of the renewing object: its run-lock calls wait
     // for a run of another thread.
     ++w->onRenewal;
@@ -357,8 +363,8 @@ TEST_F(CloudStress, EveryCallPatternTheHeaderAllowsAtOnce) {
   ASSERT_EQ(LoginWithApiKey(w.plain, kApiKey.c_str()), 1);
   g_world = &w;
 
-  // Renewals every second or so (45 minutes / 2000), retries at once.
-  FasterSleep faster(2000);
+  // Renewals several times a second (45 minutes / 10000), retries at once.
+  FasterSleep faster(10000);
   std::vector<std::thread> threads;
   for (vorn_opaque* h : w.shared)
     for (int i = 0; i < 2; ++i) threads.emplace_back(hostCalls, std::ref(w), h);
