@@ -28,8 +28,11 @@ class SharedThread {
   SharedThread& operator=(const SharedThread&) = delete;
 
   void join() {
-    VORN_EXPECT(std::this_thread::get_id() != id_, "a thread never joins itself");
     std::unique_lock<std::mutex> lock(mutex_);
+    if (state_ == State::Joined) return;
+    // Only while the thread is not joined does its id name it alone: once
+    // joined, a new thread may be given the same id.
+    VORN_EXPECT(std::this_thread::get_id() != id_, "a thread never joins itself");
     if (state_ == State::Joining) joined_.wait(lock, [this] { return state_ == State::Joined; });
     if (state_ == State::Joined) return;
     state_ = State::Joining;

@@ -1049,10 +1049,13 @@ typedef struct DesignInfo_t {
    switch (WaveSettings_t.suppressDataSync) is on: they log one line and
    return 0 (FetchDesigns the count it holds). Each needs a login. */
 
-/* With fetch true, fetches the list of the user's stored designs. Returns the
-   number of entries held now: -1 before any list was asked for with a login,
-   0 after a fetch that failed or found none. fetch false only asks the
-   count held, and waits for no run nor other cloud call. */
+/* With fetch true, fetches the list of the user's stored designs and returns
+   the number of entries it stored: 0 when it found none; when it failed, the
+   count held (0, or -1 before any list was asked for with a login). The
+   list held is replaced whole when the answer is in, so a fetch on another
+   thread may replace it again before GetDesigns; GetDesigns never copies a
+   list cut in between. fetch false only asks the count held, and waits for
+   no run nor other cloud call. */
 VORN_API int FetchDesigns(vorn_opaque* h, bool fetch);
 /* Copies the list of the last FetchDesigns into out, which must hold as
    many records as that call returned. 1 when copied, 0 when there is no
