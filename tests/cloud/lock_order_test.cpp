@@ -392,8 +392,17 @@ TEST_F(CloudLockOrder, RenewalAndCloudCallReceiversMayChangeTheLogin) {
       ScriptedReceivers receivers([&](int code, const std::string&) {
         if (code == 63 && armed.exchange(false)) fetchedOnRenewal = FetchDesigns(e, true);
       });
+      // The fetches above are in the service's record too: wait for one more.
+      auto listRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : service.requests()) n += r.path == "/design/designs";
+        return n;
+      };
+      const size_t before = listRequests();
       std::thread slow([&] { FetchDesigns(e, true); });
-      ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
+      returnsWithin(kWatchdogS, [&] {
+        while (listRequests() == before) pause(10);
+      }, "the slow fetch's request");
       {
         FasterSleep faster(10000000);  // the 45 minutes pass at once
         returnsWithin(kWatchdogS, [&] {
