@@ -122,13 +122,16 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
         StepRecord& last = records[M];
         // Gas that the chamber holds at the intake pressure (in3) is at most
         // the unfilled share of the stroke the plunger makes, plus the dead
-        // volume: the liquid takes the rest.
-        const double capacity = (1.0 - fillage) * 12.0 * travel_over_last_cycle(records, k, M) * Ap + deadVolume;
+        // volume: the liquid takes the rest. Asked for only where gas enters
+        // or passes into a new cycle, as it reads the whole cycle.
+        const auto capacity = [&] {
+          return (1.0 - fillage) * 12.0 * travel_over_last_cycle(records, k, M) * Ap + deadVolume;
+        };
         // The gas drawn in is the unfilled share of what the plunger swept
         // with the standing valve open on this stroke, not of a whole stroke:
         // a valve that opens late takes in little.
         const auto gasAtEntry = [&] {
-          return std::min((1.0 - fillage) * 12.0 * intakeSweep * Ap + deadVolume, capacity) / 1728.0;
+          return std::min((1.0 - fillage) * 12.0 * intakeSweep * Ap + deadVolume, capacity()) / 1728.0;
         };
         double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
         if (gasEntry) {
@@ -144,7 +147,8 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           // cut is written back where the next step reads the volume.
           Pref = last.chamberPressure;
           const double atIntake = 1728.0 * last.gasVolume * std::pow(Pref / Pi, 1.0 / gasExponent);
-          if (atIntake > capacity) last.gasVolume *= capacity / atIntake;
+          const double holds = capacity();
+          if (atIntake > holds) last.gasVolume *= holds / atIntake;
           Vref = last.gasVolume;
           P = std::max(Pi, Pref);
           P1 = last.chamberPressure;
