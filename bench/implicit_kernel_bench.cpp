@@ -80,6 +80,25 @@ void BM_ImplicitRun(benchmark::State& state) {
 }
 BENCHMARK(BM_ImplicitRun)->Unit(benchmark::kMillisecond);
 
+// The same well with the pump 60 % filled: every downstroke squeezes the
+// gas through the chamber-pressure iteration, several solves a step.
+void BM_ImplicitRunPartlyFilled(benchmark::State& state) {
+  mxc::WellData well = threeTaperWell();
+  well.fillageMode = 3;
+  well.fillagePercent = 60.0;
+  const mxc::SimulationConfig cfg = mxc::build_simulation(well);
+  if (cfg.setupStatus != mxc::kSetupOk) state.SkipWithError("the set-up failed");
+  const mxc::SimulationResult first = mxc::simulate(cfg);
+  if (!first.ok) state.SkipWithError("the run failed");
+  for (auto _ : state) {
+    mxc::SimulationResult r = mxc::simulate(cfg);
+    benchmark::DoNotOptimize(r.maxSurfaceLoad);
+  }
+  state.counters["cycles"] = first.cyclesRun;
+  state.counters["steps_per_cycle"] = cfg.rodParams.stepsPerCycle;
+}
+BENCHMARK(BM_ImplicitRunPartlyFilled)->Unit(benchmark::kMillisecond);
+
 // One tridiagonal solve of the step's size, with the step's row pattern
 // (masses and compliances on the diagonal, -1 and +1 beside them).
 void BM_BareTridiagonalSolve(benchmark::State& state) {

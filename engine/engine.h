@@ -547,6 +547,11 @@ class vorn {
   // it did not), in the order MEAS, UPSC, PRED, PFRIC; kept as long as the
   // failed flag it explains.
   ValidationIssue_t implausibleRun[4] = {};
+  // The implicit solver's last prediction stopped at its cycle cap without
+  // its stroke repeating (code 8010, the gap between the surface card's
+  // ends and the gap allowed); code 0 when it settled. Kept as long as the
+  // card it describes.
+  ValidationIssue_t unsettledRun = {};
   bool usePumpingUnitForPosition;
   int32_t runTimeMs;
 

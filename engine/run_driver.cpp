@@ -66,11 +66,11 @@ bool plausibleResults(vorn& v, const WaveConfig& c, plausibility::Slot slot, int
 // The side's hydraulic values: Fo with the fluid at the pump (full column),
 // slippage over the pressure the pump lifts through (both from the engine's
 // vertical depths), displacement of the pump stroke.
-void fillHydraulics(WaveResult_t& r, const WaveConfig& c, double foFullColumn, double liftPressure) {
+void fillHydraulics(WaveResult_t& r, const WaveConfig& c, double spm, double foFullColumn, double liftPressure) {
   r.foCalculated = foFullColumn;
-  r.slippage = vorn::CalcSlippage(c.spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, liftPressure);
-  r.dailyProduction = vorn::CalcDailyProduction(c.spm, c.plungerDia, r.pumpStroke);
-  r.gallonsPerStroke = vorn::CalcGallonsPerStroke(c.spm, c.plungerDia, r.pumpStroke);
+  r.slippage = vorn::CalcSlippage(spm, c.plungerDia, c.plungerFit, c.plungerLen, c.viscFluid, liftPressure);
+  r.dailyProduction = vorn::CalcDailyProduction(spm, c.plungerDia, r.pumpStroke);
+  r.gallonsPerStroke = vorn::CalcGallonsPerStroke(spm, c.plungerDia, r.pumpStroke);
 }
 
 void fillTubing(WaveResult_t& r, const WaveConfig& c) {
@@ -85,6 +85,7 @@ void vorn::DropAnalysis(WaveConfig& c, bool keepCard, bool& failed, int slot) {
   c.ReleaseResults(keepCard);
   failed = false;
   implausibleRun[slot] = {};
+  if (slot == plausibility::kPredictionSlot) unsettledRun = {};
 }
 
 double vorn::NodeUpdates(int nodes, int points, int strokes) {
@@ -177,6 +178,7 @@ int vorn::RunDesign() {
 
   if (predDirty && !s.skipPred) {
     implausibleRun[plausibility::kPredictionSlot] = {};
+    unsettledRun = {};
     const bool ok = guardedAnalysis(predConfig.name, [this] {
       if (!plausibility::InputsInRange(*this, plausibility::kPrediction, predConfig.name)) return false;
       PrepareGrid(predConfig);
@@ -260,7 +262,10 @@ WaveResults_t vorn::GetWaveResults() {
   // A side without a rod string reads 0 here, quietly: a host that only
   // diagnoses has no predictive string, and the summary is no error.
   GetWaveResultFromTaper(&d, measConfig.taperObj.get(), measConfig.spm);
-  GetWaveResultFromTaper(&p, predConfig.taperObj.get(), predConfig.spm);
+  // The predictive side at the speed its run was made at: the implicit
+  // solver chooses one when none is given.
+  const double predSpm = predAlgorithm() == EXPERIMENTAL ? predConfig.RunSpm() : predConfig.spm;
+  GetWaveResultFromTaper(&p, predConfig.taperObj.get(), predSpm);
   fillTubing(d, measConfig);
   fillTubing(p, predConfig);
 
@@ -286,8 +291,8 @@ WaveResults_t vorn::GetWaveResults() {
   p.pumpStroke = predComputed ? rangeOf(predPumpPos) : 0.0;
   p.pumpPositionMin = predComputed ? minOf(predPumpPos) : 0.0;
   p.pumpPositionMax = predComputed ? maxOf(predPumpPos) : 0.0;
-  fillHydraulics(d, measConfig, FullColumnFo(measConfig), PumpLiftPressure(measConfig));
-  fillHydraulics(p, predConfig, FullColumnFo(predConfig), PumpLiftPressure(predConfig));
+  fillHydraulics(d, measConfig, measConfig.spm, FullColumnFo(measConfig), PumpLiftPressure(measConfig));
+  fillHydraulics(p, predConfig, predSpm, FullColumnFo(predConfig), PumpLiftPressure(predConfig));
 
   r.foCalculated = finiteOrZero(foCalculated);
   r.pip = finiteOrZero(pip);

@@ -346,7 +346,8 @@ WaveParamsReadOnly_t vorn::GetWaveParamsReadOnly() const {
   r.upscPointCount = upscConfig.pointCount;
   r.predPointCount = predConfig.pointCount;
   r.measPeriod = measConfig.period;
-  r.predPeriod = predConfig.period;
+  // With no speed given the implicit solver runs at one it chooses.
+  r.predPeriod = implicit ? predConfig.RunPeriod() : predConfig.period;
   r.measPumpBuoyancy = pumpBuoyancy(measConfig);
   r.predPumpBuoyancy = pumpBuoyancy(predConfig);
   return r;

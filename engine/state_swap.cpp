@@ -142,6 +142,7 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(predFailed, o.predFailed);
   swap(pfricFailed, o.pfricFailed);
   swap(implausibleRun, o.implausibleRun);
+  swap(unsettledRun, o.unsettledRun);
   swap(usePumpingUnitForPosition, o.usePumpingUnitForPosition);
   swap(runTimeMs, o.runTimeMs);
   swap(foCalculated, o.foCalculated);
@@ -153,7 +154,7 @@ void vorn::SwapState(vorn& o) noexcept {
   // on above) and dataSyncOff (set from the settings above).
 }
 
-static_assert(sizeof(vorn) == 12424, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12448, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   if (!MayEndHere("Reset")) return false;

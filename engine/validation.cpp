@@ -212,6 +212,11 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
     if (failed[i] && why.code != 0)
       issues.add(why.code, static_cast<ValidationSeverity>(why.severity), why.valueA, why.valueB);
   }
+  // A prediction that ran to its cycle cap without its stroke repeating:
+  // its card is a snapshot of a motion still changing.
+  if (!predFailed && unsettledRun.code != 0 && predConfig.HasValidArrays())
+    issues.add(unsettledRun.code, static_cast<ValidationSeverity>(unsettledRun.severity), unsettledRun.valueA,
+               unsettledRun.valueB);
 
   // The implicit solver drives the rods through the unit's own geometry.
   if (predAlgorithm() == EXPERIMENTAL) {

@@ -22,9 +22,10 @@ namespace {
 constexpr int kMaxStateChanges = 21;  // the 21st change of a step takes effect at the next step
 
 // The plunger's travel against the barrel (ft) over the cycle that ends with
-// the step before step k: the stroke that drew the gas in. Record k is left
-// out, as it holds this step's trial; in the run's first cycle the records
-// after it still hold the rods at rest, where the plunger started.
+// the step before step k: the stroke the pump is making, which bounds what
+// the chamber can hold. Record k is left out, as it holds this step's trial;
+// in the run's first cycle the records after it still hold the rods at
+// rest, where the plunger started.
 double travel_over_last_cycle(const std::vector<StepRecord>& records, int k, int M) {
   double top = -std::numeric_limits<double>::infinity();
   double bottom = std::numeric_limits<double>::infinity();
@@ -119,21 +120,35 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           break;
         }
         StepRecord& last = records[M];
-        // The gas fills the share of the last stroke's swept volume that
-        // the liquid left, plus the dead volume (in3).
+        // Gas that the chamber holds at the intake pressure (in3) is at most
+        // the unfilled share of the stroke the plunger makes, plus the dead
+        // volume: the liquid takes the rest. Asked for only where gas enters
+        // or passes into a new cycle, as it reads the whole cycle.
+        const auto capacity = [&] {
+          return (1.0 - fillage) * 12.0 * travel_over_last_cycle(records, k, M) * Ap + deadVolume;
+        };
+        // The gas drawn in is the unfilled share of what the plunger swept
+        // with the standing valve open on this stroke, not of a whole stroke:
+        // a valve that opens late takes in little.
         const auto gasAtEntry = [&] {
-          const double travel = 12.0 * travel_over_last_cycle(records, k, M);
-          return (1.0 - fillage) * (travel > 0.0 ? travel : 1.0) * Ap + deadVolume;
+          return std::min((1.0 - fillage) * 12.0 * intakeSweep * Ap + deadVolume, capacity()) / 1728.0;
         };
         double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
         if (gasEntry) {
           Pref = Pi;
-          Vref = gasAtEntry() / 1728.0;
+          Vref = gasAtEntry();
           last.gasVolume = Vref;
           P = Pi;
         } else if (k == 1) {
           // The step before is the cycle's last, two back the one before it.
+          // Gas kept over from the cycles before, which drew it in on
+          // strokes longer than the one the pump makes now (the start from
+          // rest overshoots), keeps no more than the chamber holds; the
+          // cut is written back where the next step reads the volume.
           Pref = last.chamberPressure;
+          const double atIntake = 1728.0 * last.gasVolume * std::pow(Pref / Pi, 1.0 / gasExponent);
+          const double holds = capacity();
+          if (atIntake > holds) last.gasVolume *= holds / atIntake;
           Vref = last.gasVolume;
           P = std::max(Pi, Pref);
           P1 = last.chamberPressure;
@@ -153,7 +168,7 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           P = std::max(Pi, P1 + 0.99 * (P1 - P2));
         }
         if (!gasEntry && Pref < Pi) Pref = Pi + 0.1;
-        if (!(Vref > 0.0)) Vref = gasAtEntry() / 1728.0;
+        if (!(Vref > 0.0)) Vref = gasAtEntry();
 
         const double ks = seriesSpring;
         const double fluidLoad = (Ap - Ar) * Pd - pumpDrag;
@@ -201,6 +216,13 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
   }
   rec.pumpLoad = F;
   rec.pumpState = state;
+  // The discharge empties the chamber of what the last intake drew in.
+  if (state == kStandingValveOpen) {
+    const double rise = (rec.plungerPosition - rec.tubingStretch) - (previousPlungerPosition - previousTubingStretch);
+    if (rise > 0.0) intakeSweep += rise;
+  } else if (state == kTravellingValveOpen) {
+    intakeSweep = 0.0;
+  }
   // A step that ends without gas in the chamber holds no gas volume: the
   // next compression starts from the gas its entry takes in, not from a
   // volume this record kept from an earlier stroke.

@@ -36,6 +36,9 @@ struct PumpBoundary {
   double previousPlungerPosition = 0.0;  // ft
   double previousTubingStretch = 0.0;    // ft
   bool gasEntry = false;
+  // The plunger's rise against the barrel (ft) with the standing valve open
+  // since the chamber last discharged: what it drew in on this stroke.
+  double intakeSweep = 0.0;
   int32_t iostat = 0;
   int32_t solves = 0;  // solves of the last step
   // The chamber-pressure iteration that set iostat: its last trial

@@ -141,6 +141,8 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
   out.iostat = r.iostat;
   out.failure = failure_text(r);
   out.pointCount = r.pointCount;
+  out.settled = r.settled;
+  out.cyclesRun = r.cyclesRun;
   out.resultMax = r.maxSurfaceLoad;
   out.resultMin = r.minSurfaceLoad;
   if (r.ok) {

@@ -98,6 +98,10 @@ struct MxcOutputs {
   // Why the set-up refused the run (mxc::SetupStatus); 0 when it did not.
   int32_t setupStatus = 0;
   double spm = 0.0;  // the speed the run used (chosen when none was given)
+  // The recorded stroke repeated the one before it; false when the run
+  // stopped at its cycle cap still changing from cycle to cycle.
+  bool settled = false;
+  int32_t cyclesRun = 0;
   int32_t elementCount = 0;  // the mesh the run used
   double timeStep = 0.0;     // s, its time step
   // Why a run the set-up accepted stopped (iostat not 0), in words for the

@@ -695,7 +695,10 @@ SimulationResult simulate(const SimulationConfig& config) {
     }
     if (friction.debug) print_cycle_statistics(friction, cycle, solveSum, solveMax);
     if (res.iostat != 0) break;
-    if (last && (cycle >= kMaxCycles || stroke_repeats(rec, previousCycleLoad, M, recording, cycle > 1))) break;
+    if (last) {
+      res.settled = stroke_repeats(rec, previousCycleLoad, M, recording, cycle > 1);
+      if (res.settled || cycle >= kMaxCycles) break;
+    }
     for (int k = 1; k <= M; ++k) previousCycleLoad[k] = rec[k].surfaceLoad;
   }
   if (friction.debug) print_node_statistics(friction, string);

@@ -35,6 +35,9 @@ struct SimulationResult {
   int32_t pointCount = 0;
   int32_t topIndex = 0;                 // 1-based step of the highest surface position
   int32_t cyclesRun = 0;                // cycles stepped through until the stroke repeated itself
+  // The recorded cycle repeated the one before it; false when the run
+  // stopped at its cycle cap with the stroke still changing.
+  bool settled = false;
   // Where a pump failure stopped the run (iostat not 0): the cycle and its
   // step, and for -8542 the chamber-pressure iteration's last trial (psia),
   // its residual (lb, the force the pressure implies less the rods' force)

@@ -27,6 +27,11 @@ class WaveConfig {
   // grid stale and returns 1; any other value is refused (logged, 0) and the
   // held speed and period stay.
   int SetSpm(double spm);
+  // The speed (strokes/min) and period (s) of the run the results hold: the
+  // implicit solver's own choice when it ran without a speed given, else
+  // the speed set.
+  double RunSpm() const { return implicitSpm > 0.0 ? implicitSpm : spm; }
+  double RunPeriod() const { return implicitSpm > 0.0 ? 60.0 / implicitSpm : period; }
   int SetDampingFactors(double up, double dn);
   // Stores the point count and marks the time step and grid stale; the
   // arrays are left alone (ClearAndReallocArrays resizes them).

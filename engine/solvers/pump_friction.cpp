@@ -34,7 +34,7 @@ void vorn::SyncPfricDiagConfig() {
 
   // The card turned at the speed the prediction ran: the implicit solver
   // chooses its own when the host gave none.
-  c.SetSpm(predConfig.implicitSpm > 0.0 ? predConfig.implicitSpm : predConfig.spm);
+  c.SetSpm(predConfig.RunSpm());
   c.SetDampingFactors(u.dampUp, u.dampDn);
   c.sgFluid = u.sgFluid;
   c.viscFluid = u.viscFluid;

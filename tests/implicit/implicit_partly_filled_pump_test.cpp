@@ -264,6 +264,152 @@ TEST(ImplicitPartlyFilledPump, GasInAJWellWithFrictionKeepsItsCard) {
   }
 }
 
+// What a run reads back for the comparisons below.
+struct Summary {
+  double pumpStroke = 0.0;  // in
+  double minLoad = 0.0, maxLoad = 0.0;  // lb, polished rod
+};
+
+Summary runAndSummarise(vorn_opaque* h) {
+  Summary out;
+  LogCapture log;
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(log.contains("mxc solve failed")) << log.last();
+  const int n = GetPredDynoPointCount(h);
+  std::vector<double> pos(n), load(n);
+  if (n <= 0 || GetPredDyno(h, pos.data(), load.data()) != 1) {
+    ADD_FAILURE() << "no predicted card";
+    return out;
+  }
+  out.minLoad = *std::min_element(load.begin(), load.end());
+  out.maxLoad = *std::max_element(load.begin(), load.end());
+  out.pumpStroke = GetWaveResults(h).pred.pumpStroke;
+  return out;
+}
+
+// The largest amount (in) by which the plunger sinks below the point where
+// its standing valve closed while the chamber stays within 2 psi of the
+// intake, beyond what the gas it drew in allows. Walking the card from a
+// discharge (travelling valve open, which empties the chamber), the plunger
+// sweeps s with the standing valve open and draws in the unfilled share of
+// it as gas at the intake pressure:
+//   V0 = (1 - fillage) s Ap + 1 in3 of dead volume.
+// Squeezed from 14.7 to 16.7 psia, gas of exponent n shrinks by
+//   V0 (1 - (14.7 / 16.7)^(1/n)),
+// and the plunger, which the liquid below it holds up otherwise, can sink
+// by that over Ap and no more while the pressure stays below 2 psig.
+double sinkBeyondTheGasDrawnIn(const Card& c, double d, double fillage, double n) {
+  constexpr unsigned kLiftingColour = 0xFF0000FFu;
+  const size_t m = c.position.size();
+  size_t start = m;
+  for (size_t i = 0; i < m && start == m; ++i)
+    if (static_cast<unsigned>(c.colours[i]) == kFallingColour) start = i;
+  if (start == m) return 1e9;  // the travelling valve never opened
+  const double Ap = area(d);
+  const double shrink = 1.0 - std::pow(kAtmosphere / (kAtmosphere + 2.0), 1.0 / n);
+  double swept = 0.0, closedAt = 0.0, allowed = 0.0, worst = 0.0;
+  bool gas = false;
+  for (size_t k = 1; k <= m; ++k) {
+    const size_t i = (start + k) % m, before = (start + k - 1) % m;
+    const unsigned colour = static_cast<unsigned>(c.colours[i]);
+    if (colour == kFallingColour) {
+      swept = 0.0;
+      gas = false;
+    } else if (colour == kLiftingColour) {
+      if (static_cast<unsigned>(c.colours[before]) == kLiftingColour)
+        swept += std::max(0.0, c.position[i] - c.position[before]);
+      gas = false;
+    } else {
+      if (static_cast<unsigned>(c.colours[before]) == kLiftingColour) {
+        gas = true;
+        closedAt = c.position[before];
+        allowed = ((1.0 - fillage) * swept * Ap + kDeadVolume) * shrink / Ap;
+      }
+      if (gas && c.chamber[i] <= 2.0) worst = std::max(worst, closedAt - c.position[i] - allowed);
+    }
+  }
+  return worst;
+}
+
+// The 8000-ft well of API 86 rods over a 1.25-in plunger on the catalogue's
+// C-1280D-427-144 (on its 144-in hole) at 8 strokes/min, water, the fluid
+// level at the pump, no gas given (exponent 1.27).
+DeepWell eightThousandFeet(double fillage, double damping) {
+  return DeepWell{8000.0, 86, 1.25, "C-1280D-427-144", 8.0, damping, 1.0, fillage};
+}
+
+TEST(ImplicitPartlyFilledPump, GasDrawnInIsNoMoreThanThePlungerSwept) {
+  // At fillage 0.63 the plunger's standing valve opened at the bottom of
+  // the stroke, the plunger rose 0.02 in and turned down: the pump took in a
+  // charge sized by the whole last stroke, (1 - 0.63) x 151.8 in x 1.227 in2
+  // + 1 = 69.9 in3, where the 0.02 in drew in 1.01 in3. With that charge
+  // the plunger sank 5.09 in under the full fluid load, the chamber below
+  // 2 psig; 1.01 in3 of gas squeezed to 2 psig shrinks by 1.01 x 0.0956 =
+  // 0.097 in3, 0.08 in of plunger travel.
+  Engine h;
+  ASSERT_NO_FATAL_FAILURE(describe(h, eightThousandFeet(0.63, 0.1)));
+  LogCapture log;
+  ASSERT_EQ(RunDesign(h), 1);
+  ASSERT_FALSE(log.contains("mxc solve failed")) << log.last();
+  const Card c = readPumpCard(h);
+  ASSERT_GT(c.position.size(), 100u);
+  EXPECT_LE(sinkBeyondTheGasDrawnIn(c, 1.25, 0.63, exponent(0.0)), 0.05);
+}
+
+TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
+  // The same well: fillage 0.630 -> 0.632 changes the gas drawn in by
+  // 0.002 x 143 in x 1.227 in2 = 0.35 in3, which moves the point where the
+  // travelling valve opens by about 0.3 in; damping 0.100 -> 0.105 changes
+  // the rods' damping force by 5 %, a few tens of pounds at the polished
+  // rod. The card jumped between two branches instead: pump stroke
+  // 151.8 -> 142.5 in and smallest polished-rod load 10,163 -> 8,905 lb
+  // (8 % of the load range). Bounds: 2 in of pump stroke and 2 % of the load
+  // range, several times what the inputs warrant and a quarter of the jump.
+  Engine base;
+  ASSERT_NO_FATAL_FAILURE(describe(base, eightThousandFeet(0.630, 0.1)));
+  const Summary a = runAndSummarise(base);
+  const struct {
+    const char* change;
+    double fillage, damping;
+  } cases[] = {{"fillage 0.632", 0.632, 0.1}, {"damping 0.105", 0.630, 0.105}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.change);
+    Engine h;
+    ASSERT_NO_FATAL_FAILURE(describe(h, eightThousandFeet(k.fillage, k.damping)));
+    const Summary b = runAndSummarise(h);
+    EXPECT_NEAR(b.pumpStroke, a.pumpStroke, 2.0);
+    EXPECT_NEAR(b.minLoad, a.minLoad, 0.02 * (a.maxLoad - a.minLoad));
+  }
+}
+
+TEST(ImplicitPartlyFilledPump, NearlyEmptyDeepPumpDischargesWhereTheGasLawSays) {
+  // 14,000 ft of API 86 rods over a 1.06-in plunger (0.8825 in2) on the
+  // C-456D-256-144 at N/No 0.3 (5.25 strokes/min), damping 0.1, water, gas
+  // of compression 0.5 (exponent 1.54), fillage 0.03 to 0.07. By hand at
+  // fillage 0.05 and a 100-in stroke: V0 = 0.95 x 100 x 0.8825 + 1 =
+  // 84.8 in3, squeezed from 14.7 to 6081 psia (14,000 ft x 0.43333 + 14.7)
+  // to V1 = 84.8 x (14.7 / 6081)^(1 / 1.54) = 1.7 in3: the travelling valve
+  // opens (84.8 - 1.7) / 0.8825 = 94.2 in below the top, 5.8 in above the
+  // bottom. The valve never opened: the pump held a charge of 108-111 in3,
+  // more than its whole displacement and dead volume (95-101 in3), and its
+  // load stayed 0.06-0.19 Fo above zero. expectSoundCard checks where the
+  // valve opens and the work enclosed; the stroke moves smoothly from
+  // fillage 0.06 to 0.07 (it jumped 106.85 -> 101.09 in).
+  std::vector<double> strokes;
+  for (double fillage : {0.03, 0.05, 0.06, 0.07}) {
+    SCOPED_TRACE(testing::Message() << "fillage " << fillage);
+    DeepWell w{14000.0, 86, 1.06, "C-456D-256-144", 5.25, 0.1, 1.0, fillage};
+    w.compression = 0.5;
+    Engine h;
+    ASSERT_NO_FATAL_FAILURE(describe(h, w));
+    expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage, w.compression);
+    strokes.push_back(GetWaveResults(h).pred.pumpStroke);
+  }
+  // 0.01 of fillage is 0.01 x 100 in x 0.8825 in2 = 0.9 in3 of gas, about
+  // 1 in of where the valve opens; the gross stroke moves by less.
+  EXPECT_NEAR(strokes[3], strokes[2], 1.0);
+}
+
 TEST(ImplicitPartlyFilledPump, GasAtTheFirstStepSaysWhy) {
   // As in the solver test of the same failure: 500 psi on the casing and
   // free tubing let the plunger fall against the barrel at the run's first

@@ -653,6 +653,83 @@ TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
   EXPECT_NEAR(range(k.surfacePos), 288.0, 0.01);
 }
 
+TEST(ImplicitSolver, SummariesGiveTheSpeedItChose) {
+  // The same unit and no speed: the run is made at 2.125 strokes/min, so
+  // its period is 60 / 2.125 = 28.235 s and its N/No, speed x rod length /
+  // 245,000, is 2.125 x 5000 / 245,000 = 0.043367. The summaries read 0.
+  Engine h;
+  Well w;
+  w.spm = 0.0;
+  describe(h, w);
+  PuApi_t unit = GetPuInfo(h).api;
+  unit.type = 'X';
+  unit.R = 20.0;
+  unit.maxStroke = 288.0;
+  ASSERT_EQ(SetPuApi(h, unit), 1);
+  ASSERT_TRUE(run(h));
+  EXPECT_NEAR(GetWaveParamsReadOnly(h).predPeriod, 60.0 / 2.125, 1e-9);
+  const WaveResults_t r = GetWaveResults(h);
+  EXPECT_NEAR(r.pred.nOverNo, 2.125 * 5000.0 / 245000.0, 1e-12);
+  // Production at that speed: 0.1166 bbl/day per in of stroke, stroke/min
+  // and in2 of plunger diameter squared.
+  EXPECT_NEAR(r.pred.dailyProduction, 0.1166 * r.pred.pumpStroke * 2.125 * w.plunger * w.plunger,
+              1e-3 * r.pred.dailyProduction);
+}
+
+TEST(ImplicitSolver, AStrokeThatNeverRepeatsIsReported) {
+  // An S well (vertical to 1000 ft, built to 30 degrees by 2000 ft, held to
+  // 3000 ft, dropped back to vertical by 4500 ft) with rod-tubing friction
+  // 0.3 (0.45 static), damping 0.05 at 6 strokes/min: the rods stick and
+  // slip on the tubing in both bends, and after the solver's 60 cycles the
+  // stroke still differs from the cycle before by more than the thousandth
+  // of the load range it takes as repeating. The run says so in its log,
+  // and ValidateDesign lists advisory 8010 with the gap between the
+  // recorded surface card's ends (lb) and the gap a repeating stroke
+  // leaves, a thousandth of the card's load range, both read off the card.
+  // The vertical well at damping 0.1 settles within a few cycles (its
+  // start-up vibration decays by exp(-0.1 pi / 0.082) = 0.02 a cycle at
+  // N/No 4 x 5000 / 245,000) and lists nothing of the kind.
+  Well sWell;
+  sWell.friction = 0.3;
+  sWell.damping = 0.05;
+  sWell.spm = 6.0;
+  for (int i = 0; i <= 52; ++i) {
+    const double md = 100.0 * i;
+    const double inc = md < 1000.0   ? 0.0
+                       : md < 2000.0 ? 30.0 * (md - 1000.0) / 1000.0
+                       : md < 3000.0 ? 30.0
+                       : md < 4500.0 ? 30.0 * (4500.0 - md) / 1500.0
+                                     : 0.0;
+    sWell.md.push_back(md);
+    sWell.inc.push_back(inc);
+    sWell.azi.push_back(0.0);
+  }
+  const struct {
+    const char* name;
+    Well well;
+    bool unsettled;
+  } cases[] = {{"S well with friction", sWell, true}, {"vertical well", Well{}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine h;
+    describe(h, c.well);
+    LogCapture log;
+    ASSERT_TRUE(run(h));
+    EXPECT_EQ(log.contains("the stroke did not repeat itself within 60 cycles"), c.unsettled);
+    ValidationIssue_t issues[64];
+    const int count = ValidateDesign(h, issues, 64);
+    const ValidationIssue_t* found = nullptr;
+    for (int i = 0; i < count; ++i)
+      if (issues[i].code == 8010) found = &issues[i];
+    ASSERT_EQ(found != nullptr, c.unsettled);
+    if (!found) continue;
+    const Cards k = read(h);
+    EXPECT_EQ(found->severity, Advisory);
+    EXPECT_DOUBLE_EQ(found->valueA, std::fabs(k.surfaceLoad.back() - k.surfaceLoad.front()));
+    EXPECT_NEAR(found->valueB, 1e-3 * range(k.surfaceLoad), 1e-9 * range(k.surfaceLoad));
+  }
+}
+
 TEST(ImplicitSolver, UnitWithoutGeometryCannotMoveThePolishedRod) {
   // The hydraulic unit's motion has no track geometry for the solver; with
   // no measured card to move the rod instead, the run fails and says so.
