@@ -142,6 +142,8 @@ bool mxc_run_experimental(const MxcInputs& in, MxcOutputs& out) {
   out.failure = failure_text(r);
   out.pointCount = r.pointCount;
   out.settled = r.settled;
+  out.cycleChange = r.cycleChange;
+  out.cycleChangeAllowed = r.cycleChangeAllowed;
   out.cyclesRun = r.cyclesRun;
   out.resultMax = r.maxSurfaceLoad;
   out.resultMin = r.minSurfaceLoad;

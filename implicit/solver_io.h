@@ -99,8 +99,12 @@ struct MxcOutputs {
   int32_t setupStatus = 0;
   double spm = 0.0;  // the speed the run used (chosen when none was given)
   // The recorded stroke repeated the one before it; false when the run
-  // stopped at its cycle cap still changing from cycle to cycle.
+  // stopped at its cycle cap still changing from cycle to cycle: its
+  // largest polished-rod load change from the cycle before, and the change
+  // allowed (lb).
   bool settled = false;
+  double cycleChange = 0.0;
+  double cycleChangeAllowed = 0.0;
   int32_t cyclesRun = 0;
   int32_t elementCount = 0;  // the mesh the run used
   double timeStep = 0.0;     // s, its time step

@@ -448,14 +448,17 @@ void print_node_statistics(const FrictionRun& friction, const RodString& s) {
   }
 }
 
-// Whether the cycle just run repeats the previous one's polished-rod loads.
+// Whether the cycle just run repeats the previous one's polished-rod loads;
+// the largest change and the change allowed go into res.
 bool stroke_repeats(const std::vector<StepRecord>& rec, const std::vector<double>& previous, int M,
-                    const CycleRecording& recording, bool havePrevious) {
+                    const CycleRecording& recording, bool havePrevious, SimulationResult& res) {
   if (!havePrevious) return false;
   const double range = std::max(recording.surfaceMax - recording.surfaceMin, 1.0);
   double change = 0.0;
   for (int k = 1; k <= M; ++k) change = std::max(change, std::fabs(rec[k].surfaceLoad - previous[k]));
-  return change <= kPeriodicTolerance * range;
+  res.cycleChange = change;
+  res.cycleChangeAllowed = kPeriodicTolerance * range;
+  return change <= res.cycleChangeAllowed;
 }
 
 // Pump-load floor: the smallest rod-end load becomes minus the plunger's
@@ -696,7 +699,7 @@ SimulationResult simulate(const SimulationConfig& config) {
     if (friction.debug) print_cycle_statistics(friction, cycle, solveSum, solveMax);
     if (res.iostat != 0) break;
     if (last) {
-      res.settled = stroke_repeats(rec, previousCycleLoad, M, recording, cycle > 1);
+      res.settled = stroke_repeats(rec, previousCycleLoad, M, recording, cycle > 1, res);
       if (res.settled || cycle >= kMaxCycles) break;
     }
     for (int k = 1; k <= M; ++k) previousCycleLoad[k] = rec[k].surfaceLoad;

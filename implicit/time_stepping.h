@@ -38,6 +38,10 @@ struct SimulationResult {
   // The recorded cycle repeated the one before it; false when the run
   // stopped at its cycle cap with the stroke still changing.
   bool settled = false;
+  // The test of that: the largest change of a polished-rod load from the
+  // cycle before to the recorded one, and the change it allows (lb).
+  double cycleChange = 0.0;
+  double cycleChangeAllowed = 0.0;
   // Where a pump failure stopped the run (iostat not 0): the cycle and its
   // step, and for -8542 the chamber-pressure iteration's last trial (psia),
   // its residual (lb, the force the pressure implies less the rods' force)

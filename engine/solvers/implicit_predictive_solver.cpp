@@ -23,10 +23,8 @@
 namespace {
 
 constexpr int32_t kStateLifting = mxc::kStandingValveOpen;
-// A stroke that repeats itself closes its surface card to within a
-// thousandth of the load range, the solver's own test of a settled cycle.
+// A run that stopped at its cycle cap with its stroke still changing.
 constexpr int kUnsettledCode = 8010;
-constexpr double kUnsettledShare = 1e-3;
 constexpr int32_t kStateFalling = mxc::kTravellingValveOpen;
 
 // The engine's fillage: a share, or a percentage above 1.5. A share below 1
@@ -256,14 +254,16 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
     c.pumpVelocity[k] = 12.0 * out.pumpVelocity[k];
   }
   if (!out.settled) {
-    // The card is the last of cycles still changing: its ends need not meet.
-    const auto range = std::minmax_element(out.surfaceLoad.begin(), out.surfaceLoad.end());
+    // The card is the last of cycles still changing: its ends need not
+    // meet. The advisory gives the solver's own test, which every load of
+    // the cycle takes part in, so that its first value always exceeds its
+    // second; the log line adds the gap between the card's ends.
     const double gap = std::fabs(out.surfaceLoad.back() - out.surfaceLoad.front());
-    const double allowed = kUnsettledShare * (*range.second - *range.first);
-    unsettledRun = ValidationIssue_t{kUnsettledCode, Advisory, gap, allowed};
-    Logme("CalcWavePredExperimental(): the stroke did not repeat itself within %d cycles; the recorded surface "
-          "card's ends are %.1f lb apart (%.1f lb allowed), so the cards are those of a motion still changing",
-          out.cyclesRun, gap, allowed);
+    unsettledRun = ValidationIssue_t{kUnsettledCode, Advisory, out.cycleChange, out.cycleChangeAllowed};
+    Logme("CalcWavePredExperimental(): the stroke did not repeat itself within %d cycles; a polished-rod load of "
+          "the recorded cycle differs from the cycle before by up to %.1f lb (%.1f lb allowed) and the surface "
+          "card's ends are %.1f lb apart, so the cards are those of a motion still changing",
+          out.cyclesRun, out.cycleChange, out.cycleChangeAllowed, gap);
   }
   const size_t chamber = std::min(un, out.pumpChamberPressure.size());
   for (size_t k = 0; k < chamber; ++k) c.pumpChamberPressure[k] = out.pumpChamberPressure[k];

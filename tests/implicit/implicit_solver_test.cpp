@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -682,10 +683,12 @@ TEST(ImplicitSolver, AStrokeThatNeverRepeatsIsReported) {
   // 0.3 (0.45 static), damping 0.05 at 6 strokes/min: the rods stick and
   // slip on the tubing in both bends, and after the solver's 60 cycles the
   // stroke still differs from the cycle before by more than the thousandth
-  // of the load range it takes as repeating. The run says so in its log,
-  // and ValidateDesign lists advisory 8010 with the gap between the
-  // recorded surface card's ends (lb) and the gap a repeating stroke
-  // leaves, a thousandth of the card's load range, both read off the card.
+  // of the load range it takes as repeating. The run says so in its log
+  // (with the gap between the recorded surface card's ends, read off the
+  // card), and ValidateDesign lists advisory 8010 with the largest change
+  // of a polished-rod load from the cycle before, which must exceed its
+  // second value, the change a repeating stroke is allowed: a thousandth
+  // of the card's load range.
   // The vertical well at damping 0.1 settles within a few cycles (its
   // start-up vibration decays by exp(-0.1 pi / 0.082) = 0.02 a cycle at
   // N/No 4 x 5000 / 245,000) and lists nothing of the kind.
@@ -725,8 +728,12 @@ TEST(ImplicitSolver, AStrokeThatNeverRepeatsIsReported) {
     if (!found) continue;
     const Cards k = read(h);
     EXPECT_EQ(found->severity, Advisory);
-    EXPECT_DOUBLE_EQ(found->valueA, std::fabs(k.surfaceLoad.back() - k.surfaceLoad.front()));
-    EXPECT_NEAR(found->valueB, 1e-3 * range(k.surfaceLoad), 1e-9 * range(k.surfaceLoad));
+    EXPECT_GT(found->valueA, found->valueB);
+    EXPECT_NEAR(found->valueB, 1e-3 * range(k.surfaceLoad), 1e-2 * found->valueB);
+    char ends[64];
+    std::snprintf(ends, sizeof ends, "surface card's ends are %.1f lb apart",
+                  std::fabs(k.surfaceLoad.back() - k.surfaceLoad.front()));
+    EXPECT_TRUE(log.contains(ends)) << ends;
   }
 }
 
