@@ -128,10 +128,15 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
           return (1.0 - fillage) * 12.0 * travel_over_last_cycle(records, k, M) * Ap + deadVolume;
         };
         // The gas drawn in is the unfilled share of what the plunger swept
-        // with the standing valve open on this stroke, not of a whole stroke:
-        // a valve that opens late takes in little.
+        // with the standing valve open on this stroke, not of a whole stroke,
+        // and the dead volume fills with gas only as far as that sweep
+        // reaches: a valve that opens late takes in little, and one open for
+        // a few hundredths of an inch takes in that little, not the whole
+        // dead volume, so that the card passes smoothly to a stroke whose
+        // valve stays shut.
         const auto gasAtEntry = [&] {
-          return std::min((1.0 - fillage) * 12.0 * intakeSweep * Ap + deadVolume, capacity()) / 1728.0;
+          const double swept = 12.0 * intakeSweep * Ap;
+          return std::min((1.0 - fillage) * swept + std::min(deadVolume, swept), capacity()) / 1728.0;
         };
         double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
         if (gasEntry) {
@@ -178,7 +183,9 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
             [&](double trial) {
               double ratio = Pref / trial;
               if (!(ratio > 0.0)) ratio = 0.01;
-              const double gas = ks * (144.0 * Vref / Ap) * (1.0 - std::pow(ratio, 1.0 / gasExponent));
+              // A chamber that took in no gas has no gas spring.
+              const double gas =
+                  Vref > 0.0 ? ks * (144.0 * Vref / Ap) * (1.0 - std::pow(ratio, 1.0 / gasExponent)) : 0.0;
               solve(-ks * dt, 1.0, ref.pumpLoad + gas);
               return F;
             },

@@ -357,28 +357,39 @@ TEST(ImplicitPartlyFilledPump, GasDrawnInIsNoMoreThanThePlungerSwept) {
 }
 
 TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
-  // The same well: fillage 0.630 -> 0.632 changes the gas drawn in by
-  // 0.002 x 143 in x 1.227 in2 = 0.35 in3, which moves the point where the
-  // travelling valve opens by about 0.3 in; damping 0.100 -> 0.105 changes
-  // the rods' damping force by 5 %, a few tens of pounds at the polished
-  // rod. The card jumped between two branches instead: pump stroke
-  // 151.8 -> 142.5 in and smallest polished-rod load 10,163 -> 8,905 lb
-  // (8 % of the load range). Bounds: 2 in of pump stroke and 2 % of the load
-  // range, several times what the inputs warrant and a quarter of the jump.
-  Engine base;
-  ASSERT_NO_FATAL_FAILURE(describe(base, eightThousandFeet(0.630, 0.1)));
-  const Summary a = runAndSummarise(base);
+  // The same well, fillage and damping stepped across 0.630 and 0.100 by
+  // 0.002. A fillage step changes the gas drawn in by 0.002 x 143 in x
+  // 1.227 in2 = 0.35 in3, which moves the point where the travelling valve
+  // opens by 0.35 / 1.227 = 0.3 in; a damping step changes the rods'
+  // damping force by 2 %, a few tens of pounds at the polished rod. The card
+  // jumped between two branches instead: first 151.8 -> 142.5 in of pump
+  // stroke and 10,163 -> 8,905 lb of smallest polished-rod load (8 % of the
+  // load range) between fillage 0.630 and 0.632; then, with the gas sized
+  // from the sweep, still 0.8 in and 190 lb (1.2 %) between 0.630 and
+  // 0.631, where a standing valve that opened for a few hundredths of an
+  // inch let in the whole dead volume of gas (1 in3, fifty times what it
+  // swept) while one that stayed shut let in none. Bounds per step: 0.4 in
+  // of pump stroke and 0.5 % of the load range.
   const struct {
-    const char* change;
-    double fillage, damping;
-  } cases[] = {{"fillage 0.632", 0.632, 0.1}, {"damping 0.105", 0.630, 0.105}};
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.change);
-    Engine h;
-    ASSERT_NO_FATAL_FAILURE(describe(h, eightThousandFeet(k.fillage, k.damping)));
-    const Summary b = runAndSummarise(h);
-    EXPECT_NEAR(b.pumpStroke, a.pumpStroke, 2.0);
-    EXPECT_NEAR(b.minLoad, a.minLoad, 0.02 * (a.maxLoad - a.minLoad));
+    const char* input;
+    bool fillage;
+    double from;
+  } scans[] = {{"fillage", true, 0.626}, {"damping", false, 0.096}};
+  for (const auto& scan : scans) {
+    SCOPED_TRACE(scan.input);
+    Summary before{};
+    for (int i = 0; i <= 5; ++i) {
+      const double value = scan.from + 0.002 * i;
+      SCOPED_TRACE(testing::Message() << scan.input << " " << value);
+      Engine h;
+      ASSERT_NO_FATAL_FAILURE(describe(h, scan.fillage ? eightThousandFeet(value, 0.1) : eightThousandFeet(0.63, value)));
+      const Summary now = runAndSummarise(h);
+      if (i > 0) {
+        EXPECT_NEAR(now.pumpStroke, before.pumpStroke, 0.4);
+        EXPECT_NEAR(now.minLoad, before.minLoad, 0.005 * (before.maxLoad - before.minLoad));
+      }
+      before = now;
+    }
   }
 }
 
