@@ -102,6 +102,7 @@ bool awslink::DoLogin(const std::string& user, const std::string& password) {
 }
 
 bool awslink::PasswordLogin(const std::string& user, const std::string& password) {
+  VORN_EXPECT(HoldsCallLock(), "a password login runs inside a cloud call");
   LogStatus(51, "Login Started");
   Logme("DoLogin: logging in %s", printable(user).c_str());
   // The old session's renewal must not run beside the new login; it is

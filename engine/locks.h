@@ -46,6 +46,9 @@
 //      awslink::accessLogMutex the newest access-record thread
 //      awslink::listMutex    the design list of the last fetch
 //   Nesting of leaf locks: storedLoginMutex, then tokenMutex; no other.
+//   Inside the classes that build these (RunLock, SharedThread, the
+//   receivers' turn) a private mutex guards only that object's own state and
+//   is never held while its owner waits (a condition variable releases it).
 //
 // Order: the run lock, then the cloud calls, then a leaf lock. A thread may
 // wait for a lock only if every lock it already holds comes before it in

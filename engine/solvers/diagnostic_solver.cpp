@@ -237,6 +237,7 @@ bool runnable(const WaveConfig& c) {
 }  // namespace
 
 bool vorn::CalcWaveDiag(WaveConfig* config) {
+  VORN_EXPECT(runLock.heldByThisThread(), "a diagnosis runs under the run lock");
   if (!config || !config->HasAllFieldsSet()) {
     Logme("Cannot run CalcWaveDiag() because all fields have not been set.");
     return false;

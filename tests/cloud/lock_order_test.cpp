@@ -393,15 +393,10 @@ TEST_F(CloudLockOrder, RenewalAndCloudCallReceiversMayChangeTheLogin) {
         if (code == 63 && armed.exchange(false)) fetchedOnRenewal = FetchDesigns(e, true);
       });
       // The fetches above are in the service's record too: wait for one more.
-      auto listRequests = [&] {
-        size_t n = 0;
-        for (const auto& r : service.requests()) n += r.path == "/design/designs";
-        return n;
-      };
-      const size_t before = listRequests();
+      const size_t before = service.requestsTo("/design/designs").size();
       std::thread slow([&] { FetchDesigns(e, true); });
       returnsWithin(kWatchdogS, [&] {
-        while (listRequests() == before) pause(10);
+        while (service.requestsTo("/design/designs").size() == before) pause(10);
       }, "the slow fetch's request");
       {
         FasterSleep faster(10000000);  // the 45 minutes pass at once

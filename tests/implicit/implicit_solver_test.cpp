@@ -634,12 +634,12 @@ TEST(ImplicitSolver, StrokeCountsDoNotChangeTheRun) {
   EXPECT_EQ(tops, 1);
 }
 
-TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
-  // A belt unit with a 20-in sprocket and a 288-in stroke, and no pumping
-  // speed: the unit allows 60 / (288/12) = 2.5 strokes/min, and without a
-  // production target the solver takes 85 % of that, 2.125.
-  Engine h;
-  Well w;
+namespace {
+// The well on a belt unit with a 20-in sprocket and a 288-in stroke, and no
+// pumping speed: the unit allows 60 / (288/12) = 2.5 strokes/min, and
+// without a production target the solver takes 85 % of that, 2.125.
+void describeOnABeltUnitWithoutSpeed(vorn_opaque* h, const Well& well) {
+  Well w = well;
   w.spm = 0.0;
   describe(h, w);
   PuApi_t unit = GetPuInfo(h).api;
@@ -647,6 +647,12 @@ TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
   unit.R = 20.0;
   unit.maxStroke = 288.0;
   ASSERT_EQ(SetPuApi(h, unit), 1);
+}
+}  // namespace
+
+TEST(ImplicitSolver, ChoosesASpeedWhenNoneIsGiven) {
+  Engine h;
+  ASSERT_NO_FATAL_FAILURE(describeOnABeltUnitWithoutSpeed(h, Well{}));
   LogCapture log;
   ASSERT_TRUE(run(h));
   EXPECT_TRUE(log.contains("no pumping speed given; the solver chose 2.125 strokes/min"));
@@ -659,14 +665,8 @@ TEST(ImplicitSolver, SummariesGiveTheSpeedItChose) {
   // its period is 60 / 2.125 = 28.235 s and its N/No, speed x rod length /
   // 245,000, is 2.125 x 5000 / 245,000 = 0.043367. The summaries read 0.
   Engine h;
-  Well w;
-  w.spm = 0.0;
-  describe(h, w);
-  PuApi_t unit = GetPuInfo(h).api;
-  unit.type = 'X';
-  unit.R = 20.0;
-  unit.maxStroke = 288.0;
-  ASSERT_EQ(SetPuApi(h, unit), 1);
+  const Well w;
+  ASSERT_NO_FATAL_FAILURE(describeOnABeltUnitWithoutSpeed(h, w));
   ASSERT_TRUE(run(h));
   EXPECT_NEAR(GetWaveParamsReadOnly(h).predPeriod, 60.0 / 2.125, 1e-9);
   const WaveResults_t r = GetWaveResults(h);

@@ -504,6 +504,7 @@ TEST(DiagnosticSolver, NeedsFourGridNodes) {
 TEST(DiagnosticSolver, RefusesWithoutFieldsAndLeavesOutputsAlone) {
   LogCapture log;
   vorn v;
+  std::lock_guard<RunLock> lock(v.runLock);  // as the run driver holds it
   EXPECT_FALSE(v.CalcWaveDiag(&v.measConfig));
   EXPECT_FALSE(v.CalcWaveDiag(nullptr));
   EXPECT_TRUE(log.contains("Cannot run CalcWaveDiag() because all fields have not been set."));
@@ -520,6 +521,7 @@ TEST(DiagnosticSolver, NodeWithoutStiffnessFailsTheRun) {
   WaveConfig& c = v->measConfig;
   const double before = c.pumpLoad[0];
   const double envelope = c.rodLoadMax[3];
+  std::lock_guard<RunLock> lock(v->runLock);  // as the run driver holds it
 
   for (int field = 0; field < 3; ++field) {
     LogCapture log;
@@ -552,6 +554,7 @@ TEST(DiagnosticSolver, CardGrowingWithoutBoundFailsTheRun) {
   WaveConfig& c = v->measConfig;
   ASSERT_EQ(c.UpdateCalcdConfig(), 1);
   LogCapture log;
+  std::lock_guard<RunLock> lock(v->runLock);  // as the run driver holds it
   EXPECT_FALSE(v->CalcWaveDiag(&c));
   EXPECT_TRUE(log.contains("grew without bound"));
 }
@@ -622,6 +625,7 @@ TEST(DiagnosticSolver, SecondRunWithTheSameInputsGivesTheSameOutputs) {
   WaveConfig& c = v->measConfig;
   const std::vector<double> first(c.pumpLoad, c.pumpLoad + n);
   const double top = c.rodLoadMax[0];
+  std::lock_guard<RunLock> lock(v->runLock);  // as the run driver holds it
   ASSERT_TRUE(v->CalcWaveDiag(&c));
   for (int p = 0; p < n; ++p) EXPECT_EQ(c.pumpLoad[p], first[p]);
   EXPECT_EQ(c.rodLoadMax[0], top);  // the envelope was reset, not widened twice

@@ -54,6 +54,7 @@ class PumpFriction : public ::testing::Test {
   }
 
   vorn v;
+  std::lock_guard<RunLock> runLock{v.runLock};  // the pass runs under it, as in RunDesign
   WaveConfig& f = v.pfricConfig;
 };
 
