@@ -15,13 +15,16 @@ int underRunLock(vorn& v, const char* name, F&& call) {
   return call();
 }
 
-// A design read replaces the design as a whole: a save in flight does not
-// give the new one the identifier of the old.
+// A design read replaces the design as a whole: a save in flight meanwhile
+// neither gives the new design the identifier of the old nor takes the new
+// one's, and the one the service gives it goes to the design only if the
+// read is refused.
 template <class F>
 int readDesign(vorn& v, const char* name, F&& read) {
   return underRunLock(v, name, [&] {
+    v.BeginDesignReplacement();
     const int loaded = read();
-    if (loaded) v.DesignReplaced();
+    v.EndDesignReplacement(loaded != 0);
     return loaded;
   });
 }

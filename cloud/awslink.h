@@ -17,12 +17,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -63,11 +65,14 @@ class awslink {
   // flight cut short) and handed back to be joined; the stored login stays.
   // The caller holds the cloud calls. Allocates nothing.
   OwnThreads Clear();
+  // The first step of the engine object's end: from now on every call into
+  // the link is refused, while the work already asked for (the object's
+  // asynchronous submissions) still goes out.
+  void RefuseCalls() { refusing = true; }
   // Closes the link to new work for good (no thread starts after it, every
-  // call in flight is cut short) and hands back its threads to be joined:
-  // the first step of the engine object's end.
+  // call in flight is cut short) and hands back its threads to be joined.
   OwnThreads Close();
-  bool Closing() const { return closing.load(); }
+  bool Closing() const { return closing.load() || refusing.load(); }
 
   // Copies taken under tokenMutex.
   std::string GetUsernameCopy();
@@ -104,10 +109,11 @@ class awslink {
   // request is sent once more. Each is one cloud call (nested in the
   // caller's when it holds one).
   // Lists the stored designs into the list held and returns the number of
-  // entries this fetch stored; -1 (logged) when the list could not be had,
-  // leaving it empty (or as a login or logout meanwhile left it). The count
-  // is this fetch's own: another call's fetch may replace the list as soon
-  // as this one has given up its turn.
+  // entries this fetch stored, which the calling thread's GetDesigns then
+  // copies; -1 (logged) when the list could not be had, leaving it empty
+  // (or as a login or logout meanwhile left it). Another call's fetch may
+  // replace the list held as soon as this one has given up its turn; the
+  // calling thread keeps what its own fetch stored.
   int FetchDesigns();
   // The stored design document, its "designtitle" and "designid" set from
   // the answer and the identifier asked for; null on failure.
@@ -117,10 +123,13 @@ class awslink {
   // identifier the service returns in *newId. true when accepted.
   bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
   bool DeleteDesign(const char* id);
-  // -1 before the first fetch with a login, else the entries held. Reads
-  // the list held only: waits for nothing but listMutex.
+  // The entries of the list held (-1 when this login has not fetched one),
+  // which the calling thread's GetDesigns copies from now on. Waits for
+  // nothing but listMutex.
   int GetDesignCount();
-  // Copies the entries held into out; 0 when there are none.
+  // Copies the list that the calling thread's last FetchDesigns counted
+  // into out, exactly that many records; 0 when it counted none, or the
+  // login it belongs to has ended since.
   int GetDesigns(DesignInfo_t* out);
 
   // ---- Submission (design_submission.cpp): posts a design document's text
@@ -136,15 +145,33 @@ class awslink {
   void MarkSubmissionThread() const;
 
   // ---- Cloud calls (cloud_calls.cpp)
-  // One cloud call of the link: holds callLock for its length, so that the
+  // The turn of the cloud calls: one holder at a time, the waiters served
+  // in the order they came, except that the calls that end the login or the
+  // design (Logout, Reset) go before every call still waiting. So a call
+  // waits for the calls ahead of it, never for callers that came after it,
+  // and Logout and Reset wait for the call in flight alone.
+  class CallTurn {
+   public:
+    void lock(bool ahead);
+    void unlock();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;                              // under mutex_
+    uint64_t nextPlain_ = 0, servingPlain_ = 0;      // under mutex_: tickets
+    uint64_t nextAhead_ = 0, servingAhead_ = 0;      // under mutex_
+  };
+  // One cloud call of the link: holds the turn for its length, so that the
   // host's logins, logouts and design exchanges on one object take turns. A
   // receiver's cloud call on the same link during a call (on that call's
   // thread) runs inside it. Refused (logged) only once the object is
   // ending. Whoever holds it waits for nothing but the services, leaf locks
-  // and the receivers' turn (engine/locks.h).
+  // and the receivers' turn (engine/locks.h). `ahead`: served before the
+  // plain calls waiting (Logout, Reset).
   class CloudCall {
    public:
-    CloudCall(awslink& link, const char* name);
+    CloudCall(awslink& link, const char* name, bool ahead = false);
     ~CloudCall();
     CloudCall(const CloudCall&) = delete;
     CloudCall& operator=(const CloudCall&) = delete;
@@ -202,14 +229,32 @@ class awslink {
   // Marks the calling thread as one of this link's own.
   void MarkOwnThread() const;
   void ReplaceLogin(const LoginState& state);
+  // A list of designs as one fetch stored it, tagged with the login it
+  // belongs to; never changed once stored, so a thread's copy stays whole.
+  struct DesignList {
+    std::shared_ptr<const std::vector<DesignInfo_t>> records;
+    int count = -1;          // -1: no list asked for with this login
+    uint64_t login = 0;      // the login generation it was fetched under
+  };
+  // Stores a fetch's list as the list held, and as the calling thread's,
+  // while `generation` is still the current login. The caller holds no lock.
+  bool StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation);
+  // Under listMutex: the list held, or none when its login has ended.
+  DesignList CurrentList() const;
+  // Under listMutex: notes `list` as the one the calling thread was told of.
+  void NoteListSeen(const DesignList& list);
+  // Lets go of the lists of logins that have ended; takes listMutex.
+  void DropDesignLists();
   // Stops the refresh thread without waiting for it and returns the session
   // it was renewing (stop null when none was running, or it had given up or
   // been replaced). The stopped thread ends on its own; the next one started
   // joins it first, and the end of the object joins the last.
   RefreshSession StopRefresh();
-  // Starts the renewal of a session on a new thread; nothing (logged) once
-  // the object is ending.
-  void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst);
+  // Starts the renewal of the login `generation` on a new thread; nothing
+  // (logged) once the object is ending, or when that login has already
+  // ended or been replaced (by a receiver of the login's own lines, say).
+  void StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst,
+                          uint64_t generation);
   // Restarts the session a failed login attempt had stopped.
   void ResumeRefresh(const RefreshSession& session);
   // Body of the refresh thread: the renew-and-wait cycles.
@@ -227,8 +272,9 @@ class awslink {
   void EndLoginOf(uint64_t generation);
   // Makes state the current login (a new generation of it) and, with a
   // refresh token, stores it; under storedLoginMutex, so that no renewal of
-  // the login before writes its file afterwards.
-  void BeginLogin(const LoginState& state, const std::string& refreshToken);
+  // the login before writes its file afterwards. Returns the generation:
+  // what the login starts afterwards (its renewal) belongs to it alone.
+  uint64_t BeginLogin(const LoginState& state, const std::string& refreshToken);
   // A renewal for `generation` may still store or end the login: no stop
   // was asked for (through `stop`) and no other login came since. Asked
   // under storedLoginMutex before anything is stored.
@@ -258,11 +304,20 @@ class awslink {
   std::shared_ptr<SharedThread> accessLogThread;  // under accessLogMutex: the newest
   std::atomic<uint64_t> accessLogEpoch{0};        // a change cuts every post in flight
   LeafMutex listMutex;
-  int designCount = -1;                         // under listMutex
-  std::unique_ptr<DesignInfo_t[]> designList;   // under listMutex
+  DesignList designList;                        // under listMutex: the list held
+  // The list each thread's last FetchDesigns counted, by thread serial (never
+  // reused), the least recently used dropped beyond kMaxListReaders.
+  struct SeenList {
+    DesignList list;
+    uint64_t lastUse = 0;
+  };
+  static constexpr size_t kMaxListReaders = 64;
+  std::map<uint64_t, SeenList> listSeen;        // under listMutex
+  uint64_t listUses = 0;                        // under listMutex
   std::atomic<uint64_t> loginGeneration{0};     // changes with every login and logout
   std::atomic<bool> closing{false};             // the object is ending
-  std::mutex callLock;                          // the cloud calls: one at a time
+  std::atomic<bool> refusing{false};            // no new call: the object is being deleted
+  CallTurn callLock;                            // the cloud calls: one at a time
   std::atomic<std::thread::id> callOwner{};     // the thread inside a cloud call
   std::chrono::steady_clock::time_point callDeadline;  // of the call in progress; its thread only
   std::atomic<int> stopRequests{0};             // logouts waiting for the cloud calls

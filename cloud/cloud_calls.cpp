@@ -1,9 +1,12 @@
 // The cloud calls of one link take turns: one holds callLock at a time, for
-// its whole length. A receiver may call back into the link while a line is
-// delivered; on the thread of the call in progress its call runs inside
-// that one (the lock is that thread's already), on any other thread it
-// waits. Waiting is safe because whoever holds the lock waits for nothing
-// but the services, leaf locks and the receivers' turn (engine/locks.h).
+// its whole length, and the waiters are served in the order they came
+// (Logout and Reset before the plain calls still waiting), so no caller is
+// overtaken by callers that came after it. A receiver may call back into
+// the link while a line is delivered; on the thread of the call in progress
+// its call runs inside that one (the turn is that thread's already), on any
+// other thread it waits. Waiting is safe because whoever holds the turn
+// waits for nothing but the services, leaf locks and the receivers' turn
+// (engine/locks.h).
 #include <chrono>
 #include <thread>
 
@@ -30,8 +33,30 @@ StopCheck awslink::HostCallStop() const {
   };
 }
 
-awslink::CloudCall::CloudCall(awslink& link, const char* name) : link_(link) {
-  if (link.closing.load()) {
+void awslink::CallTurn::lock(bool ahead) {
+  std::unique_lock<std::mutex> guard(mutex_);
+  if (ahead) {
+    const uint64_t ticket = nextAhead_++;
+    released_.wait(guard, [&] { return !held_ && servingAhead_ == ticket; });
+    ++servingAhead_;
+  } else {
+    const uint64_t ticket = nextPlain_++;
+    released_.wait(guard, [&] { return !held_ && servingPlain_ == ticket && servingAhead_ == nextAhead_; });
+    ++servingPlain_;
+  }
+  held_ = true;
+}
+
+void awslink::CallTurn::unlock() {
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    held_ = false;
+  }
+  released_.notify_all();
+}
+
+awslink::CloudCall::CloudCall(awslink& link, const char* name, bool ahead) : link_(link) {
+  if (link.Closing()) {
     Logme("%s: not run; the design is being deleted", name);
     return;
   }
@@ -39,7 +64,7 @@ awslink::CloudCall::CloudCall(awslink& link, const char* name) : link_(link) {
     granted_ = true;  // a receiver's call inside the call in progress
     return;
   }
-  link.callLock.lock();
+  link.callLock.lock(ahead);
   link.callOwner = std::this_thread::get_id();
   link.callDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(kCallTimeLimitS);
   owns_ = granted_ = true;

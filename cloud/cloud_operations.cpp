@@ -46,17 +46,15 @@ bool vorn::DataSyncSuppressed(const char* operation) {
 std::unique_lock<RunLock> vorn::WaitForRunLock(const char* operation) {
   VORN_EXPECT(!cloudLink->HoldsCallLock(), "a thread inside a cloud call never waits for the run lock");
   std::unique_lock<RunLock> lock(runLock, std::defer_lock);
-  if (lock.try_lock()) return lock;
+  // In line with the runs: served before every run asked for after it, so
+  // the budget measures runs that hold the design, not how often they ask.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(awslink::kCallTimeLimitS);
-  while (!lock.try_lock_for(std::chrono::milliseconds(50))) {
-    if (cloudLink->Closing()) {
-      Logme("%s: stopped while a run of this design was in progress; the design is being deleted", operation);
-      break;
-    }
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      Logme("%s: a run of this design held it for %d s; given up", operation, awslink::kCallTimeLimitS);
-      break;
-    }
+  if (runLock.try_lock_until(giveUp, [this] { return cloudLink->Closing(); })) {
+    lock = std::unique_lock<RunLock>(runLock, std::adopt_lock);
+  } else if (cloudLink->Closing()) {
+    Logme("%s: stopped while a run of this design was in progress; the design is being deleted", operation);
+  } else {
+    Logme("%s: runs of this design held it for %d s; given up", operation, awslink::kCallTimeLimitS);
   }
   return lock;
 }
@@ -68,7 +66,7 @@ int vorn::FetchDesigns(bool fetch) {
   awslink& link = *cloudLink;
   if (DataSyncSuppressed("FetchDesigns") || !fetch) return link.GetDesignCount();
   const int stored = link.FetchDesigns();
-  if (stored >= 0) return stored;
+  if (stored >= 0 || link.Closing()) return stored;
   Logme("FetchDesigns: the design list could not be fetched");
   return link.GetDesignCount();
 }
@@ -97,25 +95,34 @@ int vorn::SaveCurrentDesign(bool overwrite) {
   {
     // Saves take turns: one that stored this design as new meanwhile gave
     // it an identifier, and this one then overwrites that copy rather than
-    // store another.
+    // store another. A design replaced since, or being read now, leaves the
+    // document with the identifier read with it: the two belong together.
     std::lock_guard<LeafMutex> id(designIdMutex);
-    if (designGeneration == generation) document["designid"] = std::string(designID);
+    if (designGeneration == generation)
+      document["designid"] = designBeingReplaced ? idBeforeReplacement : std::string(designID);
   }
   std::string newId;
   if (!link.SaveDesign(overwrite, document, &newId)) return 0;
   if (newId.empty()) return 1;
   // The service named the new design: the next overwrite replaces it
   // instead of storing another copy.
-  bool kept = false;
+  enum { Kept, Pending, Dropped } outcome = Dropped;
   {
     std::lock_guard<LeafMutex> id(designIdMutex);
-    if (designGeneration == generation) {
+    if (designGeneration == generation && designBeingReplaced) {
+      idBeforeReplacement = newId;
+      outcome = Pending;
+    } else if (designGeneration == generation) {
       copyText(designID, sizeof designID, newId.c_str());
-      kept = true;
+      outcome = Kept;
     }
   }
-  if (!kept)
+  if (outcome == Dropped)
     Logme("SaveCurrentDesign: stored as %s; the design was replaced meanwhile and does not take that identifier",
+          printable(newId).c_str());
+  else if (outcome == Pending)
+    Logme("SaveCurrentDesign: stored as %s; a design read in progress replaces the design, which takes that "
+          "identifier only if the read is refused",
           printable(newId).c_str());
   return 1;
 }
@@ -184,7 +191,16 @@ int vorn::SubmitDesign(const char* email, bool async) {
 
 int vorn::GetDesign(const char* id) {
   if (DataSyncSuppressed("GetDesign")) return 0;
-  json document = cloudLink->GetDesign(id);
+  json document;
+  uint64_t resetsBefore;
+  {
+    // The Resets counted inside the fetch's own cloud call: one that
+    // cleared the login before the fetch has nothing to do with its answer.
+    awslink::CloudCall call(*cloudLink, "GetDesign");
+    if (!call) return 0;
+    resetsBefore = resets.load();
+    document = cloudLink->GetDesign(id);
+  }
   if (document.is_null() || (document.is_structured() && document.empty())) {
     Logme("GetDesign: nothing came back for %s", printable(id).c_str());
     return 0;
@@ -194,15 +210,19 @@ int vorn::GetDesign(const char* id) {
   if (document.is_object() && !document.contains("mia")) document["mia"] = json::array();
   std::unique_lock<RunLock> lock = WaitForRunLock("GetDesign");
   if (!lock.owns_lock()) return 0;
-  const std::string previousId = DesignIdCopy();
+  // The fetch and the load are one call, which a Reset does not split: one
+  // that cleared the login in between ends it here, and the design fetched
+  // is not loaded over the reset one.
+  if (resets.load() != resetsBefore) {
+    Logme("GetDesign: the design was reset while %s was on its way; not loaded", printable(id).c_str());
+    return 0;
+  }
+  BeginDesignReplacement();
   SetDesignID(id);
   const int loaded = ParseDesignFileVorn(document);
   // A refused document changes nothing, the identifier included: a later
   // overwrite must not replace the stored design with the design held here.
-  if (loaded)
-    DesignReplaced();
-  else
-    SetDesignID(previousId.c_str());
+  EndDesignReplacement(loaded != 0);
   return loaded;
 }
 
@@ -237,6 +257,9 @@ void vorn::ReopenSubmissions() {
 }
 
 void vorn::End() {
+  // Refused from here on, as the header says, also while the submissions
+  // asked for before still go out.
+  cloudLink->RefuseCalls();
   CloseAndDrainSubmissions();
   cloudLink->Close().join();
 }

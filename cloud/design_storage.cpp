@@ -4,6 +4,7 @@
 // answer decides. The list is kept in the cloud-link object for the host to
 // copy out; the engine object turns documents into its design and back.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,16 @@ HttpResponse awslink::SendDesignRequest(const std::string& method, const std::st
   return r;
 }
 
+namespace {
+// A serial number of the calling thread, never given to another thread
+// (thread ids are reused once a thread has ended).
+uint64_t threadSerial() {
+  static std::atomic<uint64_t> next{1};
+  thread_local const uint64_t serial = next++;
+  return serial;
+}
+}  // namespace
+
 int awslink::FetchDesigns() {
   CloudCall call(*this, "FetchDesigns");
   if (!call) return -1;
@@ -41,49 +52,101 @@ int awslink::FetchDesigns() {
   // while the answer is on its way (from a receiver of this call's lines)
   // leaves the list as they left it.
   const uint64_t generation = loginGeneration.load();
-  auto store = [&](std::unique_ptr<DesignInfo_t[]> records, int count) {
-    std::lock_guard<LeafMutex> lock(listMutex);
-    if (loginGeneration.load() != generation) return false;
-    designList = std::move(records);
-    designCount = count;
-    return true;
-  };
   // The list held is replaced whole when the answer is in, so that a
   // GetDesigns on another thread meanwhile copies the list of the fetch
   // before, never an empty one in between.
   HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
-    store(nullptr, 0);
+    StoreDesignList({}, 0, generation);
     return -1;
   }
   std::optional<std::vector<DesignInfo_t>> entries = ReadDesignList(r.body, "FetchDesigns");
   if (!entries) {
-    store(nullptr, 0);
+    StoreDesignList({}, 0, generation);
     return -1;
   }
-  const size_t n = entries->size();
-  if (n == 0) return store(nullptr, 0) ? 0 : -1;
-  auto records = std::make_unique<DesignInfo_t[]>(n);
-  std::copy(entries->begin(), entries->end(), records.get());
-  if (!store(std::move(records), static_cast<int>(n))) {
+  const int n = static_cast<int>(entries->size());
+  if (!StoreDesignList(std::move(*entries), n, generation)) {
     Logme("FetchDesigns: the login changed meanwhile; the list is not kept");
     return -1;
   }
-  Logme("FetchDesigns: %d designs", static_cast<int>(n));
-  return static_cast<int>(n);
+  if (n > 0) Logme("FetchDesigns: %d designs", n);
+  return n;
+}
+
+bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation) {
+  DesignList list;
+  if (count > 0) list.records = std::make_shared<const std::vector<DesignInfo_t>>(std::move(records));
+  list.count = count;
+  list.login = generation;
+  DesignList replaced;  // released outside the lock
+  {
+    std::lock_guard<LeafMutex> lock(listMutex);
+    if (loginGeneration.load() != generation) return false;
+    replaced = std::move(designList);
+    designList = list;
+    NoteListSeen(list);
+  }
+  return true;
+}
+
+awslink::DesignList awslink::CurrentList() const {
+  // A list outlives its login only until the next fetch; until then it is
+  // no list of the login that holds the link now.
+  if (designList.login != loginGeneration.load()) return DesignList{nullptr, -1, loginGeneration.load()};
+  return designList;
+}
+
+void awslink::NoteListSeen(const DesignList& list) {
+  const uint64_t me = threadSerial();
+  auto it = listSeen.find(me);
+  if (it == listSeen.end()) {
+    if (listSeen.size() >= kMaxListReaders) {
+      // The thread that has not asked for the longest time asks again.
+      auto oldest = listSeen.begin();
+      for (auto i = listSeen.begin(); i != listSeen.end(); ++i)
+        if (i->second.lastUse < oldest->second.lastUse) oldest = i;
+      listSeen.erase(oldest);
+    }
+    it = listSeen.emplace(me, SeenList{}).first;
+  }
+  it->second.list = list;
+  it->second.lastUse = ++listUses;
 }
 
 int awslink::GetDesignCount() {
+  if (Closing()) {
+    Logme("FetchDesigns: not run; the design is being deleted");
+    return -1;
+  }
   std::lock_guard<LeafMutex> lock(listMutex);
-  return designCount;
+  const DesignList list = CurrentList();
+  NoteListSeen(list);
+  return list.count;
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) {
-  std::lock_guard<LeafMutex> lock(listMutex);
-  if (!out || !designList || designCount <= 0) return 0;
-  std::memcpy(out, designList.get(), sizeof(DesignInfo_t) * static_cast<size_t>(designCount));
-  return 1;
+  if (Closing()) {
+    Logme("GetDesigns: not run; the design is being deleted");
+    return 0;
+  }
+  bool counted = true;
+  {
+    std::lock_guard<LeafMutex> lock(listMutex);
+    auto seen = listSeen.find(threadSerial());
+    if (seen != listSeen.end()) {
+      const DesignList& list = seen->second.list;
+      // The count this thread was given sizes its array: exactly that many
+      // records of exactly that list, whatever other threads fetched since.
+      if (!out || !list.records || list.count <= 0 || list.login != loginGeneration.load()) return 0;
+      std::memcpy(out, list.records->data(), sizeof(DesignInfo_t) * static_cast<size_t>(list.count));
+      return 1;
+    }
+    counted = false;
+  }
+  if (!counted) Logme("GetDesigns: this thread has not asked for the list's count (FetchDesigns); nothing copied");
+  return 0;
 }
 
 json awslink::GetDesign(const char* id) {

@@ -7,6 +7,7 @@
 // token_refresh.cpp; the stored file stored_login.cpp.
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,8 @@ awslink::~awslink() {
   {
     // A host call still in flight (which the host must not let happen) ends
     // first.
-    std::lock_guard<std::mutex> call(callLock);
+    callLock.lock(true);
+    callLock.unlock();
   }
   TakeOwnThreads().join();
   curl_global_cleanup();
@@ -88,10 +90,11 @@ bool awslink::Login(const char* user, const char* password) {
 
   StopRefresh();
   // The first renewal, at once on the refresh thread, fills the login; the
-  // host hears of the restore before it hears of that renewal.
-  BeginLogin(LoginState{}, std::string());
+  // host hears of the restore before it hears of that renewal. A receiver's
+  // logout or login on that line stays: the renewal belongs to this login.
+  const uint64_t restored = BeginLogin(LoginState{}, std::string());
   LogStatus(12, "Login Restored - Renewing");
-  StartRefreshThread(name, refreshToken, false);
+  StartRefreshThread(name, refreshToken, false, restored);
   return true;
 }
 
@@ -137,11 +140,12 @@ bool awslink::PasswordLogin(const std::string& user, const std::string& password
       LogStatus(54, "Login Failed");
       return false;
     }
-    BeginLogin(LoginState{who.username, who.cognitoSub, tokens->access, tokens->id, std::string()}, tokens->refresh);
+    const uint64_t login = BeginLogin(
+        LoginState{who.username, who.cognitoSub, tokens->access, tokens->id, std::string()}, tokens->refresh);
     Logme("DoLogin: logged in as %s", printable(who.username).c_str());
     LogAccess();
     LogStatus(53, "Login Success");
-    StartRefreshThread(who.username, tokens->refresh, true);
+    StartRefreshThread(who.username, tokens->refresh, true, login);
     return true;
   }
 
@@ -197,9 +201,10 @@ bool awslink::LoginWithApiKey(const std::string& key) {
     return true;
   }
 
-  // An answer that names the user with control characters (logged by the
-  // reader) is no refusal of the key: the login held before stays, as when
-  // no answer comes.
+  // An answer that cannot be read as the account (not a JSON object, or one
+  // that names the user with control characters; logged by the reader) is
+  // no refusal of the key: the login held before stays, as when no answer
+  // comes.
   if (r.ok && r.httpStatus == 200) {
     ResumeRefresh(previous);
     LogStatus(54, "API Key Login Failed");
@@ -222,9 +227,17 @@ int awslink::Logout() {
   struct StopRequest {
     std::atomic<int>& n;
     explicit StopRequest(std::atomic<int>& count) : n(count) { ++n; }
-    ~StopRequest() { --n; }
+    ~StopRequest() { drop(); }
+    void drop() {
+      if (held) --n;
+      held = false;
+    }
+    bool held = true;
   } request(stopRequests);
-  CloudCall call(*this, "Logout");
+  CloudCall call(*this, "Logout", true);
+  // The turn is this call's: the calls after it run as usual, a receiver's
+  // login on this logout's own lines included.
+  request.drop();
   if (!call) return 0;
   // Not joined: this may be the renewal thread itself, or a thread whose
   // run the renewal's receiver waits for. It ends on its own, storing
@@ -242,24 +255,38 @@ awslink::OwnThreads awslink::Clear() {
     ++loginGeneration;
     ReplaceLogin(LoginState{});
   }
-  {
-    std::lock_guard<LeafMutex> lock(listMutex);
-    designList.reset();
-    designCount = -1;
-  }
+  DropDesignLists();
   return TakeOwnThreads();
 }
 
 // The new generation comes first: a renewal of the login before that waits
 // for the lock and then finds its login gone, and stores nothing.
-void awslink::BeginLogin(const LoginState& state, const std::string& refreshToken) {
-  HeldLines held;
-  std::lock_guard<LeafMutex> stored(storedLoginMutex);
-  ++loginGeneration;
-  ReplaceLogin(state);
-  if (refreshToken.empty()) return;
-  long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
-  WriteAuthData(refreshToken, GetDeviceId(), state.username, expiration);
+uint64_t awslink::BeginLogin(const LoginState& state, const std::string& refreshToken) {
+  uint64_t generation;
+  {
+    HeldLines held;
+    std::lock_guard<LeafMutex> stored(storedLoginMutex);
+    generation = ++loginGeneration;
+    ReplaceLogin(state);
+    if (!refreshToken.empty()) {
+      long expiration = static_cast<long>(std::time(nullptr)) + kStoredLoginLifetimeS;
+      WriteAuthData(refreshToken, GetDeviceId(), state.username, expiration);
+    }
+  }
+  DropDesignLists();
+  return generation;
+}
+
+// The lists of a login that has ended read as none already (CurrentList);
+// this only lets their memory go.
+void awslink::DropDesignLists() {
+  DesignList held;
+  std::map<uint64_t, SeenList> seen;
+  std::lock_guard<LeafMutex> lock(listMutex);
+  if (designList.login != loginGeneration.load()) held = std::exchange(designList, DesignList{});
+  seen.swap(listSeen);
+  for (auto& entry : seen)
+    if (entry.second.list.login == loginGeneration.load()) listSeen.insert(std::move(entry));
 }
 
 void awslink::EndLogin() {
@@ -270,6 +297,7 @@ void awslink::EndLogin() {
     ReplaceLogin(LoginState{});
     DeleteAuthDataFile();
   }
+  DropDesignLists();
   Logme("Logout: logged out");
   LogStatus(50, "Logged Out");
 }
@@ -283,6 +311,7 @@ void awslink::EndLoginOf(uint64_t generation) {
     ReplaceLogin(LoginState{});
     DeleteAuthDataFile();
   }
+  DropDesignLists();
   Logme("Logout: logged out");
   LogStatus(50, "Logged Out");
 }

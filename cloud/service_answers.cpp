@@ -89,7 +89,13 @@ std::string ReadErrorText(const std::string& body, const char* key, const char* 
 std::optional<ApiKeyUser> ReadApiKeyAnswer(const std::string& body, const char* caller) {
   ApiKeyUser user;
   json answer;
-  if (!parseAnswer(body, kSmallJson, caller, &answer)) return user;
+  // Only the account itself vouches for the key: an error page, an empty or
+  // cut body, or any JSON value but an object is no answer about it.
+  if (!parseAnswer(body, kSmallJson, caller, &answer)) return std::nullopt;
+  if (!answer.is_object()) {
+    Logme("%s: the answer is not a JSON object; the login is not taken", caller);
+    return std::nullopt;
+  }
   for (const char* key : {"userId", "username"}) {
     const std::string* text = stringMember(answer, key);
     if (!text) continue;

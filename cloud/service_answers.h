@@ -27,10 +27,11 @@ std::optional<IssuedTokens> ReadRenewalAnswer(const std::string& body, const cha
 // when the answer has none.
 std::string ReadErrorText(const std::string& body, const char* key, const char* caller);
 
-// The account service's answer about an API key; a member that is missing
-// or not a string stays unset. Nothing, with a line, when a member names the
-// user with a control character or bytes that are not UTF-8: the host gets
-// these texts as they are.
+// The account service's answer about an API key, a JSON object; a member
+// that is missing or not a string stays unset. Nothing, with a line, when
+// the answer is not a JSON object, or a member names the user with a
+// control character or bytes that are not UTF-8: the host gets these texts
+// as they are.
 struct ApiKeyUser {
   std::optional<std::string> userId, username;
 };

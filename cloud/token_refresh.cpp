@@ -212,15 +212,21 @@ void awslink::RefreshLoop(const std::string& user, const std::string& refreshTok
   Logme("Token refresh for %s: ended", shown.c_str());
 }
 
-void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst) {
-  bool started = false;
+void awslink::StartRefreshThread(const std::string& user, const std::string& refreshToken, bool waitFirst,
+                                 uint64_t generation) {
+  enum { Started, Ending, LoginGone } outcome = Started;
   {
     std::lock_guard<LeafMutex> lock(refreshMutex);
-    if (!closing.load()) {
+    if (closing.load()) {
+      outcome = Ending;
+    } else if (loginGeneration.load() != generation) {
+      // A receiver of the login's own lines logged out or in meanwhile: that
+      // stays, and this login has nothing left to renew.
+      outcome = LoginGone;
+    } else {
       // A session still renewing (a login of a receiver came between the
       // caller's stop and this start) ends here: one renewal per link.
       if (refreshSession.stop) *refreshSession.stop = true;
-      const uint64_t generation = loginGeneration.load();
       auto stop = std::make_shared<std::atomic<bool>>(false);
       // The thread before (stopped) is joined by the new one, not here:
       // this may be that very thread, in a receiver of its line.
@@ -231,10 +237,12 @@ void awslink::StartRefreshThread(const std::string& user, const std::string& ref
             BackgroundRefreshLogin(user, refreshToken, waitFirst, generation, stop);
           });
       refreshSession = RefreshSession{user, refreshToken, generation, stop};
-      started = true;
     }
   }
-  if (!started) Logme("Token refresh for %s: not started; the design is being deleted", printable(user).c_str());
+  if (outcome == Ending)
+    Logme("Token refresh for %s: not started; the design is being deleted", printable(user).c_str());
+  else if (outcome == LoginGone)
+    Logme("Token refresh for %s: not started; the login ended or was replaced meanwhile", printable(user).c_str());
 }
 
 awslink::RefreshSession awslink::StopRefresh() {
@@ -252,7 +260,7 @@ void awslink::ResumeRefresh(const RefreshSession& session) {
   // A session whose thread gave up ended its login: that generation is gone.
   if (!session.stop || loginGeneration.load() != session.generation) return;
   // A restore still waiting for its first renewal renews at once.
-  StartRefreshThread(session.user, session.refreshToken, HasValidTokens());
+  StartRefreshThread(session.user, session.refreshToken, HasValidTokens(), session.generation);
 }
 
 bool awslink::HandleTokenRefreshIfNeeded(int httpStatus, const StopCheck& stop) {

@@ -102,9 +102,21 @@ std::string vorn::DesignIdCopy() {
   return designID;
 }
 
-void vorn::DesignReplaced() {
+void vorn::BeginDesignReplacement() {
+  VORN_EXPECT(runLock.heldByThisThread(), "a design is read under its run lock");
   std::lock_guard<LeafMutex> lock(designIdMutex);
-  ++designGeneration;
+  designBeingReplaced = true;
+  idBeforeReplacement = designID;
+}
+
+void vorn::EndDesignReplacement(bool replaced) {
+  std::lock_guard<LeafMutex> lock(designIdMutex);
+  if (replaced)
+    ++designGeneration;
+  else
+    copyText(designID, sizeof designID, idBeforeReplacement.c_str());  // as it was, or as a save gave it meanwhile
+  designBeingReplaced = false;
+  idBeforeReplacement.clear();
 }
 
 void vorn::print() {

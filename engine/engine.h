@@ -55,10 +55,13 @@ class vorn {
   const char* GetDesignTitle() const { return designTitle; }
   const char* GetComment() const { return comment; }
   const char* GetDesignID() const { return designID; }
-  // The design was replaced as a whole (a design file or a fetched design
-  // read, a Reset): an identifier a save brings back afterwards belongs to
-  // the design before and is not kept.
-  void DesignReplaced();
+  // A design file or a fetched design is read over the design, under the
+  // run lock; `replaced`: the read was taken. Meanwhile a save that read
+  // the design before sends it under the identifier it had, and an
+  // identifier the service gives that save goes to the design only if the
+  // read is refused (engine/locks.h, designIdMutex).
+  void BeginDesignReplacement();
+  void EndDesignReplacement(bool replaced);
 
   // Logs the design summary.
   void print();
@@ -581,7 +584,15 @@ class vorn {
   void ReopenSubmissions();
   // The design identifier and the design's generation.
   LeafMutex designIdMutex;
-  uint64_t designGeneration = 0;  // under designIdMutex
+  // Under designIdMutex: moves on each time the design is replaced as a
+  // whole (a design read taken, a Reset); while a read is in progress, the
+  // identifier of the design it may replace.
+  uint64_t designGeneration = 0;
+  bool designBeingReplaced = false;
+  std::string idBeforeReplacement;
+  // Resets of the object so far: a GetDesign whose fetch a Reset followed
+  // does not load it afterwards.
+  std::atomic<uint64_t> resets{0};
   // The data-sync gate of waveSettings, for the cloud calls.
   std::atomic<bool> dataSyncOff{false};
   // The run lock: held by every call that changes or reads the design as a

@@ -151,10 +151,12 @@ void vorn::SwapState(vorn& o) noexcept {
   swap(pu, o.pu);
   // Not exchanged: cloudLink (cleared in place by Reset), the submission
   // threads (Reset has waited for them), the locks, designGeneration (moved
-  // on above) and dataSyncOff (set from the settings above).
+  // on above), designBeingReplaced and idBeforeReplacement (a design read,
+  // which holds the run lock too, is never in progress here), resets
+  // (counted by Reset) and dataSyncOff (set from the settings above).
 }
 
-static_assert(sizeof(vorn) == 12448, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 12584, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   if (!MayEndHere("Reset")) return false;
@@ -177,7 +179,8 @@ bool vorn::Reset() {
     // A cloud call of another thread finishes before, or starts after, the
     // link is cleared.
     awslink& link = *cloudLink;
-    awslink::CloudCall call(link, "Reset");
+    awslink::CloudCall call(link, "Reset", true);
+    ++resets;
     if (call) stopped = link.Clear();
   }
   stopped.join();

@@ -137,15 +137,15 @@ TEST_F(CloudHostileAnswers, RenewalAnswers) {
   }
 }
 
-// The key is checked by the status alone; an answer that cannot be read
-// names nobody.
+// An answer about the key that cannot be read is no account: the login
+// fails.
 TEST_F(CloudHostileAnswers, ApiKeyAnswer) {
   for (const auto& s : shapes()) {
     SCOPED_TRACE(s.name);
     log.take();
     service.route("GET", "/account/api-keys/whoami", around(R"({"username":"k","userId":)", s, "}"));
     Engine e;
-    EXPECT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+    EXPECT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 0);  // no account answered for the key
     EXPECT_EQ(current(GetCurrentUsername, e), "");
     expectRefusedWithALine();
   }
