@@ -236,9 +236,9 @@ class awslink {
     int count = -1;          // -1: no list asked for with this login
     uint64_t login = 0;      // the login generation it was fetched under
   };
-  // Stores a fetch's list as the list held, and as the calling thread's,
-  // while `generation` is still the current login. The caller holds no lock.
-  bool StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation);
+  // Stores a fetch's list as the list held while `generation` is still the
+  // current login, and hands it back in *stored. The caller holds no lock.
+  bool StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation, DesignList* stored);
   // Under listMutex: the list held, or none when its login has ended.
   DesignList CurrentList() const;
   // Under listMutex: notes `list` as the one the calling thread was told of.

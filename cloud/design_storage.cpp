@@ -58,24 +58,31 @@ int awslink::FetchDesigns() {
   HttpResponse r = SendDesignRequest("GET", "/designs", std::string(), stop);
   if (!r.ok) {
     Logme("FetchDesigns: the list could not be fetched - %s", r.error.c_str());
-    StoreDesignList({}, 0, generation);
+    StoreDesignList({}, 0, generation, nullptr);
     return -1;
   }
   std::optional<std::vector<DesignInfo_t>> entries = ReadDesignList(r.body, "FetchDesigns");
   if (!entries) {
-    StoreDesignList({}, 0, generation);
+    StoreDesignList({}, 0, generation, nullptr);
     return -1;
   }
   const int n = static_cast<int>(entries->size());
-  if (!StoreDesignList(std::move(*entries), n, generation)) {
+  DesignList stored;
+  if (!StoreDesignList(std::move(*entries), n, generation, &stored)) {
     Logme("FetchDesigns: the login changed meanwhile; the list is not kept");
     return -1;
   }
   if (n > 0) Logme("FetchDesigns: %d designs", n);
+  // Last, after every line of this call: a receiver's fetch on this thread
+  // in between stored a list of its own, but what this call returns, and
+  // the host's next GetDesigns on this thread copies, is this one.
+  std::lock_guard<LeafMutex> lock(listMutex);
+  NoteListSeen(stored);
   return n;
 }
 
-bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation) {
+bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation,
+                              DesignList* stored) {
   DesignList list;
   if (count > 0) list.records = std::make_shared<const std::vector<DesignInfo_t>>(std::move(records));
   list.count = count;
@@ -86,8 +93,8 @@ bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint
     if (loginGeneration.load() != generation) return false;
     replaced = std::move(designList);
     designList = list;
-    NoteListSeen(list);
   }
+  if (stored) *stored = std::move(list);
   return true;
 }
 

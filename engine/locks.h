@@ -17,25 +17,30 @@
 //     thread ever waits for it while its holder waits inside the library.
 //
 // Per engine object (vorn)
-//   1. run lock (vorn::runLock, a RunLock; recursive): the design and its
-//      results as a whole. Held by RunDesign, GetWaveResults, ValidateDesign,
+//   1. run lock (vorn::runLock, a RunLock; recursive, fair): the design and
+//      its results as a whole. Held by RunDesign, GetWaveResults, ValidateDesign,
 //      the card loaders, the two card point-count setters and the design-file
 //      calls for their whole length; briefly by the design calls that read
 //      or replace the design (SaveCurrentDesign's document, GetDesign's load),
 //      SubmitDesign's document and Reset's exchange. Receivers run while it
-//      is held.
-//   2. cloud calls (awslink::callLock, taken through awslink::CloudCall):
-//      one cloud call of the link at a time (logins, logout, the design
-//      exchanges, Reset's clearing of the link), for the call's whole length
-//      (at most awslink::kCallTimeLimitS). Receivers run while it is held;
-//      a receiver's cloud call on the same link runs inside the call holding
-//      it (nested).
+//      is held. Waiters are served in the order they came, so a bounded wait
+//      (SaveCurrentDesign's, GetDesign's) measures the runs ahead of it.
+//   2. cloud calls (awslink::callLock, an awslink::CallTurn taken through
+//      awslink::CloudCall): one cloud call of the link at a time (logins,
+//      logout, the design exchanges, Reset's clearing of the link), for the
+//      call's whole length (at most awslink::kCallTimeLimitS). Waiters are
+//      served in the order they came, Logout and Reset before the others,
+//      so those two wait for the call in flight alone. Receivers run while
+//      it is held; a receiver's cloud call on the same link runs inside the
+//      call holding it (nested).
 //   leaf locks: held only for a few loads and stores, never while waiting
 //   for anything but another leaf lock, never while a receiver runs (lines
 //   logged meanwhile are held back: HeldLines, engine/logging.h):
-//      vorn::designIdMutex   the design identifier and the design's
+//      vorn::designIdMutex   the design identifier, the design's
 //                            generation (which changes when the design is
-//                            replaced as a whole)
+//                            replaced as a whole) and, while a design read
+//                            is in progress, the identifier of the design
+//                            it may replace
 //      vorn::submitMutex     the newest submission thread and whether new
 //                            ones may start
 //      awslink::storedLoginMutex  the login's generation together with the
@@ -44,7 +49,8 @@
 //      awslink::tokenMutex   the login's five texts
 //      awslink::refreshMutex the renewal session and the newest renewal thread
 //      awslink::accessLogMutex the newest access-record thread
-//      awslink::listMutex    the design list of the last fetch
+//      awslink::listMutex    the design list held and the list each
+//                            thread's last FetchDesigns counted
 //   Nesting of leaf locks: storedLoginMutex, then tokenMutex; no other.
 //   Inside the classes that build these (RunLock, SharedThread, the
 //   receivers' turn) a private mutex guards only that object's own state and
@@ -81,11 +87,13 @@
 // caller itself (on the object's own threads, or from a receiver inside a
 // run-lock or cloud call of the object: vorn::MayEndHere).
 //
-// Ending. DeleteVornObj first closes the object to new work (awslink's
-// closing flag, read under refreshMutex and accessLogMutex before a thread
-// starts; vorn::submissionsClosed under submitMutex), then joins every
-// thread of it, then frees it: a receiver's late call on one of those
-// threads finds the object whole and starts nothing that would outlive it.
+// Ending. DeleteVornObj first refuses every new cloud call (awslink's
+// refusing flag) and closes the object to new work (vorn::submissionsClosed
+// under submitMutex; awslink's closing flag, read under refreshMutex and
+// accessLogMutex before a thread starts, once the submissions asked for
+// before have gone out), then joins every thread of it, then frees it: a
+// receiver's late call on one of those threads finds the object whole and
+// starts nothing that would outlive it.
 // Reset closes the submissions only while it waits for them and exchanges
 // the design; the link's threads it stops and joins, and a login made
 // meanwhile by a receiver stays as the state after the Reset.

@@ -23,15 +23,20 @@
  *    come from several threads at once: RunDesign, GetWaveResults,
  *    ValidateDesign, Reset, LoadDyn, LoadDynFromFileContents, LoadDynFromFile,
  *    SetUpscaledDynoPointCount, SetPredDynoPointCount, ParseDesignFile,
- *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate.
+ *    ParseDesignFileContents, WriteDesignFile and WriteDesignFileWithTemplate;
+ *    a call waiting for the run lock is served before every call that asks
+ *    after it.
  *    The cloud calls Login, LoginWithApiKey, Logout, FetchDesigns, GetDesigns,
  *    GetDesign, SaveCurrentDesign and DeleteDesign may come from several
  *    threads at once too: their exchanges with the service go one at a time
- *    per object, and Reset clears the login between two of them,
- *    never inside one. SaveCurrentDesign reads the design, and GetDesign
- *    loads what it fetched, under the run lock, so they wait for a run on
- *    another thread (at most 60 s); the other cloud calls never wait for a
- *    run. Every other call on an object (the setters and getters) must not
+ *    per object, in the order the calls came, except that Logout and Reset
+ *    go before the calls still waiting; Reset clears the login between two
+ *    of them, never inside one. SaveCurrentDesign reads the design, and
+ *    GetDesign loads what it fetched, under the run lock, so they wait for
+ *    the runs asked for before them on other threads (at most 60 s); the
+ *    other cloud calls never wait for a run. What a call leaves for a later
+ *    one is that caller's: the design list a thread's FetchDesigns counted
+ *    is the one its GetDesigns copies. Every other call on an object (the setters and getters) must not
  *    overlap any call on the same object, and DeleteVornObj must not overlap
  *    anything on it. What a receiver may call is at SetLoggingCallback;
  *    docs/failure-model.md tells the whole thread model.
@@ -91,7 +96,9 @@ VORN_API extern StatusCallback_t status_callback;
       they would wait for the very thread they run on;
     - while the object is being reset or deleted on another thread, an
       asynchronous SubmitDesign on it is refused (status 70 and 77, 0), and
-      once it is being deleted, every cloud call on it.
+      once it is being deleted, every cloud call on it (GetDesigns and
+      FetchDesigns(h, false) included: 0 and -1), while the submissions
+      asked for before still go out.
    Everything else runs as from any thread: the cloud calls on the object
    (inside a cloud call in progress on the same thread, within that call),
    and on its own threads the run-lock calls as well.
@@ -152,10 +159,11 @@ VORN_API void DeleteVornObj(vorn_opaque* h);
    included (the stored login stays); the handle stays. The new design is
    built beside the old one and then exchanged: if building it fails
    (logged), the old design stays as it was and usable. It waits for the
-   object's asynchronous submissions, its cloud call in flight, its renewal
-   and access record (both cut short) and a run on another thread, one after
-   another, holding nothing while it waits. Refused (logged) as
-   DeleteVornObj is. */
+   object's asynchronous submissions, its cloud call in flight (the cloud
+   calls waiting beside it go after the Reset), its renewal and access
+   record (both cut short) and the runs asked for before it on other
+   threads, one after another, holding nothing while it waits. Refused
+   (logged) as DeleteVornObj is. */
 VORN_API void Reset(vorn_opaque* h);
 /* Logs the design summary, one line at a time. */
 VORN_API void PrintVornObj(vorn_opaque* h);
@@ -999,22 +1007,28 @@ VORN_API extern char* DesignFileTemplateQrod;
    process for up to 30 days. No password, key or token is ever logged.
    The exchanges of every cloud call end within about 60 s of its start
    whatever the services do; SaveCurrentDesign and GetDesign may also wait
-   up to 60 s for a run of another thread (and then fail, logged). Logout on
-   another thread cuts a call in flight short. A renewal never stores a
-   login that has meanwhile ended or been replaced. */
+   up to 60 s for runs of other threads (and then fail, logged). Logout on
+   another thread cuts a call in flight short and goes before the calls
+   waiting. A renewal belongs to the login that started it: it never stores
+   a login that has meanwhile ended or been replaced, and a receiver's
+   Logout or login on a login's own lines (51, 12, 53) stays. */
 
 /* Logs in by user name and password; with an empty password, restores the
    stored login, whose tokens arrive with its first renewal a moment later.
    A successful login replaces the previous one. 1 logged in (or restore
-   started), else 0. */
+   started), else 0; a receiver that logs out or in on this login's 12 or
+   53 ends or replaces it at once, and its renewal does not start. */
 VORN_API int Login(vorn_opaque* h, const char* user, const char* password);
 /* Ends the login: stops its renewal, deletes the stored login, forgets every
-   credential. The renewal is not waited for (this may be its own thread): it
-   ends on its own within about a second, storing nothing, and its last log
-   lines may come after Logout has returned. Always 0. */
+   credential and the design list. The renewal is not waited for (this may
+   be its own thread): it ends on its own within about a second, storing
+   nothing, and its last log lines may come after Logout has returned. A
+   login of a receiver on its line 50 runs and stays. Always 0. */
 VORN_API int Logout(vorn_opaque* h);
 /* Logs in with an API key (no control characters), checked with the account
-   service; replaces the previous login. 1 on success, else 0. */
+   service; replaces the previous login. 1 on success, else 0: a refusal
+   also drops the key of an earlier API-key login; no answer, or one that
+   is not the account's JSON object, leaves the previous login as it was. */
 VORN_API int LoginWithApiKey(vorn_opaque* h, const char* key);
 /* Copy the current login's user name, subject id, access token or id token
    with its terminator into dst[len]: 1 when it fits; when it does not, dst
@@ -1051,25 +1065,34 @@ typedef struct DesignInfo_t {
 
 /* With fetch true, fetches the list of the user's stored designs and returns
    the number of entries it stored: 0 when it found none; when it failed, the
-   count held (0, or -1 before any list was asked for with a login). The
-   list held is replaced whole when the answer is in, so a fetch on another
-   thread may replace it again before GetDesigns; GetDesigns never copies a
-   list cut in between. fetch false only asks the count held, and waits for
-   no run nor other cloud call. */
+   count held (0, or -1 when no list was asked for with the current login:
+   a logout or a new login forgets the list). fetch false only asks the
+   count held, and waits for no run nor other cloud call. Either way the
+   list so counted is the calling thread's: its GetDesigns copies exactly
+   that list, also after a fetch on another thread (or a receiver's on
+   this one) has stored a longer or shorter list. */
 VORN_API int FetchDesigns(vorn_opaque* h, bool fetch);
-/* Copies the list of the last FetchDesigns into out, which must hold as
-   many records as that call returned. 1 when copied, 0 when there is no
-   entry (nothing written). */
+/* Copies the list that the calling thread's last FetchDesigns on h counted
+   into out, exactly as many records as that call returned. 1 when copied;
+   0, nothing written, when it counted none, when the login it belongs to
+   has ended since, or when this thread has not called FetchDesigns on h
+   (logged). */
 VORN_API int GetDesigns(vorn_opaque* h, DesignInfo_t* out);
 /* Fetches a stored design by identifier and loads it over the current
    design (a refused document changes nothing); the design identifier
-   becomes id. 1 when loaded. */
+   becomes id. 1 when loaded. A Reset that lands between the fetch and the
+   load ends the call: nothing is loaded (logged), 0. */
 VORN_API int GetDesign(vorn_opaque* h, const char* id);
 /* Stores the current design. overwrite true replaces the stored design of
    the current design identifier (GetDesignID); without one, and with
    overwrite false, the design is stored as a new one and the identifier the
    service gives it becomes the design identifier, so that a later overwrite
-   replaces it. 1 when the service accepted it. */
+   replaces it. 1 when the service accepted it. The design and its
+   identifier are read together, under the run lock: a design file or
+   fetched design read on another thread while the save is on its way
+   neither changes what it sends nor where, and the identifier the service
+   gives goes to the design only if no such read replaced it meanwhile
+   (logged). */
 VORN_API int SaveCurrentDesign(vorn_opaque* h, bool overwrite);
 /* Deletes a stored design. 1 when deleted. The list held is not changed;
    fetch it again. An identifier that names no design ("", ".", "..", any

@@ -138,7 +138,10 @@ class FakeService {
   std::string url() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
   std::string tlsUrl() const { return "https://127.0.0.1:" + std::to_string(httpsPort_); }
 
-  void route(const std::string& method, const std::string& path, const std::vector<Answer>& answers) {
+  // The answers in order, the last one repeating; with `cycle`, round and
+  // round from the first.
+  void route(const std::string& method, const std::string& path, const std::vector<Answer>& answers,
+             bool cycle = false) {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& a : answers) {
       nlohmann::json j = {{"status", a.status}, {"headers", a.headers}, {"delay", a.delayS}, {"drop", a.drop}};
@@ -150,7 +153,7 @@ class FakeService {
         j["body"] = a.body;
       list.push_back(j);
     }
-    command({{"op", "route"}, {"method", method}, {"path", path}, {"answers", list}});
+    command({{"op", "route"}, {"method", method}, {"path", path}, {"answers", list}, {"cycle", cycle}});
   }
   void route(const std::string& method, const std::string& path, const Answer& answer) {
     route(method, path, std::vector<Answer>{answer});

@@ -7,8 +7,9 @@ Every route answers what the test scripted for it and every request is
 recorded. The test drives it through standard input and reads its replies on
 standard output, one JSON object per line:
 
-  {"op": "route", "method": M, "path": P, "answers": [A, ...]}
-      answers for M P, used in order; the last one repeats. An answer A holds
+  {"op": "route", "method": M, "path": P, "answers": [A, ...], "cycle": false}
+      answers for M P, used in order; the last one repeats, or with "cycle"
+      the answers go round again from the first. An answer A holds
       "status" (200), "body" (text, sent as it is) or "json" (a value, sent as
       JSON), "repeat" ([prefix, unit, count, suffix]: the body is the prefix,
       the unit count times and the suffix, for answers too large to script
@@ -38,6 +39,7 @@ import time
 
 lock = threading.Condition()
 routes = {}
+cycling = set()
 requests = []
 
 
@@ -64,6 +66,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             queue = routes.get((self.command, path))
             if queue:
                 answer = queue[0] if len(queue) == 1 else queue.pop(0)
+                if (self.command, path) in cycling and len(queue) > 1:
+                    queue.append(answer)
             else:
                 answer = {"status": 404, "json": {"message": "no route for " + self.command + " " + path}}
         if answer.get("delay"):
@@ -145,7 +149,12 @@ def main():
             op = cmd.get("op")
             if op == "route":
                 with lock:
-                    routes[(cmd["method"], cmd["path"])] = list(cmd["answers"])
+                    key = (cmd["method"], cmd["path"])
+                    routes[key] = list(cmd["answers"])
+                    if cmd.get("cycle"):
+                        cycling.add(key)
+                    else:
+                        cycling.discard(key)
                 reply({"ok": True})
             elif op == "requests":
                 with lock:
@@ -163,6 +172,7 @@ def main():
             elif op == "clear":
                 with lock:
                     routes.clear()
+                    cycling.clear()
                     requests.clear()
                 reply({"ok": True})
             elif op == "quit":

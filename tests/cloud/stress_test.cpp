@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -66,6 +67,9 @@ struct World {
   std::string sample, card, scratch;
   std::atomic<long> progress{0};
   std::atomic<long> refusedRightly{0}, ranAlthoughRefused{0};
+  // Lists copied out, and those that were not the list the copying
+  // thread's count described (or went past it).
+  std::atomic<long> listsCopied{0}, listsWrong{0};
   // Lines the receivers acted on, by kind.
   std::atomic<long> onRunLockCall{0}, onCloudCall{0}, onRenewal{0}, onSubmission{0}, onOtherThread{0};
   std::atomic<bool> stopping{false};
@@ -86,12 +90,40 @@ auto on(vorn_opaque* h, Kind kind, F&& call) {
   return result;
 }
 
+// The service lists a number of designs that changes from one fetch to
+// the next, each identifier naming its list: "n<count>-<index>".
+const int kListSizes[] = {2, 7, 1, 12, 4};
+
+json listOf(int n) {
+  json designs = json::array();
+  for (int i = 0; i < n; ++i) designs.push_back({{"designId", "n" + std::to_string(n) + "-" + std::to_string(i)}});
+  return {{"designs", designs}};
+}
+
+// Copies the list out as a host does, into an array sized by the count this
+// thread was given, with guard records behind it: every record copied must
+// belong to the list of that count, and nothing may land past it.
+void copyList(vorn_opaque* h, int count) {
+  World* w = g_world.load();
+  if (count <= 0 || !w) return;
+  constexpr int kGuard = 16;
+  std::vector<DesignInfo_t> records(static_cast<size_t>(count + kGuard));
+  std::memset(records.data(), 0x5A, sizeof(DesignInfo_t) * records.size());
+  if (GetDesigns(h, records.data()) != 1) return;  // the login ended meanwhile
+  bool right = true;
+  const std::string prefix = "n" + std::to_string(count) + "-";
+  for (int i = 0; i < count; ++i)
+    right = right && std::string(records[i].designId, strnlen(records[i].designId, sizeof records[i].designId)) ==
+                         prefix + std::to_string(i);
+  const auto* guard = reinterpret_cast<const unsigned char*>(records.data() + count);
+  for (size_t i = 0; i < sizeof(DesignInfo_t) * kGuard; ++i) right = right && guard[i] == 0x5A;
+  ++w->listsCopied;
+  if (!right) ++w->listsWrong;
+}
+
 // The calls on another object that wait for nothing: all a receiver called
 // during a call may make on an object that other threads use.
-void nonWaitingCallFromReceiver(vorn_opaque* h) {
-  DesignInfo_t list[2];
-  if (FetchDesigns(h, false) == 2) GetDesigns(h, list);
-}
+void nonWaitingCallFromReceiver(vorn_opaque* h) { copyList(h, FetchDesigns(h, false)); }
 
 // Cloud calls, which wait for nothing but another cloud call of the object:
 // allowed from any receiver on the object whose call or thread logged the
@@ -99,13 +131,11 @@ void nonWaitingCallFromReceiver(vorn_opaque* h) {
 void cloudCallFromReceiver(World& w, vorn_opaque* h) {
   switch (pick(5)) {
     case 0:
-      FetchDesigns(h, pick(2) == 0);
+      copyList(h, FetchDesigns(h, pick(2) == 0));
       break;
-    case 1: {
-      DesignInfo_t list[2];
-      if (FetchDesigns(h, false) == 2) GetDesigns(h, list);
+    case 1:
+      copyList(h, FetchDesigns(h, false));
       break;
-    }
     case 2:
       DeleteDesign(h, "d-1");
       break;
@@ -215,7 +245,6 @@ void hostCalls(World& w, vorn_opaque* h) {
   const std::string path = w.scratch + "/design-" + std::to_string(reinterpret_cast<uintptr_t>(h)) + "-" +
                            std::to_string(pick(1000000)) + ".vorn";
   ValidationIssue_t issues[16];
-  DesignInfo_t list[2];
   while (!w.stopping) {
     switch (pick(19)) {
       case 0:
@@ -252,13 +281,16 @@ void hostCalls(World& w, vorn_opaque* h) {
         if (pick(3) == 0) on(h, Kind::Cloud, [&] { return Logout(h); });
         break;
       case 9:
-        on(h, Kind::Cloud, [&] { return FetchDesigns(h, true); });
+        copyList(h, on(h, Kind::Cloud, [&] { return FetchDesigns(h, true); }));
         break;
       case 10:
         on(h, Kind::Cloud, [&] { return FetchDesigns(h, false); });
         break;
       case 11:
-        on(h, Kind::Cloud, [&] { return GetDesigns(h, list); });
+        on(h, Kind::Cloud, [&] {
+          copyList(h, FetchDesigns(h, false));
+          return 0;
+        });
         break;
       case 12:
         on(h, Kind::Cloud, [&] { return GetDesign(h, "d-1"); });
@@ -325,11 +357,10 @@ class CloudStress : public cloudtest::CloudFixture {
     service.route("POST", "/login/access-log", Answer::Json(204, nullptr).after(0.3));
     service.route("GET", "/account/api-keys/whoami",
                   Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).after(d));
-    const Answer list = Answer::Json(200, {{"designs", {{{"designId", "d-1"}}, {{"designId", "s-1"}}}}}).after(d);
-    if (slow)
-      service.route("GET", "/design/designs", {Answer::Json(401, {{"message", "Unauthorized"}}), list});
-    else
-      service.route("GET", "/design/designs", list);
+    std::vector<Answer> lists;
+    if (slow) lists.push_back(Answer::Json(401, {{"message", "Unauthorized"}}));
+    for (int n : kListSizes) lists.push_back(Answer::Json(200, listOf(n)).after(d));
+    service.route("GET", "/design/designs", lists, true);
     service.route("GET", "/design/designs/d-1",
                   Answer::Json(200, {{"design", {{"designTitle", "Fetched"}, {"design", {{"pred", {{"spm", 6.5}}}}}}}})
                       .after(d));
@@ -419,6 +450,8 @@ TEST_F(CloudStress, EveryCallPatternTheHeaderAllowsAtOnce) {
               w.progress.load(), seconds, w.onRunLockCall.load(), w.onCloudCall.load(), w.onRenewal.load(),
               w.onSubmission.load(), w.onOtherThread.load(), w.refusedRightly.load());
   EXPECT_EQ(w.ranAlthoughRefused.load(), 0);
+  EXPECT_GT(w.listsCopied.load(), 0);
+  EXPECT_EQ(w.listsWrong.load(), 0) << "lists copied that the copying thread's count did not describe";
   EXPECT_GT(w.refusedRightly.load(), 0);
   // Every kind of line reached a receiver that acted on it.
   EXPECT_GT(w.onRunLockCall.load(), 0);
