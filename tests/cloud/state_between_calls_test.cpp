@@ -234,6 +234,7 @@ TEST_F(CloudStateBetweenCalls, SaveBesideADesignReadKeepsIdentifierAndContentTog
     ASSERT_EQ(ParseDesignFileContents(e, oldDesign.c_str(), 'V'), 1);
     ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
     ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
+    routeWhoAmI(5);
     std::atomic<bool> inApply{false};
     std::atomic<int> saved{-2}, read{-2};
     {
@@ -260,7 +261,6 @@ TEST_F(CloudStateBetweenCalls, SaveBesideADesignReadKeepsIdentifierAndContentTog
       }
       std::thread save([&] { saved = SaveCurrentDesign(e, c.overwrite); });
       pause(300);  // the save has read the old design and waits for the cloud calls
-      routeWhoAmI(5);
       if (c.read == Read::File) {
         reader = std::thread([&] {
           tRole = 1;
@@ -418,14 +418,16 @@ TEST_F(CloudStateBetweenCalls, SaveWaitingForTheRunLockIsServedBeforeLaterRuns) 
   ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
   routeWhoAmI(0.3);
   std::atomic<bool> stop{false}, looping{false};
-  std::atomic<int> reads{0};
+  std::atomic<int> reads{0}, readsAtDocument{-1};
   std::atomic<int> saved{-2};
-  int readsBefore = 0, readsAfter = 0;
+  int readsBefore = 0;
   {
     ScriptedReceivers receivers([&](int code, const std::string& line) {
       if (code == -1 && tRole == 3 && line == "ParseDesignFileVorn()") {
         LoginWithApiKey(other, kApiKey.c_str());  // holds e's run lock 0.3 s
         looping = true;
+      } else if (code == -1 && line.rfind("SaveDesign(", 0) == 0) {
+        readsAtDocument = reads.load();  // the save has its document
       }
     });
     std::thread runs([&] {
@@ -439,15 +441,15 @@ TEST_F(CloudStateBetweenCalls, SaveWaitingForTheRunLockIsServedBeforeLaterRuns) 
     returnsWithin(kWatchdogS, [&] {
       readsBefore = reads.load();
       saved = SaveCurrentDesign(e, false);
-      readsAfter = reads.load();
     }, "a save beside a thread that keeps taking the run lock");
     stop = true;
     runs.join();
   }
   EXPECT_EQ(saved.load(), 1);
-  // The read holding the lock when the save asked, and perhaps the one
-  // queued before the save: no more.
-  EXPECT_LE(readsAfter - readsBefore, 2);
+  // The read holding the lock when the save asked finished before the save
+  // read its design; none that asked later did.
+  ASSERT_GE(readsAtDocument.load(), 0);
+  EXPECT_LE(readsAtDocument.load() - readsBefore, 1);
   EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);
 }
 
