@@ -31,6 +31,9 @@ using cloudtest::current;
 using cloudtest::kAccess;
 using cloudtest::kApiKey;
 using nlohmann::json;
+using receiverwindow::kRefusedDocument;
+using receiverwindow::pause;
+using receiverwindow::waitUntil;
 
 namespace {
 
@@ -40,15 +43,6 @@ thread_local int tRole = 0;
 
 constexpr double kWatchdogS = 90;
 
-// A document the own-format reader refuses after it has logged under the
-// run lock: the call holds the lock for as long as its receiver runs.
-constexpr const char* kRefusedDocument = "{\"designtitle\": 7}";
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void waitUntil(const std::atomic<bool>& flag) {
-  while (!flag.load()) std::this_thread::yield();
-}
 
 }  // namespace
 

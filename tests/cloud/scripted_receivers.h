@@ -5,9 +5,12 @@
 // and run outside it, so it may block or call into the library.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "vorn.h"
@@ -52,3 +55,16 @@ class ScriptedReceivers {
     return s;
   }
 };
+
+// What the tests that hold a window open with a receiver share.
+namespace receiverwindow {
+// A document the own-format reader refuses after it has logged under the
+// run lock: the call holds the lock for as long as its receiver runs.
+inline constexpr const char* kRefusedDocument = "{\"designtitle\": 7}";
+
+inline void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+inline void waitUntil(const std::atomic<bool>& flag) {
+  while (!flag.load()) std::this_thread::yield();
+}
+}  // namespace receiverwindow

@@ -28,19 +28,16 @@ using cloudtest::kAccess;
 using cloudtest::kApiKey;
 using cloudtest::kPassword;
 using nlohmann::json;
+using receiverwindow::kRefusedDocument;
+using receiverwindow::pause;
+using receiverwindow::waitUntil;
 
 namespace {
 
+// Which of a test's threads runs the receiver.
 thread_local int tRole = 0;
 
 constexpr double kWatchdogS = 120;
-constexpr const char* kRefusedDocument = "{\"designtitle\": 7}";
-
-void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void waitUntil(const std::atomic<bool>& flag) {
-  while (!flag.load()) std::this_thread::yield();
-}
 
 // A list answer of n designs whose identifiers say which list they belong
 // to: "n<n>-<i>".
