@@ -138,7 +138,6 @@ int awslink::GetDesigns(DesignInfo_t* out) {
     Logme("GetDesigns: not run; the design is being deleted");
     return 0;
   }
-  bool counted = true;
   {
     std::lock_guard<LeafMutex> lock(listMutex);
     auto seen = listSeen.find(threadSerial());
@@ -150,9 +149,8 @@ int awslink::GetDesigns(DesignInfo_t* out) {
       std::memcpy(out, list.records->data(), sizeof(DesignInfo_t) * static_cast<size_t>(list.count));
       return 1;
     }
-    counted = false;
   }
-  if (!counted) Logme("GetDesigns: this thread has not asked for the list's count (FetchDesigns); nothing copied");
+  Logme("GetDesigns: this thread has not asked for the list's count (FetchDesigns); nothing copied");
   return 0;
 }
 
