@@ -221,7 +221,9 @@ TEST_F(CloudConcurrentCalls, LogoutCutsShortARenewalOnTheHostsThread) {
   fetch.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(seconds, 20.0);  // the renewal alone would take 25 s, then 25 s more
-  EXPECT_EQ(fetched.load(), 0);
+  // The count held: the failed fetch's empty list (0), or none once the
+  // logout has ended its login (-1), whichever came first.
+  EXPECT_TRUE(fetched.load() == 0 || fetched.load() == -1) << fetched.load();
   EXPECT_EQ(current(GetCurrentAccessToken, e), "");
   EXPECT_TRUE(service.requestsTo("/cognito").size() <= 1u);  // the login's own
   EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);
