@@ -206,6 +206,7 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   // number, is refused whole.
   RodstarPlan plan;
   if (!designxml::readChecked("Rodstar", [&] { return readPlan(rodData, input, plan); })) return false;
+  if (!designxml::fluidLoadFinite(*this, plan.run, "Rodstar")) return false;
 
   if (!designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(),
                             plan.survey, plan.tapers, plan.sg))

@@ -224,6 +224,16 @@ bool readPlan(const RodData& catalogue, const pugi::xml_node& c, SrodPlan& plan)
   const double fluidDepthRead = childNumber(c, "TrueFluidDepth", kCase);
   run.pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
   run.fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
+  // Finite as written, a depth may still be none in feet (1e308 m), or leave
+  // a fluid level that is none (the pump depth less the depth to the fluid):
+  // the file is refused before anything of it is taken, or the parameter
+  // setter would refuse these values after the title and rods were taken.
+  if (!std::isfinite(run.pumpDepth))
+    throw designxml::Refusal{designxml::path(kCase, "PumpDepth"),
+                             metric ? "a depth whose feet are a finite number" : "a finite depth"};
+  if (!std::isfinite(run.fluidLevel))
+    throw designxml::Refusal{designxml::path(kCase, "TrueFluidDepth"),
+                             "a depth that leaves a finite fluid level (PumpDepth less TrueFluidDepth, in feet)"};
   if (!readSurvey(c, plan.survey)) return false;
   if (!readTapers(catalogue, c, metric, plan.tapers)) return false;
   // The depths go with the rod string and its tubing.
@@ -260,6 +270,7 @@ bool vorn::ParseDesignFileSrod(char* text) {
   // number, is refused whole.
   SrodPlan plan;
   if (!designxml::readChecked("Srod", [&] { return readPlan(rodData, c, plan); })) return false;
+  if (!designxml::fluidLoadFinite(*this, plan.run, "Srod")) return false;
 
   // The format has no specific gravity: the string hangs in the fluid held,
   // and each side keeps its own.
