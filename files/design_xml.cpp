@@ -250,7 +250,8 @@ bool fluidLoadFinite(const vorn& v, const RunValues& r, const char* format) {
   if (r.hasDepths) depth = std::max(depth, std::fabs(r.pumpDepth));
   const double sg = std::fabs(r.sgFluid ? *r.sgFluid : v.predConfig.sgFluid);
   const double area = 3.141592653589793 / 4.0 * r.plungerDia * r.plungerDia;
-  const double bound = (depth * phys::kWaterGradientPsiPerFt * sg + std::fabs(r.pressureTubing) + std::fabs(r.pressureCasing)) * area;
+  const double head = depth * phys::kWaterGradientPsiPerFt * sg;  // psi
+  const double bound = (head + std::fabs(r.pressureTubing) + std::fabs(r.pressureCasing)) * area;
   // A margin for the rounding of the vertical depths.
   if (bound <= DBL_MAX / 4.0) return true;
   Logme("%s design refused: its fluid level %g ft, pump depth %g ft, specific gravity %g, pressures %g and %g psi "
