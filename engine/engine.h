@@ -187,9 +187,12 @@ class vorn {
   // Card results, per side: the measured card (MEAS), the upscaled card
   // (UPSC), the prediction (PRED) and the pump-friction pass (PFRIC). The
   // caller sizes every array with the side's point count. Each returns
-  // whether it wrote the result; a side without points writes nothing and
-  // succeeds, an array that does not exist is 0 with nothing written.
-  // PRED and PFRIC thin their output to waveSettings.maxOutputPoints.
+  // whether it wrote the result; a side that holds no results
+  // (WaveConfig::resultsHeld) hands out none of them and counts none (its
+  // surface card, when it is the input, excepted), an array that does not
+  // exist is 0 with nothing written, and the measured and upscaled surface
+  // cards of no points write nothing and succeed. PRED and PFRIC thin their
+  // output to waveSettings.maxOutputPoints.
   int GetPredArrayStep() const;
   int GetPfricArrayStep() const;
   int GetEffectivePredCount() const;
@@ -464,10 +467,12 @@ class vorn {
   void SyncPfricDiagConfig();
 
   // Qrod design text (files/qrod_text.cpp). The reader applies the keys it
-  // knows to MEAS, UPSC and PRED through the parameter setter, marks every
-  // analysis out of date and returns true; a value that is not a finite
-  // number, or one the setter would refuse, refuses the text (false, logged,
-  // nothing changed). The
+  // knows to MEAS, UPSC and PRED through the parameter setter, sets the
+  // prediction's fo from the values then held when it gives one that fo
+  // follows from (FluidLoadOf), marks every analysis out of date and
+  // returns true; a value that is not a finite number, one the setter would
+  // refuse, or values that give no finite fo refuse the text (false,
+  // logged, nothing changed). The
   // writer fills the known keys of a template's items with the PRED values
   // and writes every item to path; false, logged, when it cannot be saved.
   bool ParseDesignFileQrod(const char* text);

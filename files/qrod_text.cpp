@@ -6,8 +6,10 @@
 // from the tubing already set. A file is read and checked whole before the
 // engine object changes and goes in through the parameter setter; a value
 // whose whole text (blanks around it aside) is not one finite decimal number,
-// or one the setter would refuse, refuses the file. Lines end at CR, LF or
-// CR LF, and a title keeps no control character.
+// or one the setter would refuse, refuses the file. The format carries no
+// fluid load: a text that gives a value the prediction's follows from sets
+// it from the values then held. Lines end at CR, LF or CR LF, and a title
+// keeps no control character.
 // Choosing the format by extension and loading templates from disk is the
 // design-file dispatch's.
 #include "files/qrod_text.h"

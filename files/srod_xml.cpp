@@ -8,7 +8,11 @@
 // one tubing section of the file's size; each rod takes its material values
 // from the rod catalogue by rod-type number and its diameter, length, weight
 // and modulus from the file. The fluid's specific gravity is not in the
-// format and is kept, as are casings and the pumping unit. The writer fills
+// format and is kept, as are casings and the pumping unit. Nor is a fluid
+// load: the prediction's is set to the one the values read give with the
+// gravity held (designxml::applyRunValues). A metric depth that is no
+// finite number of feet refuses the file, as do values that give no finite
+// fluid load. The writer fills
 // a template document in oilfield units. The whole file is read and checked
 // before the engine object changes, and a file with a part the setters would
 // refuse is refused whole, as is one with a value that is not a finite
