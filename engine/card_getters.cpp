@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/run_plausibility.h"
 
 namespace {
 
@@ -42,25 +43,28 @@ void copyThinned(const T* src, int n, int step, T* out) {
 // its arrays must be checked as a whole (the upscaled card and colours, all of
 // the pump-friction side) before anything is read.
 //
-// A side whose last run failed hands out none of what that run was to
-// compute: zeros there would read as a card. The surface card of the
-// measured and upscaled analyses is the host's input and stays readable;
-// the pump-friction pass's is the predicted card averaged by the pass.
+// A side that holds no results worked out for its current inputs (before
+// its first run, after a failed one, once its card was loaded or resized:
+// WaveConfig::resultsHeld) hands out none of what a run computes: the zeros
+// its arrays hold would read as a card. The surface card of the measured and
+// upscaled analyses is the host's input and stays readable; the
+// pump-friction pass's is the predicted card averaged by the pass.
 struct Side {
   using Array = double* WaveConfig::*;
   const WaveConfig& c;
   int step;
   bool checkCard;     // surface and pump card, colours
   bool checkOther;    // velocity and chamber pressure
-  bool failed;        // the side's last run failed
   bool surfaceInput;  // the surface card is the host's
+
+  bool held() const { return c.resultsHeld; }
 
   bool isResult(Array a) const {
     return !surfaceInput || (a != &WaveConfig::surfacePosition && a != &WaveConfig::surfaceLoad);
   }
 
   bool pair(Array a, Array b, double* outA, double* outB) const {
-    if (failed && (isResult(a) || isResult(b))) return false;
+    if (!held() && (isResult(a) || isResult(b))) return false;
     if (checkCard && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -71,7 +75,7 @@ struct Side {
   }
 
   bool colors(int32_t* out) const {
-    if (failed) return false;
+    if (!held()) return false;
     if (checkCard && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -81,7 +85,7 @@ struct Side {
   }
 
   bool single(Array a, double* out) const {
-    if (failed) return false;
+    if (!held()) return false;
     if (checkOther && !c.HasValidArrays()) return false;
     const int n = c.pointCount;
     if (n < 1) return true;
@@ -92,7 +96,7 @@ struct Side {
 
   // Points as above; no points is a failure of the mapping itself.
   bool normalized(Array a, double* out) const {
-    if (failed) return false;
+    if (!held()) return false;
     if (checkOther && !c.HasValidArrays()) return false;
     return vorn::NormalizePumpArray(c.*a, c.pointCount, out, step);
   }
@@ -142,12 +146,10 @@ bool vorn::NormalizePumpArray(const double* values, int n, double* out, int step
 // ---- The four sides
 
 namespace {
-Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, v.measFailed, true}; }
-Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, v.upscFailed, true}; }
-Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, v.predFailed, false}; }
-Side pfricSide(const vorn& v) {
-  return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, v.pfricFailed, false};
-}
+Side measSide(const vorn& v) { return Side{v.measConfig, 1, false, false, true}; }
+Side upscSide(const vorn& v) { return Side{v.upscConfig, 1, true, false, true}; }
+Side predSide(const vorn& v) { return Side{v.predConfig, v.GetPredArrayStep(), false, false, false}; }
+Side pfricSide(const vorn& v) { return Side{v.pfricConfig, v.GetPfricArrayStep(), true, true, false}; }
 }  // namespace
 
 bool vorn::GetMeasuredDyno(double* position, double* load) const {
@@ -224,18 +226,19 @@ bool vorn::GetPfricPumpChamberPressureNormalized(double* out) const {
 
 // A count never announces points that no getter writes: the measured and
 // upscaled cards are the runs' inputs and read back whatever the runs did,
-// the predicted and pump-friction cards are results, none after a failure.
+// the predicted and pump-friction cards are results, none while the side
+// holds none.
 int vorn::GetMeasuredDynoPointCount() const { return measConfig.pointCount; }
 int vorn::GetUpscaledDynoPointCount() const { return upscConfig.pointCount; }
-int vorn::GetPredDynoPointCount() const { return predFailed ? 0 : GetEffectivePredCount(); }
+int vorn::GetPredDynoPointCount() const { return predConfig.resultsHeld ? GetEffectivePredCount() : 0; }
 int vorn::GetPfricDynoPointCount() const {
-  return !pfricFailed && pfricConfig.HasValidArrays() ? GetEffectivePfricCount() : 0;
+  return pfricConfig.resultsHeld && pfricConfig.HasValidArrays() ? GetEffectivePfricCount() : 0;
 }
 
 // ---- Predicted drag
 
 int vorn::GetPredDragForceCount() const {
-  if (predFailed) return 0;
+  if (!predConfig.resultsHeld) return 0;
   const size_t len = predConfig.pumpDragForce.size();
   if (len == 0 || len != predConfig.rodDragForce.size() || len > static_cast<size_t>(INT32_MAX)) return 0;
   return thinnedCount(static_cast<int>(len), GetPredArrayStep());
@@ -250,15 +253,15 @@ bool copyDrag(const std::vector<double>& v, int n, int step, double* out) {
 }  // namespace
 
 bool vorn::GetPredPumpDragForce(double* out) const {
-  return copyDrag(predConfig.pumpDragForce, predConfig.pointCount, GetPredArrayStep(), out);
+  return predConfig.resultsHeld && copyDrag(predConfig.pumpDragForce, predConfig.pointCount, GetPredArrayStep(), out);
 }
 
 bool vorn::GetPredRodDragForce(double* out) const {
-  return copyDrag(predConfig.rodDragForce, predConfig.pointCount, GetPredArrayStep(), out);
+  return predConfig.resultsHeld && copyDrag(predConfig.rodDragForce, predConfig.pointCount, GetPredArrayStep(), out);
 }
 
 int vorn::GetPredDragProfileCount() const {
-  if (predFailed) return 0;
+  if (!predConfig.resultsHeld) return 0;
   const size_t len = predConfig.dragProfile.size();
   return len == predConfig.profileDepth.size() && len <= static_cast<size_t>(INT32_MAX) ? static_cast<int>(len) : 0;
 }
@@ -301,18 +304,6 @@ const WaveConfig* configOfType(const vorn& v, int type) {
   }
 }
 
-bool failedOfType(const vorn& v, int type) {
-  switch (type) {
-    case 1:
-      return v.measFailed;
-    case 2:
-      return v.upscFailed;
-    case 3:
-      return v.predFailed;
-    default:
-      return v.pfricFailed;
-  }
-}
 
 }  // namespace
 
@@ -326,7 +317,7 @@ static bool cardsMatchSide(const WaveConfig& c) {
 bool vorn::GetIntermediateCard(int row, int type, double* position, double* load) const {
   const WaveConfig* cfg = configOfType(*this, type);
   if (!cfg) return false;
-  if (failedOfType(*this, type)) return false;
+  if (!cfg->resultsHeld) return false;
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
@@ -384,7 +375,7 @@ bool vorn::GetIntermediateCard(int row, int type, double* position, double* load
 bool vorn::GetIntermediateTimeSlice(int column, int type, double* position, double* load) const {
   const WaveConfig* cfg = configOfType(*this, type);
   if (!cfg) return false;
-  if (failedOfType(*this, type)) return false;
+  if (!cfg->resultsHeld) return false;
   const WaveConfig& c = *cfg;
 
   if (type == 3 && predAlgorithm() == EXPERIMENTAL && c.cardCount > 0) {
@@ -446,10 +437,14 @@ bool resize(WaveConfig& c, int n) {
 
 }  // namespace
 
+// A resized card holds no results until its analysis runs again: the side
+// is released as after a failed run, and the pump-friction pass with the
+// predicted card it diagnosed.
 int vorn::SetUpscaledDynoPointCount(int n) {
   if (!cardPointCountValid("SetUpscaledDynoPointCount", n)) return 0;
   std::lock_guard lock(runLock);
   markUpscaledOutOfDate();
+  ReleaseAnalysis(plausibility::kUpscaledSlot);
   if (!resize(upscConfig, n)) return 0;
   RecalculateUpscaledPoints();
   return 1;
@@ -459,5 +454,7 @@ int vorn::SetPredDynoPointCount(int n) {
   if (!cardPointCountValid("SetPredDynoPointCount", n)) return 0;
   std::lock_guard lock(runLock);
   markPredictionOutOfDate();
+  ReleaseAnalysis(plausibility::kPredictionSlot);
+  ReleaseAnalysis(plausibility::kPumpFrictionSlot);
   return resize(predConfig, n) ? 1 : 0;
 }

@@ -190,9 +190,12 @@ class vorn {
   // Card results, per side: the measured card (MEAS), the upscaled card
   // (UPSC), the prediction (PRED) and the pump-friction pass (PFRIC). The
   // caller sizes every array with the side's point count. Each returns
-  // whether it wrote the result; a side without points writes nothing and
-  // succeeds, an array that does not exist is 0 with nothing written.
-  // PRED and PFRIC thin their output to waveSettings.maxOutputPoints.
+  // whether it wrote the result; a side that holds no results
+  // (WaveConfig::resultsHeld) hands out none of them and counts none (its
+  // surface card, when it is the input, excepted), an array that does not
+  // exist is 0 with nothing written, and the measured and upscaled surface
+  // cards of no points write nothing and succeed. PRED and PFRIC thin their
+  // output to waveSettings.maxOutputPoints.
   int GetPredArrayStep() const;
   int GetPfricArrayStep() const;
   int GetEffectivePredCount() const;
@@ -366,6 +369,11 @@ class vorn {
   // fluid level are measured along the hole; every head is taken over their
   // vertical depths on the survey, and the net lift is vertical.
   double CalculateFo() const;
+  // The same Fo for the prediction's well as the parameter record p would
+  // leave it (pump depth, fluid level, SG, pressures, plunger of p) over the
+  // survey held: what CalculateFo gives once SetWaveParams(p) has taken it.
+  // The design readers of formats that carry no fluid load set it so.
+  double FluidLoadOf(const WaveParams_t& p) const;
   double CalculatePumpIntakePressure() const;
   double CalculatePumpDischargePressure() const;
   double CalculateNetLiftFromFo(double fo) const;
@@ -387,10 +395,23 @@ class vorn {
   // under the run lock (measured, upscaled, predicted, pump friction, in this
   // order) and records each one's failure. Always 1.
   int RunDesign();
-  // An analysis the design gives nothing to run on: its results released
-  // (keepCard: a diagnostic card, its input, stays), its failure and the
-  // reason for it cleared.
-  void DropAnalysis(WaveConfig& c, bool keepCard, bool& failed, int slot);
+  // An analysis that holds nothing worked out for its current inputs (slot:
+  // plausibility::Slot, MEAS, UPSC, PRED, PFRIC): its results released as
+  // after a failed run of it (WaveConfig::ReleaseResults; the measured and
+  // upscaled surface cards, the runs' inputs, stay) and its card extremes
+  // emptied, so that no getter, count, summary value or export hands out
+  // any of it until it runs again. Every path that leaves an analysis so
+  // calls it: a failed run, an analysis the design gives nothing to run on,
+  // a measured card loaded or cleared (all four), a card resized (that side,
+  // and the pump-friction pass with the prediction it diagnosed), the pass
+  // switched off. The failed flag is the caller's.
+  void ReleaseAnalysis(int slot);
+  // ReleaseAnalysis of all four: a measured card loaded or cleared leaves
+  // nothing that any run worked out.
+  void ReleaseAllAnalyses();
+  // An analysis the design gives nothing to run on: released, its failure
+  // and the reason for it cleared.
+  void DropAnalysis(int slot);
   // Node updates of one analysis (grid nodes x points per stroke x strokes),
   // the measure of VORN_MAX_NODE_UPDATES.
   static double NodeUpdates(int nodes, int points, int strokes);
@@ -449,10 +470,12 @@ class vorn {
   void SyncPfricDiagConfig();
 
   // Qrod design text (files/qrod_text.cpp). The reader applies the keys it
-  // knows to MEAS, UPSC and PRED through the parameter setter, marks every
-  // analysis out of date and returns true; a value that is not a finite
-  // number, or one the setter would refuse, refuses the text (false, logged,
-  // nothing changed). The
+  // knows to MEAS, UPSC and PRED through the parameter setter, sets the
+  // prediction's fo from the values then held when it gives one that fo
+  // follows from (FluidLoadOf), marks every analysis out of date and
+  // returns true; a value that is not a finite number, one the setter would
+  // refuse, or values that give no finite fo refuse the text (false,
+  // logged, nothing changed). The
   // writer fills the known keys of a template's items with the PRED values
   // and writes every item to path; false, logged, when it cannot be saved.
   bool ParseDesignFileQrod(const char* text);

@@ -161,36 +161,38 @@ bool sideLoads(const WaveConfig& c, double* depth, double* side, double* drag) {
 
 // ---- Rod loading
 //
-// A side whose last run failed computed no envelope and no profile: what its
-// arrays hold is zeros or an earlier run's, and neither is handed out.
+// A side that holds no results worked out for its current inputs (before
+// its first run, after a failed one, once its card was loaded or resized:
+// WaveConfig::resultsHeld) has no envelope and no profile of its own: what
+// its arrays hold is zeros or an earlier run's, and neither is handed out.
 
 // The counts follow the getters: points only where there is an envelope to
-// read, none before a side's first run or after a failed one.
+// read.
 
-int vorn::GetMeasuredRodLoadingCount() const { return measFailed ? 0 : envelopeCount(measConfig); }
-int vorn::GetUpscaledRodLoadingCount() const { return upscFailed ? 0 : envelopeCount(upscConfig); }
+int vorn::GetMeasuredRodLoadingCount() const { return measConfig.resultsHeld ? envelopeCount(measConfig) : 0; }
+int vorn::GetUpscaledRodLoadingCount() const { return upscConfig.resultsHeld ? envelopeCount(upscConfig) : 0; }
 
 int vorn::GetPredRodLoadingCount() const {
-  if (predFailed) return 0;
+  if (!predConfig.resultsHeld) return 0;
   if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthProfileCount(predConfig);
   return envelopeCount(predConfig);
 }
 
-int vorn::GetPfricRodLoadingCount() const { return pfricFailed ? 0 : envelopeCount(pfricConfig); }
+int vorn::GetPfricRodLoadingCount() const { return pfricConfig.resultsHeld ? envelopeCount(pfricConfig) : 0; }
 
 bool vorn::GetMeasuredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct,
                                  double* minPct) const {
-  return !measFailed && gridRodLoading(measConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return measConfig.resultsHeld && gridRodLoading(measConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 bool vorn::GetUpscaledRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct,
                                  double* minPct) const {
-  return !upscFailed && gridRodLoading(upscConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return upscConfig.resultsHeld && gridRodLoading(upscConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 bool vorn::GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const {
-  if (predFailed) return false;
+  if (!predConfig.resultsHeld) return false;
   const RodLoadingOut o{depth, maxLoad, minLoad, maxPct, minPct};
   if (predAlgorithm() == EXPERIMENTAL && predConfig.depthLoadCount > 0)
     return depthRodLoading(predConfig, o);
@@ -198,25 +200,25 @@ bool vorn::GetPredRodLoading(double* depth, double* maxLoad, double* minLoad, do
 }
 
 bool vorn::GetPfricRodLoading(double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct) const {
-  return !pfricFailed && gridRodLoading(pfricConfig, {depth, maxLoad, minLoad, maxPct, minPct});
+  return pfricConfig.resultsHeld && gridRodLoading(pfricConfig, {depth, maxLoad, minLoad, maxPct, minPct});
 }
 
 // ---- Side loads
 
-int vorn::GetMeasuredSideLoadCount() const { return measFailed ? 0 : sideLoadCount(measConfig); }
-int vorn::GetUpscaledSideLoadCount() const { return upscFailed ? 0 : sideLoadCount(upscConfig); }
-int vorn::GetPredSideLoadCount() const { return predFailed ? 0 : sideLoadCount(predConfig); }
-int vorn::GetPfricSideLoadCount() const { return pfricFailed ? 0 : sideLoadCount(pfricConfig); }
+int vorn::GetMeasuredSideLoadCount() const { return measConfig.resultsHeld ? sideLoadCount(measConfig) : 0; }
+int vorn::GetUpscaledSideLoadCount() const { return upscConfig.resultsHeld ? sideLoadCount(upscConfig) : 0; }
+int vorn::GetPredSideLoadCount() const { return predConfig.resultsHeld ? sideLoadCount(predConfig) : 0; }
+int vorn::GetPfricSideLoadCount() const { return pfricConfig.resultsHeld ? sideLoadCount(pfricConfig) : 0; }
 
 bool vorn::GetMeasuredSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return !measFailed && sideLoads(measConfig, depth, sideLoad, drag);
+  return measConfig.resultsHeld && sideLoads(measConfig, depth, sideLoad, drag);
 }
 bool vorn::GetUpscaledSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return !upscFailed && sideLoads(upscConfig, depth, sideLoad, drag);
+  return upscConfig.resultsHeld && sideLoads(upscConfig, depth, sideLoad, drag);
 }
 bool vorn::GetPredSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return !predFailed && sideLoads(predConfig, depth, sideLoad, drag);
+  return predConfig.resultsHeld && sideLoads(predConfig, depth, sideLoad, drag);
 }
 bool vorn::GetPfricSideLoad(double* depth, double* sideLoad, double* drag) const {
-  return !pfricFailed && sideLoads(pfricConfig, depth, sideLoad, drag);
+  return pfricConfig.resultsHeld && sideLoads(pfricConfig, depth, sideLoad, drag);
 }

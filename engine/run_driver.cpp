@@ -81,9 +81,35 @@ void fillTubing(WaveResult_t& r, const WaveConfig& c) {
 
 }  // namespace
 
-void vorn::DropAnalysis(WaveConfig& c, bool keepCard, bool& failed, int slot) {
-  c.ReleaseResults(keepCard);
-  failed = false;
+void vorn::ReleaseAnalysis(int slot) {
+  switch (slot) {
+    case plausibility::kMeasuredSlot:
+      measConfig.ReleaseResults(true);
+      std::fill(measDynoMaxMin, measDynoMaxMin + 8, 0.0);
+      break;
+    case plausibility::kUpscaledSlot:
+      upscConfig.ReleaseResults(true);
+      break;
+    case plausibility::kPredictionSlot:
+      predConfig.ReleaseResults(false);
+      std::fill(predDynoMaxMin, predDynoMaxMin + 4, 0.0);
+      break;
+    default:
+      pfricConfig.ReleaseResults(false);
+      break;
+  }
+}
+
+void vorn::ReleaseAllAnalyses() {
+  for (int slot : {plausibility::kMeasuredSlot, plausibility::kUpscaledSlot, plausibility::kPredictionSlot,
+                   plausibility::kPumpFrictionSlot})
+    ReleaseAnalysis(slot);
+}
+
+void vorn::DropAnalysis(int slot) {
+  ReleaseAnalysis(slot);
+  bool* const failed[4] = {&measFailed, &upscFailed, &predFailed, &pfricFailed};
+  *failed[slot] = false;
   implausibleRun[slot] = {};
   if (slot == plausibility::kPredictionSlot) unsettledRun = {};
 }
@@ -120,19 +146,18 @@ int vorn::RunDesign() {
     Logme("RunDesign: no measured card; the diagnostic analyses are not run");
     if (!s.skipMeas) {
       measDirty = false;
-      DropAnalysis(measConfig, true, measFailed, plausibility::kMeasuredSlot);
+      DropAnalysis(plausibility::kMeasuredSlot);
     }
     if (!s.skipUpsc) {
       upscDirty = false;
-      DropAnalysis(upscConfig, true, upscFailed, plausibility::kUpscaledSlot);
+      DropAnalysis(plausibility::kUpscaledSlot);
     }
     if (!usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL && !s.skipPred) {
       Logme("RunDesign: no measured card and no pumping-unit motion; the prediction is not run");
       predDirty = false;
-      DropAnalysis(predConfig, false, predFailed, plausibility::kPredictionSlot);
-      UpdatePredDynoMaxMin();  // of no points: none
+      DropAnalysis(plausibility::kPredictionSlot);
       // The pass diagnosed a prediction that this design does not make.
-      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
+      DropAnalysis(plausibility::kPumpFrictionSlot);
     }
   }
 
@@ -148,10 +173,10 @@ int vorn::RunDesign() {
     });
     measFailed = !ok;
     if (ok) {
+      measConfig.resultsHeld = true;
       UpdateMeasDynoMaxMin();
     } else {
-      measConfig.ReleaseResults(true);
-      std::fill(measDynoMaxMin, measDynoMaxMin + 8, 0.0);
+      ReleaseAnalysis(plausibility::kMeasuredSlot);
     }
     measDirty = false;
   }
@@ -173,7 +198,10 @@ int vorn::RunDesign() {
     });
     upscDirty = false;
     upscFailed = !ok;
-    if (!ok) upscConfig.ReleaseResults(true);
+    if (ok)
+      upscConfig.resultsHeld = true;
+    else
+      ReleaseAnalysis(plausibility::kUpscaledSlot);
   }
 
   if (predDirty && !s.skipPred) {
@@ -204,10 +232,10 @@ int vorn::RunDesign() {
     });
     predFailed = !ok;
     if (ok) {
+      predConfig.resultsHeld = true;
       UpdatePredDynoMaxMin();
     } else {
-      predConfig.ReleaseResults(false);
-      std::fill(predDynoMaxMin, predDynoMaxMin + 4, 0.0);
+      ReleaseAnalysis(plausibility::kPredictionSlot);
     }
     predDirty = false;
   }
@@ -220,11 +248,11 @@ int vorn::RunDesign() {
   if (s.runPfric && !s.skipPred && pfricDirty) {
     if (predFailed) {
       Logme("PFRIC: the prediction failed; pump-friction pass not run");
-      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
+      DropAnalysis(plausibility::kPumpFrictionSlot);
       pfricFailed = true;
       pfricDirty = false;
-    } else if (predConfig.HasValidArrays()) {
-      DropAnalysis(pfricConfig, false, pfricFailed, plausibility::kPumpFrictionSlot);
+    } else if (predConfig.resultsHeld && predConfig.HasValidArrays()) {
+      DropAnalysis(plausibility::kPumpFrictionSlot);
       pfricFailed = !guardedAnalysis(pfricConfig.name, [this] {
         if (!plausibility::InputsInRange(*this, plausibility::kPumpFriction, pfricConfig.name)) {
           pfricDirty = false;  // as the pass itself does once it has run
@@ -233,7 +261,10 @@ int vorn::RunDesign() {
         return FeedPredSurfaceToPfric() &&
                plausibleResults(*this, pfricConfig, plausibility::kPumpFrictionSlot, 8009);
       });
-      if (pfricFailed) pfricConfig.ReleaseResults(false);
+      if (pfricFailed)
+        ReleaseAnalysis(plausibility::kPumpFrictionSlot);
+      else
+        pfricConfig.resultsHeld = true;
     }
   }
 
@@ -270,13 +301,14 @@ WaveResults_t vorn::GetWaveResults() {
   fillTubing(p, predConfig);
 
   UpdateMeasDynoMaxMin();
-  // A failed measured run computed no pump card; what its arrays still hold
-  // belongs to an earlier run.
-  if (measFailed) std::fill(measDynoMaxMin + 4, measDynoMaxMin + 8, 0.0);
+  // A measured card that no run has diagnosed for its current inputs (none
+  // yet, a failed or skipped run, a card loaded since) has no pump card: its
+  // arrays hold zeros, not a card.
+  if (!measConfig.resultsHeld) std::fill(measDynoMaxMin + 4, measDynoMaxMin + 8, 0.0);
   const double* surfacePos = &measDynoMaxMin[0];
   const double* measPumpPos = &measDynoMaxMin[4];
   const double* predPumpPos = &predDynoMaxMin[0];
-  const bool predComputed = filled(predPumpPos) && !predFailed;
+  const bool predComputed = filled(predPumpPos) && predConfig.resultsHeld;
 
   d.stroke = rangeOf(surfacePos);
   d.sKr = d.stroke * d.kr;

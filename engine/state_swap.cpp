@@ -77,6 +77,7 @@ void WaveConfig::SwapWith(WaveConfig& o) noexcept {
   swap(name, o.name);
   swap(isDiagnostic, o.isDiagnostic);
   swap(chamberPressureComputed, o.chamberPressureComputed);
+  swap(resultsHeld, o.resultsHeld);
   swap(taperObj, o.taperObj);
   swap(tubingObj, o.tubingObj);
   swap(spm, o.spm);

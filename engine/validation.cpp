@@ -169,7 +169,9 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   if (hasCard && measConfig.spm <= 0.0) issues.add(3002, Error, measConfig.spm);
   if (!hasCard && !usePumpingUnitForPosition && predAlgorithm() != EXPERIMENTAL)
     issues.add(3001, Error);
-  if (predConfig.spm <= 0.0) issues.add(3003, Error, predConfig.spm);
+  // The implicit solver chooses its own speed when none is given: for it no
+  // speed is no error.
+  if (predConfig.spm <= 0.0 && predAlgorithm() != EXPERIMENTAL) issues.add(3003, Error, predConfig.spm);
   if (usePumpingUnitForPosition && pu.A == 0.0) issues.add(4001, Warning);
 
   // Fluid.
@@ -198,7 +200,7 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   if (measFailed) issues.add(8001, RunFailed);
   if (upscFailed) issues.add(8002, RunFailed);
   if (predFailed) issues.add(8003, RunFailed);
-  if (predConfig.pointCount >= 2 && predConfig.pumpPosition && predConfig.pumpLoad) {
+  if (predConfig.resultsHeld && predConfig.pointCount >= 2 && predConfig.pumpPosition && predConfig.pumpLoad) {
     double dp = 0.0, dl = 0.0;
     if (pumpCardOpen(predConfig.pumpPosition, predConfig.pumpLoad, predConfig.pointCount, dp, dl))
       issues.add(8004, Advisory, dp, dl);
@@ -214,7 +216,7 @@ int vorn::ValidateDesign(ValidationIssue_t* out, int max) const {
   }
   // A prediction that ran to its cycle cap without its stroke repeating:
   // its card is a snapshot of a motion still changing.
-  if (!predFailed && unsettledRun.code != 0 && predConfig.HasValidArrays())
+  if (unsettledRun.code != 0 && predConfig.resultsHeld && predConfig.HasValidArrays())
     issues.add(unsettledRun.code, static_cast<ValidationSeverity>(unsettledRun.severity), unsettledRun.valueA,
                unsettledRun.valueB);
 

@@ -13,10 +13,22 @@
      card.txt     card text file that replaces the design's measured card;
                   default: none, the design's own card
      cards.svg    the plot to write; default cards.svg
-   Exit status: 0 when every analysis ran and the plot was written; 1 when
-   the design or the card cannot be read or the plot cannot be written; 2
-   when ValidateDesign lists an error or a failed run (what ran is printed,
-   and plotted when the pump card was diagnosed).
+   Exit status, from what ran:
+     0  every analysis the design gives something to run on ran: the
+        prediction, and the diagnosis of the measured card when there is
+        one, whose surface and pump cards are then drawn. A design without
+        a measured card whose prediction ran (the pumping unit's motion or
+        the implicit solver drives it) exits 0 with no plot: there is no
+        card to draw.
+     1  the design or the card cannot be read, or the plot cannot be
+        written.
+     2  an analysis did not run or failed: the prediction was not made, or
+        the design has a measured card and its diagnosis, the upscaled
+        card's or the pump-friction pass failed. What ran is printed, and
+        plotted when the pump card was diagnosed, and ValidateDesign's
+        findings name what did not.
+   ValidateDesign's findings are printed whenever they hold an error or a
+   failed run, or an analysis did not run; they do not decide the status.
    The library's log lines go to standard error when VORN_EXAMPLE_VERBOSE is
    set (to anything); without it they are dropped. */
 #define _POSIX_C_SOURCE 199309L /* clock_gettime */
@@ -311,12 +323,32 @@ int main(int argc, char** argv) {
   /* RunDesign returns 1 whatever ran; ValidateDesign says what did not. */
   ValidationIssue_t issues[128];
   const int found = ValidateDesign(h, issues, 128);
-  int incomplete = 0;
+  int serious = 0;
   for (int i = 0; i < found; ++i)
-    if (issues[i].severity == Error || issues[i].severity == RunFailed) incomplete = 1;
+    if (issues[i].severity == Error || issues[i].severity == RunFailed) serious = 1;
+  /* What ran, as the getters tell it: a card getter hands out nothing that
+     no run worked out. */
   const int n = GetMeasuredDynoPointCount(h);
-  const int diagnosed = n > 0 && !listed(issues, found, 8001);
-  const int predicted = GetPredDynoPointCount(h) > 0 && !listed(issues, found, 8003);
+  double* sx = n > 0 ? calloc((size_t)n, sizeof *sx) : NULL;
+  double* sy = n > 0 ? calloc((size_t)n, sizeof *sy) : NULL;
+  double* px = n > 0 ? calloc((size_t)n, sizeof *px) : NULL;
+  double* py = n > 0 ? calloc((size_t)n, sizeof *py) : NULL;
+  if (n > 0 && (!sx || !sy || !px || !py)) {
+    fprintf(stderr, "out of memory\n");
+    free(sx);
+    free(sy);
+    free(px);
+    free(py);
+    DeleteVornObj(h);
+    return 1;
+  }
+  const int diagnosed = n > 0 && GetMeasuredDyno(h, sx, sy) && GetMeasuredPump(h, px, py);
+  const int predicted = GetPredDynoPointCount(h) > 0;
+  const int failed_run =
+      listed(issues, found, 8001) || listed(issues, found, 8002) || listed(issues, found, 8003) ||
+      listed(issues, found, 8005);
+  /* Every analysis the design gives something to run on ran. */
+  const int complete = predicted && (n < 1 || diagnosed) && !failed_run;
 
   WaveResults_t r = GetWaveResults(h);
   printf("run time            %.2f ms\n", run_ms);
@@ -338,7 +370,7 @@ int main(int argc, char** argv) {
     printf("predicted pump     %.2f in stroke (unit stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
   else
     printf("prediction          not made (see below)\n");
-  if (incomplete || !predicted) {
+  if (serious || !complete) {
     printf("ValidateDesign:\n");
     for (int i = 0; i < found; ++i) {
       const ValidationIssue_t* k = &issues[i];
@@ -349,18 +381,9 @@ int main(int argc, char** argv) {
     if (!verbose) printf("  (VORN_EXAMPLE_VERBOSE=1 shows the library's lines on why)\n");
   }
 
-  int status = incomplete || !predicted ? 2 : 0;
+  int status = complete ? 0 : 2;
   if (!diagnosed) {
-    printf("no plot: the pump card was not diagnosed\n");
-    DeleteVornObj(h);
-    return 2;
-  }
-  double* sx = calloc((size_t)n, sizeof *sx);
-  double* sy = calloc((size_t)n, sizeof *sy);
-  double* px = calloc((size_t)n, sizeof *px);
-  double* py = calloc((size_t)n, sizeof *py);
-  if (!sx || !sy || !px || !py || !GetMeasuredDyno(h, sx, sy) || !GetMeasuredPump(h, px, py)) {
-    status = 1;
+    printf("no plot: %s\n", n < 1 ? "the design has no measured card" : "the pump card was not diagnosed");
     goto done;
   }
   double lo = INFINITY, hi = -INFINITY, pmin = INFINITY, pmax = -INFINITY;

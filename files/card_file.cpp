@@ -191,6 +191,10 @@ bool ParseCardText(const char* text, size_t length, CardText* out) {
 // ---- Loading the measured card into the engine object
 
 bool vorn::storeMeasuredCard(const double* position, const double* load, int count, const double* spm) {
+  // Nothing any run worked out describes the new card: every analysis
+  // releases its results, as after a failed run, and hands out none until
+  // it runs again (the upscaled card is redrawn below, being an input).
+  ReleaseAllAnalyses();
   if (spm) {
     measConfig.SetSpm(*spm);
     upscConfig.SetSpm(*spm);
@@ -202,10 +206,8 @@ bool vorn::storeMeasuredCard(const double* position, const double* load, int cou
     std::memcpy(measConfig.surfaceLoad, load, sizeof(double) * static_cast<size_t>(count));
   }
   upscConfig.ClearAndReallocArrays();
-  predConfig.ClearAndReallocArrays();
   RecalculateFourierCoeffs();
-  // Every analysis reads the card, directly or through the upscaled card,
-  // and the predicted results were just emptied.
+  // Every analysis reads the card, directly or through the upscaled card.
   markAllOutOfDate();
   return stored;
 }

@@ -1,8 +1,11 @@
 // CSV export of the cards: one row per card point, the predicted surface and
 // pump cards and chamber pressure beside the measured surface and pump
 // cards. Every point is written, without the output thinning of the card
-// getters; a side without points, or without result arrays, leaves its cells
-// empty. The table replaces an earlier file only once it is written whole,
+// getters. A cell holds a number only where the card getters would hand it
+// out: what no run worked out for the current inputs (a prediction not run,
+// failed or emptied by a new card, a measured card not diagnosed, a chamber
+// pressure no solver modelled) is an empty cell, never a 0 that would read
+// as data. The table replaces an earlier file only once it is written whole,
 // and a design without cards replaces nothing. There is no reader: the
 // export is for spreadsheets.
 #include <algorithm>
@@ -24,15 +27,20 @@ constexpr const char kHeader[] =
 constexpr int kPositionDecimals = 6;
 constexpr int kLoadDecimals = 2;
 
-int rowsOf(const WaveConfig& c) { return std::max(c.pointCount, 0); }
+// Points of a card whose arrays exist; none otherwise.
+int rowsOf(const WaveConfig& c) { return c.HasValidArrays() ? std::max(c.pointCount, 0) : 0; }
 
-// Surface position and load, pump position and load of point i, without a
-// separator after the last.
-void appendCardPoint(std::string& line, const WaveConfig& c, int i) {
+// Surface position and load, then pump position and load of point i (empty
+// cells when the pump card is not held), without a separator after the last.
+void appendCardPoint(std::string& line, const WaveConfig& c, int i, bool pumpHeld) {
   appendFixed(line, c.surfacePosition[i], kPositionDecimals);
   line += ',';
   appendFixed(line, c.surfaceLoad[i], kLoadDecimals);
   line += ',';
+  if (!pumpHeld) {
+    line += ',';
+    return;
+  }
   appendFixed(line, c.pumpPosition[i], kPositionDecimals);
   line += ',';
   appendFixed(line, c.pumpLoad[i], kLoadDecimals);
@@ -47,9 +55,13 @@ bool vorn::WriteDesignFileCSV(const char* path) {
                                              "Error writing CSV file: %s errno:%d"};
   const WaveConfig& pred = predConfig;
   const WaveConfig& meas = measConfig;
-  const int predRows = pred.HasValidArrays() ? rowsOf(pred) : 0;
-  const int measRows = meas.HasValidArrays() ? rowsOf(meas) : 0;
-  const int rows = std::max(rowsOf(pred), rowsOf(meas));
+  // The predicted card is all results; the measured surface card is the
+  // input, its pump card a result.
+  const int predRows = pred.resultsHeld ? rowsOf(pred) : 0;
+  const int measRows = rowsOf(meas);
+  const bool chamberHeld = pred.chamberPressureComputed;
+  const bool measPumpHeld = meas.resultsHeld;
+  const int rows = std::max(predRows, measRows);
   // Checked before the file is touched: a table with nothing in it must not
   // replace one that a user exported before.
   if (rows == 0) {
@@ -65,15 +77,15 @@ bool vorn::WriteDesignFileCSV(const char* path) {
   for (int i = 0; file.ok() && i < rows; ++i) {
     line.clear();
     if (i < predRows) {
-      appendCardPoint(line, pred, i);
+      appendCardPoint(line, pred, i, true);
       line += ',';
-      appendFixed(line, pred.pumpChamberPressure[i], kLoadDecimals);
+      if (chamberHeld) appendFixed(line, pred.pumpChamberPressure[i], kLoadDecimals);
       line += ',';
     } else {
       line += ",,,,,";
     }
     if (i < measRows)
-      appendCardPoint(line, meas, i);
+      appendCardPoint(line, meas, i, measPumpHeld);
     else
       line += ",,,";
     line += '\n';

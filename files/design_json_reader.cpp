@@ -318,6 +318,7 @@ void readCasings(const json& d, Section<CasingBase_t>& section) {
                 if (auto s = optionalString(item, where, "type")) copyText(c.casingType, sizeof c.casingType, s->c_str());
                 if (auto s = optionalString(item, where, "grade")) copyText(c.grade, sizeof c.grade, s->c_str());
               });
+  requireFiniteLength(section, "casing");
 }
 
 // The version fields are only logged; quiet reads them without a word.
@@ -582,13 +583,14 @@ void freeSeries(FourierCoeffs_t& set) {
 // count would read as an upscaled card of zeros.
 void clearMeasuredCard(vorn& v) {
   std::lock_guard lock(v.runLock);
+  // Nothing any run worked out describes a design without its card.
+  v.ReleaseAllAnalyses();
   v.SetMeasuredDynoPointCount(0);
   v.measConfig.FreeArrays();
   freeSeries(v.fourier->posCoeffs);
   freeSeries(v.fourier->loadCoeffs);
   v.upscConfig.SetPointCount(0);
   v.upscConfig.FreeArrays();
-  v.predConfig.ClearAndReallocArrays();
 }
 
 template <class T>

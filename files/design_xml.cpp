@@ -9,6 +9,8 @@
 // file.
 #include "files/design_xml.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "engine/engine.h"
 #include "engine/finite_inputs.h"
 #include "engine/logging.h"
+#include "engine/model/physical_constants.h"
 #include "files/number_text.h"
 #include "files/whole_file.h"
 
@@ -240,6 +243,24 @@ void applyTubing(vorn& v, double lengthFt, double innerIn, double outerIn) {
   v.SetDiagTubings(&tubing, 1);
 }
 
+bool fluidLoadFinite(const vorn& v, const RunValues& r, const char* format) {
+  // The net lift is a vertical depth, never more in size than the depth
+  // along the hole it comes from (vorn::TrueVerticalDepth).
+  double depth = std::max(std::fabs(r.fluidLevel), std::fabs(v.predConfig.GetPumpDepth()));
+  if (r.hasDepths) depth = std::max(depth, std::fabs(r.pumpDepth));
+  const double sg = std::fabs(r.sgFluid ? *r.sgFluid : v.predConfig.sgFluid);
+  const double area = 3.141592653589793 / 4.0 * r.plungerDia * r.plungerDia;
+  const double head = depth * phys::kWaterGradientPsiPerFt * sg;  // psi
+  const double bound = (head + std::fabs(r.pressureTubing) + std::fabs(r.pressureCasing)) * area;
+  // A margin for the rounding of the vertical depths.
+  if (bound <= DBL_MAX / 4.0) return true;
+  Logme("%s design refused: its fluid level %g ft, pump depth %g ft, specific gravity %g, pressures %g and %g psi "
+        "and plunger of %g in give no finite fluid load",
+        format, r.fluidLevel, r.hasDepths ? r.pumpDepth : v.predConfig.GetPumpDepth(), sg, r.pressureTubing,
+        r.pressureCasing, r.plungerDia);
+  return false;
+}
+
 void applyRunValues(vorn& v, const RunValues& r) {
   WaveParams_t p = v.GetWaveParams();
   if (r.spm > 0.0) p.predSpm = r.spm;
@@ -260,6 +281,9 @@ void applyRunValues(vorn& v, const RunValues& r) {
     p.predPumpDepth = r.pumpDepth;
     p.predAnchorDepth = r.anchorDepth;
   }
+  // The file's own fluid load: what CalculateFo gives once these values
+  // stand (below 0 the setter takes 0).
+  p.fo = v.FluidLoadOf(p);
   v.SetWaveParams(p);
   v.markAllOutOfDate();
 }

@@ -123,8 +123,20 @@ struct RunValues {
   double pumpDepth = 0.0, anchorDepth = 0.0;
 };
 
+// Whether the run values, laid over the object, give the prediction a fluid
+// load that is a finite number: (0.433 x SG x net lift + Pt - Pc) x plunger
+// area, the net lift at most the larger of the pump depth and the fluid
+// level, each taken as the file gives it or as the object holds it. false,
+// with "<format> design refused: ..." logged, when it may not be: the file
+// is then refused whole, before anything of it is applied, rather than
+// half taken by a parameter setter that refuses what is not finite.
+bool fluidLoadFinite(const vorn& v, const RunValues& values, const char* format);
+
 // Lays the run values over the three configurations and marks every analysis
-// out of date: the last step of reading a design.
+// out of date: the last step of reading a design. Neither format carries a
+// fluid load: the prediction's is set to the one the values give over the
+// survey now held (vorn::FluidLoadOf), so that a file gives one prediction
+// whatever the object held before.
 void applyRunValues(vorn& v, const RunValues& values);
 
 }  // namespace designxml

@@ -6,8 +6,10 @@
 // from the tubing already set. A file is read and checked whole before the
 // engine object changes and goes in through the parameter setter; a value
 // whose whole text (blanks around it aside) is not one finite decimal number,
-// or one the setter would refuse, refuses the file. Lines end at CR, LF or
-// CR LF, and a title keeps no control character.
+// or one the setter would refuse, refuses the file. The format carries no
+// fluid load: a text that gives a value the prediction's follows from sets
+// it from the values then held. Lines end at CR, LF or CR LF, and a title
+// keeps no control character.
 // Choosing the format by extension and loading templates from disk is the
 // design-file dispatch's.
 #include "files/qrod_text.h"
@@ -192,7 +194,6 @@ bool vorn::ParseDesignFileQrod(const char* text) {
   }
   const auto given = [&values](QrodKey k) -> const std::optional<double>& { return values[static_cast<int>(k)]; };
 
-  if (title) SetDesignTitle(title->c_str());
   // The fluid, pump and pressure values hold for every analysis; speed and
   // damping for the prediction. A speed of 0 is no speed: the held one stays.
   WaveParams_t p = GetWaveParams();
@@ -222,6 +223,23 @@ bool vorn::ParseDesignFileQrod(const char* text) {
   };
   for (const auto& b : bothSides)
     if (const auto& x = given(b.key)) p.*(b.diag) = p.*(b.pred) = *x;
+  // The format carries no fluid load: a text that gives a value it follows
+  // from (the pump depth, which is the fluid level too, the gravity, the
+  // pressures, the plunger) sets the prediction's to the one the values now
+  // held give, as CalculateFo then does, so that a text gives one prediction
+  // whatever the object held before. Values finite each may give none that
+  // is finite: the text is refused before anything of it is taken.
+  if (given(QrodKey::PumpDepth) || given(QrodKey::FluidSpecificGravity) || given(QrodKey::TubingPressure) ||
+      given(QrodKey::CasingPressure) || given(QrodKey::PumpDiameter)) {
+    p.fo = FluidLoadOf(p);
+    if (!std::isfinite(p.fo)) {
+      Logme("Qrod design refused: its fluid level %g ft, specific gravity %g, pressures %g and %g psi and plunger "
+            "of %g in give no finite fluid load",
+            p.predFluidLevel, p.predSgFluid, p.predPressureTubing, p.predPressureCasing, p.predPlungerDia);
+      return false;
+    }
+  }
+  if (title) SetDesignTitle(title->c_str());
   SetWaveParams(p);
 
   // Whatever was read, no earlier result describes this design any more.

@@ -9,6 +9,9 @@
 // or a value whose text is not a finite number (an empty or blank element
 // included), is refused whole with a line naming the element; an absent
 // element reads 0. What it gives goes in through the exported setters. Casings and the pumping unit are not in the format and stay as they are.
+// Nor is a fluid load: the prediction's is set to the one the values read
+// give (designxml::applyRunValues), and values that give none that is
+// finite refuse the file.
 // The writer fills a template document with the predictive side of the
 // design. Choosing the template and the file type is the dispatcher's.
 #include <array>
@@ -206,6 +209,7 @@ bool vorn::ParseDesignFileRodstar(char* text) {
   // number, is refused whole.
   RodstarPlan plan;
   if (!designxml::readChecked("Rodstar", [&] { return readPlan(rodData, input, plan); })) return false;
+  if (!designxml::fluidLoadFinite(*this, plan.run, "Rodstar")) return false;
 
   if (!designxml::applyWell(*this, input.child("r:well-name").text().get(), input.child("r:comment").text().get(),
                             plan.survey, plan.tapers, plan.sg))

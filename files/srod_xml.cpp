@@ -8,7 +8,11 @@
 // one tubing section of the file's size; each rod takes its material values
 // from the rod catalogue by rod-type number and its diameter, length, weight
 // and modulus from the file. The fluid's specific gravity is not in the
-// format and is kept, as are casings and the pumping unit. The writer fills
+// format and is kept, as are casings and the pumping unit. Nor is a fluid
+// load: the prediction's is set to the one the values read give with the
+// gravity held (designxml::applyRunValues). A metric depth that is no
+// finite number of feet refuses the file, as do values that give no finite
+// fluid load. The writer fills
 // a template document in oilfield units. The whole file is read and checked
 // before the engine object changes, and a file with a part the setters would
 // refuse is refused whole, as is one with a value that is not a finite
@@ -224,6 +228,16 @@ bool readPlan(const RodData& catalogue, const pugi::xml_node& c, SrodPlan& plan)
   const double fluidDepthRead = childNumber(c, "TrueFluidDepth", kCase);
   run.pumpDepth = metric ? pumpDepthRead / kMetre : pumpDepthRead;
   run.fluidLevel = metric ? (pumpDepthRead - fluidDepthRead) / kMetre : pumpDepthRead - fluidDepthRead;
+  // Finite as written, a depth may still be none in feet (1e308 m), or leave
+  // a fluid level that is none (the pump depth less the depth to the fluid):
+  // the file is refused before anything of it is taken, or the parameter
+  // setter would refuse these values after the title and rods were taken.
+  if (!std::isfinite(run.pumpDepth))
+    throw designxml::Refusal{designxml::path(kCase, "PumpDepth"),
+                             metric ? "a depth whose feet are a finite number" : "a finite depth"};
+  if (!std::isfinite(run.fluidLevel))
+    throw designxml::Refusal{designxml::path(kCase, "TrueFluidDepth"),
+                             "a depth that leaves a finite fluid level (PumpDepth less TrueFluidDepth, in feet)"};
   if (!readSurvey(c, plan.survey)) return false;
   if (!readTapers(catalogue, c, metric, plan.tapers)) return false;
   // The depths go with the rod string and its tubing.
@@ -260,6 +274,7 @@ bool vorn::ParseDesignFileSrod(char* text) {
   // number, is refused whole.
   SrodPlan plan;
   if (!designxml::readChecked("Srod", [&] { return readPlan(rodData, c, plan); })) return false;
+  if (!designxml::fluidLoadFinite(*this, plan.run, "Srod")) return false;
 
   // The format has no specific gravity: the string hangs in the fluid held,
   // and each side keeps its own.

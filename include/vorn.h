@@ -279,8 +279,9 @@ VORN_API int GetPredTubingCount(vorn_opaque* h);
 VORN_API int GetDiagTubings(vorn_opaque* h, TubingBase_t* out);
 VORN_API int GetPredTubings(vorn_opaque* h, TubingBase_t* out);
 /* Replaces the casing list by count records (1..100). A negative or
-   non-finite length or diameter, or a weight that is not finite, refuses the
-   call (logged). 1 on success. */
+   non-finite length or diameter, a weight that is not finite, or lengths
+   that add up past the largest double, refuses the call (logged). 1 on
+   success, else 0 and nothing changed. */
 VORN_API int SetCasings(vorn_opaque* h, const CasingBase_t* casings, int count);
 VORN_API int GetCasingCount(vorn_opaque* h);
 /* Copies the casings into out[GetCasingCount()]; 1, also when there are none. */
@@ -411,7 +412,9 @@ typedef struct WaveParams_t {
   double predPumpDepth;
   double diagAnchorDepth;      /* ft; -1 reads back without tubing */
   double predAnchorDepth;
-  double fo;                   /* lb, fluid load on the plunger; < 0 taken as 0 */
+  double fo;                   /* lb, fluid load on the plunger; < 0 taken as 0;
+                                  a Rodstar, Srod or Qrod file sets it from the
+                                  values it gives (see ParseDesignFile) */
   double fillage;              /* pump fillage fraction, held in 0..1 */
   double compression;          /* gas compression of the pump model */
   double frictionCoef;         /* rod-tubing friction, dynamic */
@@ -698,11 +701,13 @@ VORN_API float PumpingUnit_GetArtInertia(const PumpingUnit_t* u);
 /* Loads the measured surface card: count (1..30000) samples of position (in)
    and load (lb) at equal time steps over one stroke, begun at any point of
    it (the upstroke is from its lowest position to its highest), at spm
-   strokes/min. The upscaled and predicted cards are emptied, the Fourier
-   series refitted, the upscaled card redrawn and every analysis marked out
-   of date. 0, logged, for a speed that is not a positive number or a value
-   that is not finite; the card loaded before then stays. The arrays are
-   copied. */
+   strokes/min. Every analysis's results are released, as after a failed
+   run, and none is handed out until the next RunDesign (no predicted points,
+   no pump cards, rod loads, side loads or cards at depth; 0 in the run
+   summary); the Fourier series is refitted, the upscaled card redrawn and
+   every analysis marked out of date. 0, logged, for a speed that is not a
+   positive number or a value that is not finite; the card loaded before
+   then stays, and so do the results. The arrays are copied. */
 VORN_API int LoadDyn(vorn_opaque* h, const double* position, const double* load, int count, double spm);
 /* Loads the measured card from the text of a card file: the point count
    (1..19999), one "position,load" line per point, one line not read, the
@@ -719,8 +724,9 @@ VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 /* ---- Run and run summary ---------------------------------------------- */
 
 /* Summary of one side of the analyses (19 doubles): "diag" is the measured
-   card, "pred" the prediction. A value that no run has computed (no card, no
-   successful run, a failed run) reads 0. */
+   card, "pred" the prediction. A value that no run has computed for the
+   current inputs (no card, no successful run, a failed run, a card loaded or
+   the predicted card resized since the run) reads 0. */
 typedef struct WaveResult_t {
   double weightInAir;      /* lb, rod string in air */
   double rwf;              /* lb, rod string in fluid */
@@ -782,23 +788,27 @@ VORN_API WaveResults_t GetWaveResults(vorn_opaque* h);
    "Upscaled" (the card redrawn from its Fourier series), "Pred" (the
    prediction) and "Pfric" (the diagnostic pass on the predicted card). Size
    every array with the side's point count. The getters return 1 when they
-   wrote the result, also when the side has no points (then nothing is
-   written); 0 with nothing written when its arrays do not exist (the upscaled
-   card and colours and the whole pump-friction side: when they are not
-   complete). After a run of the side that failed (ValidateDesign lists it)
-   every getter of what that run computes returns 0 with nothing written, the
-   intermediate cards too, and no count announces any of it: the Pred and
-   Pfric point counts, the rod-loading, side-load and drag counts read 0. The
-   Measured and Upscaled point counts stay, their surface cards, the runs'
-   inputs, still reading back.
+   wrote the result; 0 with nothing written when its arrays do not exist (the
+   upscaled card and colours and the whole pump-friction side: when they are
+   not complete). A side hands out only what a run worked out for the inputs
+   it has now: before its first run, after a run of it that failed
+   (ValidateDesign lists it) or that the design gave nothing to run on, once
+   a measured card was loaded (every side) and once its card was resized
+   (SetUpscaledDynoPointCount, SetPredDynoPointCount, which also empties the
+   pump-friction pass), every getter of what a run computes returns 0 with
+   nothing written, the intermediate cards too, and no count announces any
+   of it: the Pred and Pfric point counts, the rod-loading, side-load and drag
+   counts read 0, until the side runs again. The Measured and Upscaled point
+   counts stay, their surface cards, the runs' inputs, still reading back
+   (1, nothing written, without points).
    Pred and Pfric return every step-th point, step = ceil(n / m)
    for m = WaveSettings_t.maxOutputPoints when 1000 < m < n, else 1.
    The Normalized getters map a series onto 0..100: 50 is zero, 100 its largest
    positive value, 0 its most negative; 0 for a side without points. */
 
 /* Points per card: Measured and Upscaled n, Pred and Pfric after thinning
-   (0 after a failed run of theirs; Pfric also while its arrays are not
-   complete). */
+   (0 while they hold no results, see above; Pfric also while its arrays are
+   not complete). */
 VORN_API int GetMeasuredDynoPointCount(vorn_opaque* h);
 /* Surface card: polished-rod position (in) and load (lb). */
 VORN_API int GetMeasuredDyno(vorn_opaque* h, double* position, double* load);
@@ -870,10 +880,10 @@ VORN_API int GetIntermediateCard(vorn_opaque* h, int row, int type, double* posi
    unthinned point count - 1). */
 VORN_API int GetIntermediateTimeSlice(vorn_opaque* h, int column, int type, double* position, double* load);
 /* Redraws the upscaled card from the measured card's Fourier series with n
-   points (1..30000) and marks it out of date. 1; 0 for a bad count or when
-   memory runs out (the upscaled card then has no points). The predicted
-   card's point count is set through SetPredDynoPointCount, a C++ export
-   (below). */
+   points (1..30000) and marks it out of date; its diagnosis is released
+   until the next run. 1; 0 for a bad count or when memory runs out (the
+   upscaled card then has no points). The predicted card's point count is
+   set through SetPredDynoPointCount, a C++ export (below). */
 VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
 
 /* ---- Rod loading and side loads --------------------------------------- */
@@ -883,7 +893,8 @@ VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
    implicit algorithm the depth points of its profile, with the older
    algorithm (type 1) the node count (the last node of its fixed grid lies an
    element below the pump). 0 while the side has no rod loads to hand out:
-   before its first run and after a failed one. */
+   before its first run, after a failed one, once a card was loaded or its
+   card resized (see the card results above). */
 VORN_API int GetMeasuredRodLoadingCount(vorn_opaque* h);
 VORN_API int GetUpscaledRodLoadingCount(vorn_opaque* h);
 VORN_API int GetPredRodLoadingCount(vorn_opaque* h);
@@ -899,8 +910,9 @@ VORN_API int GetMeasuredRodLoading(vorn_opaque* h, double* depth, double* maxLoa
 VORN_API int GetUpscaledRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetPredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 VORN_API int GetPfricRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
-/* Points of the side-load profile along the well path; 0 before a run and
-   after a failed one. */
+/* Points of the side-load profile along the well path; 0 while the side
+   holds no results (before a run, after a failed one, once a card was
+   loaded or its card resized). */
 VORN_API int GetMeasuredSideLoadCount(vorn_opaque* h);
 VORN_API int GetUpscaledSideLoadCount(vorn_opaque* h);
 VORN_API int GetPredSideLoadCount(vorn_opaque* h);
@@ -960,7 +972,15 @@ VORN_API int ValidateDesign(vorn_opaque* h, ValidationIssue_t* out, int max);
    already set); a value in it that is not one whole finite decimal number
    (blanks around it aside), or one the setters would refuse, refuses the
    text and changes nothing, and control characters in its title become
-   spaces. These writers write the predictive side of the design. */
+   spaces. None of the three formats carries a fluid load: reading a
+   Rodstar or Srod file, or a Qrod text that gives a pump depth, gravity,
+   pressure or plunger, sets the prediction's fo to CalculateFo of the values
+   then held (0 when that is negative), so that a file gives the same Fo in
+   any object (Srod and Qrod take the gravity held where they give none).
+   Values that give no finite Fo, and Srod depths that are no finite number
+   of feet (a metric depth of 1e308 m), refuse the file and change nothing.
+   The own format carries its fo and keeps it. These writers write the
+   predictive side of the design. */
 
 /* Reads a design file (a regular file of at most 16 MiB) and lays it over
    the current design. A document that is refused leaves the design as it
@@ -1133,8 +1153,10 @@ VORN_API extern char* designServiceBaseUrl;    /* design storage and submission 
 VORN_API void LogmeStr(std::string text);
 /* Sets the predicted card's point count (1..30000; a run of the prediction
    chooses its own) and empties its arrays; marks the prediction out of date.
-   1; 0 for a bad count or when memory runs out (no points then). Exported
-   under its C++ name only. */
+   The prediction and the pump-friction pass are released: they count no
+   points and hand out nothing until the next run. 1; 0 for a bad count or
+   when memory runs out (no points then). Exported under its C++ name
+   only. */
 VORN_API int SetPredDynoPointCount(vorn_opaque* h, int n);
 #endif
 

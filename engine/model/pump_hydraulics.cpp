@@ -146,6 +146,11 @@ double vorn::CalculateFo() const {
                      c.pressureTubing, c.pressureCasing, c.plungerDia);
 }
 
+double vorn::FluidLoadOf(const WaveParams_t& p) const {
+  return CalculateFo(TrueVerticalDepth(p.predPumpDepth), TrueVerticalDepth(p.predFluidLevel), p.predSgFluid,
+                     p.predPressureTubing, p.predPressureCasing, p.predPlungerDia);
+}
+
 double vorn::CalculatePumpIntakePressure() const {
   const WaveConfig& c = predConfig;
   return CalculatePumpIntakePressure(TrueVerticalDepth(c.GetPumpDepth()), TrueVerticalDepth(c.fluidLevel), c.sgFluid,

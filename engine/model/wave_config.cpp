@@ -49,6 +49,7 @@ WaveConfig::WaveConfig(const char* configName, bool diagnostic)
       name{},
       isDiagnostic(diagnostic),
       chamberPressureComputed(false),
+      resultsHeld(false),
       spm(0.0),
       dampUp(0.0),
       dampDn(0.0),
@@ -248,6 +249,7 @@ void WaveConfig::FreeArrays() {
   pumpColors = nullptr;
   pumpVelocity = pumpChamberPressure = nullptr;
   chamberPressureComputed = false;
+  resultsHeld = false;
 }
 
 int WaveConfig::ClearAndReallocArrays() {
@@ -278,6 +280,7 @@ void WaveConfig::ClearRodLoading() {
 }
 
 void WaveConfig::ReleaseResults(bool keepCard) {
+  resultsHeld = false;
   ClearForeignResults();
   cards.FreeIntermediateCards();
   FreeFeaNodes();

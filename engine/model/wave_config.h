@@ -85,9 +85,11 @@ class WaveConfig {
   std::unique_ptr<TubingObj> NewTubing(const TubingBase_t* bases, int count) const;
   void AdoptTubing(std::unique_ptr<TubingObj> tubing) noexcept;
 
+  // Frees the seven per-point arrays; they hold no results any more.
   void FreeArrays();
   // Frees the seven per-point arrays and allocates them anew, zero-filled,
-  // with pointCount entries. 0 ("MALLOC ERROR", no arrays) when that fails.
+  // with pointCount entries; they hold no results until a run fills them.
+  // 0 ("MALLOC ERROR", no arrays) when that fails.
   int ClearAndReallocArrays();
   // Resets the rod-load envelope (feaNodeCount + 1 entries) before a run.
   void ClearRodLoading();
@@ -100,9 +102,11 @@ class WaveConfig {
   // keepCard its arrays stay, the card they hold being the analysis's input
   // (its pump results zeroed); without, it has no points and no arrays. The
   // next run builds its grid afresh. For an analysis that a design can no
-  // longer run, and for one whose run failed (wherever it stopped, so that a
-  // failure leaves what the same failure on a new object leaves), so that
-  // nothing of an earlier design or of a partial run is read as results.
+  // longer run, for one whose run failed (wherever it stopped, so that a
+  // failure leaves what the same failure on a new object leaves), and for
+  // one whose card was loaded or resized, so that nothing of an earlier
+  // design, an earlier card or a partial run is read as results. Clears
+  // resultsHeld.
   void ReleaseResults(bool keepCard);
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
@@ -188,6 +192,13 @@ class WaveConfig {
   // pumpChamberPressure holds what the last run computed; only a solver
   // that models the chamber (the implicit one) sets it, every run clears it.
   bool chamberPressureComputed;
+  // The result arrays, grid, envelope and profiles hold what the last run of
+  // this analysis worked out for the inputs it has now: set by the run driver
+  // after a successful run, cleared by ReleaseResults and whenever the arrays
+  // are freed or reallocated. While it is clear, the getters hand out none of
+  // the results (a surface card that is the run's input excepted): zeros
+  // that no run computed would read as a card.
+  bool resultsHeld;
   std::unique_ptr<TaperObj> taperObj;
   std::unique_ptr<TubingObj> tubingObj;
   double spm;  // strokes/min

@@ -203,7 +203,10 @@ int vorn::SetCasings(const CasingBase_t* list, int count) {
           c.innerDiameter, c.outerDiameter);
     return 0;
   }
+  // Sections finite each may add up past the largest double, as the rod
+  // string's and the tubing's may: refused the same way.
   FiniteInputs finite("SetCasings");
+  finite.check("total length", TotalLength(list, count));
   for (int i = 0; i < count; ++i) finite.check("casing", i, "weight", list[i].weight);
   if (!finite.ok()) return 0;
   std::vector<CasingBase_t> next(list, list + count);

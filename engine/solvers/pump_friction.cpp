@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/run_plausibility.h"
 
 namespace {
 
@@ -112,6 +113,6 @@ bool vorn::FeedPredSurfaceToPfric() {
 }
 
 void vorn::ReleasePfric() {
-  pfricConfig.ReleaseResults(false);
+  ReleaseAnalysis(plausibility::kPumpFrictionSlot);
   pfricDirty = false;
 }

@@ -324,10 +324,11 @@ std::vector<std::string> textLines(const std::string& text) {
 }
 
 // The table a spreadsheet reads: the page's header row, nine columns in
-// every row, the shorter card's cells left empty. A diagnosis-only design
-// (a four-point card, no prediction) leaves the five predicted cells of
-// every row empty; a prediction from the unit without a card leaves the
-// four measured ones.
+// every row, the shorter card's cells left empty, and every cell that no run
+// worked out empty too. A four-point card never diagnosed leaves the five
+// predicted cells and its two pump cells empty; a prediction from the unit
+// without a card leaves the four measured ones, and the explicit solver,
+// which models no chamber pressure, the chamber cell.
 TEST(ReferencePages, CardExportIsLaidOutAsItsPageSays) {
   LogCapture quiet;
   TempDir dir;
@@ -344,7 +345,7 @@ TEST(ReferencePages, CardExportIsLaidOutAsItsPageSays) {
   const auto rowsA = textLines(readFile(a));
   ASSERT_EQ(rowsA.size(), 5u);
   EXPECT_EQ(rowsA[0], header);
-  EXPECT_EQ(rowsA[2], ",,,,,50.000000,13000.00,0.000000,0.00");
+  EXPECT_EQ(rowsA[2], ",,,,,50.000000,13000.00,,");
 
   Engine predicted;
   ASSERT_EQ(ParseDesignFile(predicted, (kSource + "/examples/sample_well.vorn").c_str()), 1);
@@ -362,8 +363,9 @@ TEST(ReferencePages, CardExportIsLaidOutAsItsPageSays) {
   for (size_t i = 1; i < rowsB.size(); ++i) {
     const std::string& row = rowsB[i];
     ASSERT_EQ(std::count(row.begin(), row.end(), ','), 8) << i;
-    ASSERT_EQ(row.substr(row.size() - 3), ",,,") << i;
+    ASSERT_EQ(row.substr(row.size() - 5), ",,,,,") << i;  // no chamber pressure, no measured card
     ASSERT_NE(row[0], ',') << i;
+    ASSERT_EQ(std::count(row.begin(), row.end() - 5, ','), 3) << i;
   }
 }
 

@@ -1,7 +1,8 @@
 // The card getters and resizers through the exported interface: the frame on
 // every export, what a fresh object reports, the measured card read back as
-// loaded, the upscaled card redrawn at another point count, and the predicted
-// card thinned to the host's maximum.
+// loaded (and no pump card before a run has diagnosed it), the upscaled card
+// redrawn at another point count, and the predicted card thinned to the
+// host's maximum.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/results_well.h"
 #include "tests/log_capture.h"
 #include "vorn.h"
 
@@ -115,10 +117,12 @@ TEST(CardGettersApi, AFreshObjectHasNoCards) {
   EXPECT_EQ(GetPredDragForceCount(e), 0);
   EXPECT_EQ(GetPredDragProfileCount(e), 0);
   double a[1] = {-1.0}, b[1] = {-1.0};
-  // Sides without points write nothing; the upscaled card and the
-  // pump-friction side have no arrays to read.
+  // The measured card, the host's input, has no points and writes nothing;
+  // no run has worked anything out, so no getter of a result succeeds; the
+  // upscaled card has no arrays to read.
   EXPECT_EQ(GetMeasuredDyno(e, a, b), 1);
-  EXPECT_EQ(GetPredPump(e, a, b), 1);
+  EXPECT_EQ(GetPredPump(e, a, b), 0);
+  EXPECT_EQ(GetMeasuredPump(e, a, b), 0);
   EXPECT_EQ(GetUpscaledDyno(e, a, b), 0);
   EXPECT_EQ(GetPfricPump(e, a, b), 0);
   EXPECT_EQ(GetMeasuredPumpVelocityNormalized(e, a), 0);
@@ -136,17 +140,16 @@ TEST(CardGettersApi, TheMeasuredCardReadsBackAsLoaded) {
   ASSERT_EQ(GetMeasuredDyno(e, p.data(), l.data()), 1);
   EXPECT_EQ(p, pos);
   EXPECT_EQ(l, load);
-  // No run yet: the pump card, colours and velocity are zero, and zero
-  // velocity maps to the middle of the scale.
-  ASSERT_EQ(GetMeasuredPump(e, p.data(), l.data()), 1);
-  ASSERT_EQ(GetMeasuredPumpColors(e, c.data()), 1);
-  ASSERT_EQ(GetMeasuredPumpVelocity(e, v.data()), 1);
-  ASSERT_EQ(GetMeasuredPumpVelocityNormalized(e, vn.data()), 1);
+  // No run yet: no pump card has been diagnosed, and none is handed out
+  // (zeros would read as one).
+  std::fill(p.begin(), p.end(), -1.0);
+  EXPECT_EQ(GetMeasuredPump(e, p.data(), l.data()), 0);
+  EXPECT_EQ(GetMeasuredPumpColors(e, c.data()), 0);
+  EXPECT_EQ(GetMeasuredPumpVelocity(e, v.data()), 0);
+  EXPECT_EQ(GetMeasuredPumpVelocityNormalized(e, vn.data()), 0);
   for (int i = 0; i < 360; ++i) {
-    EXPECT_EQ(p[i], 0.0);
-    EXPECT_EQ(c[i], 0);
-    EXPECT_EQ(v[i], 0.0);
-    EXPECT_EQ(vn[i], 50.0);
+    EXPECT_EQ(p[i], -1.0);
+    EXPECT_EQ(c[i], -1);
   }
 }
 
@@ -173,32 +176,50 @@ TEST(CardGettersApi, TheUpscaledCardIsRedrawnAtTheCountAsked) {
     EXPECT_NEAR(ul[i], load[i / 2], 1e-7) << i;
   }
   EXPECT_NEAR(up[1], cardPosition(1.0 / 400), 1e-9);
-  // Its pump card is empty until a run.
-  ASSERT_EQ(GetUpscaledPump(e, up.data(), ul.data()), 1);
-  EXPECT_EQ(up[0], 0.0);
+  // Its pump card is not handed out until a run has diagnosed it.
+  EXPECT_EQ(GetUpscaledPump(e, up.data(), ul.data()), 0);
 }
 
 TEST(CardGettersApi, ThePredictedCardIsThinnedToTheHostsMaximum) {
+  LogCapture quiet;
   Engine e;
-  ASSERT_EQ(SetPredDynoPointCount(e, 2500), 1);
-  EXPECT_EQ(GetPredDynoPointCount(e), 2500);
+  resultswell::Design d;
+  d.pfric = false;
+  resultswell::apply(e, d);
+  ASSERT_EQ(RunDesign(e), 1);
+  const int n = GetWaveParamsReadOnly(e).predPointCount;  // some 2500 points a stroke
+  ASSERT_GT(n, 2400);
+  EXPECT_EQ(GetPredDynoPointCount(e), n);
 
   WaveSettings_t s = GetWaveSettings(e);
-  s.maxOutputPoints = 1200;  // step ceil(2500/1200) = 3: points 0, 3, ..., 2499
+  s.maxOutputPoints = 1200;  // step ceil(n/1200): points 0, step, 2 step, ... below n
   ASSERT_EQ(SetWaveSettings(e, s), 1);
-  ASSERT_EQ(GetPredDynoPointCount(e), 834);
-  std::vector<double> p(834), l(834), n(834);
+  const int step = (1200 + n - 1) / 1200;
+  ASSERT_GE(step, 3);
+  const int thinned = (n + step - 1) / step;
+  ASSERT_EQ(GetPredDynoPointCount(e), thinned);
+  std::vector<double> all(n), p(thinned), l(thinned), nv(thinned);
   EXPECT_EQ(GetPredPump(e, p.data(), l.data()), 1);
-  EXPECT_EQ(GetPredPumpVelocityNormalized(e, n.data()), 1);
-  EXPECT_EQ(n[833], 50.0);
+  EXPECT_EQ(GetPredPumpVelocityNormalized(e, nv.data()), 1);
 
   s.maxOutputPoints = 1000;  // 1000 or less: every point
   ASSERT_EQ(SetWaveSettings(e, s), 1);
-  EXPECT_EQ(GetPredDynoPointCount(e), 2500);
+  EXPECT_EQ(GetPredDynoPointCount(e), n);
+  std::vector<double> l2(n);
+  ASSERT_EQ(GetPredPump(e, all.data(), l2.data()), 1);
+  for (int i = 0; i < thinned; ++i) EXPECT_EQ(p[i], all[step * i]) << i;
 
   EXPECT_EQ(SetPredDynoPointCount(e, 0), 0);
   EXPECT_EQ(SetPredDynoPointCount(e, 30001), 0);
-  EXPECT_EQ(GetPredDynoPointCount(e), 2500);
+  EXPECT_EQ(GetPredDynoPointCount(e), n);
+
+  // A predicted card resized by the host holds no prediction until the
+  // next run: no points are counted and none handed out.
+  ASSERT_EQ(SetPredDynoPointCount(e, 2500), 1);
+  EXPECT_EQ(GetPredDynoPointCount(e), 0);
+  EXPECT_EQ(GetPredPump(e, p.data(), l.data()), 0);
+  ASSERT_EQ(RunDesign(e), 1);
+  EXPECT_EQ(GetPredDynoPointCount(e), n);
 }
 
 TEST(CardGettersApi, PumpFrictionIsEmptyWithoutThePass) {
@@ -221,8 +242,8 @@ TEST(CardGettersApi, IntermediateCardsOfAnUnknownType) {
   EXPECT_EQ(GetIntermediateCard(e, 0, 7, a, b), 0);
   EXPECT_EQ(GetIntermediateTimeSlice(e, 0, 0, a, b), 0);
   EXPECT_EQ(count(log.take(), "Invalid dyno type"), 2);
-  // Nothing recorded: a card of no points, a time slice of nothing.
-  EXPECT_EQ(GetIntermediateCard(e, 0, 2, a, b), 1);
+  // Nothing worked out: no card at depth, no time slice.
+  EXPECT_EQ(GetIntermediateCard(e, 0, 2, a, b), 0);
   EXPECT_EQ(GetIntermediateTimeSlice(e, 0, 2, a, b), 0);
 }
 

@@ -19,7 +19,8 @@ namespace {
 constexpr double kUnwritten = -12345.0;  // sentinel: the getter left the slot alone
 
 // Gives a configuration n points whose arrays hold their own index (position
-// i, load 10 i, colour i, velocity 100 i, pressure 1000 i).
+// i, load 10 i, colour i, velocity 100 i, pressure 1000 i), as a run would
+// leave them: they count as results worked out for the current inputs.
 void fillCard(WaveConfig& c, int n) {
   c.SetPointCount(n);
   ASSERT_EQ(c.ClearAndReallocArrays(), 1);
@@ -32,6 +33,7 @@ void fillCard(WaveConfig& c, int n) {
     c.pumpVelocity[i] = 100.0 * i;
     c.pumpChamberPressure[i] = 1000.0 * i;
   }
+  c.resultsHeld = true;
 }
 
 std::unique_ptr<vorn> engine() { return std::make_unique<vorn>(); }
@@ -150,20 +152,23 @@ TEST(CardGetters, NoGetterReadsAnArrayThatDoesNotExist) {
   double b[4] = {kUnwritten, kUnwritten, kUnwritten, kUnwritten};
   int32_t c[4] = {-1, -1, -1, -1};
 
-  // No points: the measured and predicted sides succeed without writing; the
+  // No points: the measured surface card (an input) succeeds without
+  // writing; no side holds results, so no getter of one succeeds; the
   // upscaled card and the pump-friction side need complete arrays.
   EXPECT_TRUE(v->GetMeasuredDyno(a, b));
-  EXPECT_TRUE(v->GetPredPump(a, b));
-  EXPECT_TRUE(v->GetUpscaledPumpVelocity(a));
+  EXPECT_FALSE(v->GetPredPump(a, b));
+  EXPECT_FALSE(v->GetUpscaledPumpVelocity(a));
   EXPECT_FALSE(v->GetUpscaledDyno(a, b));
   EXPECT_FALSE(v->GetUpscaledPumpColors(c));
   EXPECT_FALSE(v->GetPfricPumpVelocity(a));
   EXPECT_EQ(v->GetPfricDynoPointCount(), 0);
 
-  // Points counted but no arrays (the card loader sets the count first).
+  // Points counted but no arrays (the card loader sets the count first),
+  // even on sides that claim results: nothing is read.
   v->SetMeasuredDynoPointCount(4);
   v->predConfig.SetPointCount(4);
   v->upscConfig.SetPointCount(4);
+  v->measConfig.resultsHeld = v->predConfig.resultsHeld = v->upscConfig.resultsHeld = true;
   EXPECT_FALSE(v->GetMeasuredDyno(a, b));
   EXPECT_FALSE(v->GetMeasuredPumpColors(c));
   EXPECT_FALSE(v->GetMeasuredPumpChamberPressure(a));
@@ -282,6 +287,7 @@ void measOnAGrid(vorn& v) {
   ASSERT_TRUE(v.LoadDyn(10.0, pos.data(), load.data(), 100));
   ASSERT_EQ(v.measConfig.UpdateCalcdConfig(), 1);
   ASSERT_EQ(v.measConfig.feaNodeCount, 80);
+  v.measConfig.resultsHeld = true;  // as a run of it leaves it
 }
 
 // Records cards for `nodes` grid nodes of `columns` points: row r, column k
@@ -361,7 +367,8 @@ TEST(IntermediateCards, CardsOfAnEarlierCardAreNotHandedOut) {
   for (int i = 0; i < 50; ++i) pos[i] = i;
   ASSERT_TRUE(v->LoadDyn(10.0, pos.data(), load.data(), 50));
   std::vector<double> out(51, kUnwritten), outLoad(51, kUnwritten);
-  EXPECT_TRUE(v->GetIntermediateCard(3, 1, out.data(), outLoad.data()));
+  // The new card has not been diagnosed: no card at depth at all.
+  EXPECT_FALSE(v->GetIntermediateCard(3, 1, out.data(), outLoad.data()));
   EXPECT_EQ(out[0], kUnwritten);
   EXPECT_EQ(outLoad[50], kUnwritten);
   // Nor do its time slices belong to the new card.
@@ -380,6 +387,7 @@ TEST(IntermediateCards, PredictedRowsAreThinnedLikeThePredictedCard) {
   v->waveSettings.maxOutputPoints = 1200;
   p.feaNodeCount = 2;  // the rows the cards cover, 0..2
   recordCards(p, 2, 2500);
+  p.resultsHeld = true;
   ASSERT_EQ(v->GetEffectivePredCount(), 834);
   std::vector<double> pos(835, kUnwritten), load(835, kUnwritten);
   ASSERT_TRUE(v->GetIntermediateCard(2, 3, pos.data(), load.data()));
@@ -404,6 +412,7 @@ TEST(IntermediateCards, ImplicitSolverCardsArePointMajor) {
       p.cardPositions.push_back(10.0 * c + i);
       p.cardLoads.push_back(-(10.0 * c + i));
     }
+  p.resultsHeld = true;
   double pos[4], load[4];
   ASSERT_TRUE(v->GetIntermediateCard(2, 3, pos, load));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(pos[i], 20.0 + i);

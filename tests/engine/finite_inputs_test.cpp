@@ -281,8 +281,9 @@ TEST(FiniteInputs, TubingAndCasingsRefuseTheWholeCall) {
 // make a string without a finite length: the pump at its foot would lie at
 // an infinite depth, which no setter takes. Each such string is refused
 // whole like a number that is not finite; the string held stays and the
-// pump keeps its depth. One section of the largest double is a length, and
-// is stored as given.
+// pump keeps its depth. Casings are refused the same way (they were once
+// taken, a well of casing no finite length long). One section of the
+// largest double is a length, and is stored as given.
 TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
   LogCapture log;
   Engine e;
@@ -295,8 +296,11 @@ TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
     EXPECT_EQ(GetPredTapers(e, tapers.data() + GetDiagTaperCount(e)), 1);
     EXPECT_EQ(GetDiagTubings(e, tubings.data()), 1);
     EXPECT_EQ(GetPredTubings(e, tubings.data() + GetDiagTubingCount(e)), 1);
+    std::vector<CasingBase_t> casings(GetCasingCount(e));
+    EXPECT_EQ(GetCasings(e, casings.data()), 1);
     return std::string(reinterpret_cast<const char*>(tapers.data()), tapers.size() * sizeof(TaperBase_t)) +
-           std::string(reinterpret_cast<const char*>(tubings.data()), tubings.size() * sizeof(TubingBase_t));
+           std::string(reinterpret_cast<const char*>(tubings.data()), tubings.size() * sizeof(TubingBase_t)) +
+           std::string(reinterpret_cast<const char*>(casings.data()), casings.size() * sizeof(CasingBase_t));
   };
   const std::string before = strings();
   const WaveParams_t params = GetWaveParams(e);
@@ -304,6 +308,8 @@ TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
   const TaperBase_t rods[] = {rod(1e308, 0.875), rod(1e308, 0.75)};
   const TubingBase_t tubing[] = {{1e308, 2.441, 2.875, 6.5, 6.5, 80000.0, 0.0, 490.0},
                                  {1e308, 1.995, 2.375, 4.7, 4.7, 80000.0, 0.0, 490.0}};
+  const CasingBase_t casings[] = {{1e308, 4.892, 5.5, 17.0, "Production", "J-55"},
+                                  {1e308, 6.366, 7.0, 23.0, "Intermediate", "K-55"}};
   const std::string tooLong = " refused: total length inf is not a finite number; nothing changed";
   const struct {
     const char* setter;
@@ -311,7 +317,8 @@ TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
   } calls[] = {{"SetDiagTapers", [&] { return SetDiagTapers(e, rods, 2, 1.0); }},
                {"SetPredTapers", [&] { return SetPredTapers(e, rods, 2, 1.0); }},
                {"SetDiagTubings", [&] { return SetDiagTubings(e, tubing, 2); }},
-               {"SetPredTubings", [&] { return SetPredTubings(e, tubing, 2); }}};
+               {"SetPredTubings", [&] { return SetPredTubings(e, tubing, 2); }},
+               {"SetCasings", [&] { return SetCasings(e, casings, 2); }}};
   for (const auto& c : calls) {
     log.take();
     EXPECT_EQ(c.call(), 0) << c.setter;
@@ -319,6 +326,17 @@ TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
   }
   EXPECT_EQ(strings(), before);
   EXPECT_TRUE(sameParams(GetWaveParams(e), params));
+
+  // A design document with such casings is refused the same way, whole.
+  log.take();
+  EXPECT_EQ(ParseDesignFileContents(e,
+                                    R"({"designtitle":"x","casing":[{"L":1e308,"ID":4.892,"OD":5.5},)"
+                                    R"({"L":1e308,"ID":6.366,"OD":7.0}]})",
+                                    'V'),
+            0);
+  EXPECT_EQ(log.last(), "ParseDesignFileVorn: casing: sections whose lengths add up to a finite length");
+  EXPECT_EQ(strings(), before);
+  EXPECT_STRNE(GetDesignTitle(e), "x");
 
   // Without tubing the pump hangs at the foot of the rods: a string of one
   // section of the largest double puts it there, at a finite depth.

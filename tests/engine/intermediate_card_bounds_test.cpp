@@ -186,13 +186,15 @@ TEST_P(IntermediateCardBounds, EveryRowOfEverySideFitsTheSidesPointCount) {
 
   // The host redraws the upscaled card and resizes the predicted one: the
   // cards recorded from the old ones no longer fit, and none is handed out.
+  // The upscaled card, an input, counts its new points; the predicted card
+  // holds no prediction until the next run and counts none.
   ASSERT_EQ(SetUpscaledDynoPointCount(h, 150), 1);
   ASSERT_EQ(SetPredDynoPointCount(h, 500), 1);
   for (int type : {2, 3}) {
     SCOPED_TRACE(::testing::Message() << "resized, type " << type);
     const int n = pointCount(h, type);
-    ASSERT_EQ(n, type == 2 ? 150 : 500);
-    EXPECT_TRUE(checkRows(h, type, n).empty());
+    ASSERT_EQ(n, type == 2 ? 150 : 0);
+    EXPECT_TRUE(checkRows(h, type, std::max(n, 500)).empty());
   }
 }
 

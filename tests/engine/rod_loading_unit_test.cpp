@@ -60,8 +60,10 @@ const Stress kTop{10000.0, 0.5 * (115000.0 / 2.8 + 3750.0), 50.0, 10000.0 / (115
 const Stress kBottom{8000.0, 39600.0, 80.0, 8000.0 / 49500.0 * 100.0};
 
 // Loads at every point from the stresses of the taper that the depth lies in
-// (the point at 3000 ft is the lower end of the top taper's last element).
+// (the point at 3000 ft is the lower end of the top taper's last element),
+// as a run of the configuration leaves them.
 void fillEnvelope(WaveConfig& c) {
+  c.resultsHeld = true;
   for (int i = 0; i <= c.feaNodeCount; ++i) {
     const double depth = i == 0 ? 0.0 : c.feaNodes[i - 1].depth;
     const bool top = depth <= 3000.0;
@@ -190,6 +192,7 @@ TEST(RodLoading, ImplicitSolverProfileTakesTheSectionByDepth) {
   p.profileDepth = {0.0, 3000.0, 4000.0};
   p.depthLoadMax = {kTop.sMax * kA100, kBottom.sMax * kA088, kBottom.sMax * kA088};
   p.depthLoadMin = {kTop.sMin * kA100, kBottom.sMin * kA088, kBottom.sMin * kA088};
+  p.resultsHeld = true;  // as the implicit solver's run leaves it
   ASSERT_EQ(v->GetPredRodLoadingCount(), 3);
   Envelope r(3);
   ASSERT_TRUE(r.read(&vorn::GetPredRodLoading, *v));
@@ -217,6 +220,7 @@ TEST(SideLoads, ProfileWithDragWhereThereIsSome) {
   c.profileDepth = {1000.0, 2000.0, 3000.0};
   c.sideLoad = {10.0, 25.0, 40.0};
   c.dragProfile = {3.0, 7.5};
+  c.resultsHeld = true;  // as a run leaves it
   ASSERT_EQ(v->GetUpscaledSideLoadCount(), 3);
   ASSERT_TRUE(v->GetUpscaledSideLoad(depth, side, drag));
   EXPECT_EQ(depth[2], 3000.0);

@@ -240,6 +240,27 @@ const std::vector<Row>& rows() {
        },
        {{3001, Error, 0, 0}}},
       {"pred speed never set", [](Design& d) { d.predSpm = 0.0; }, {{3003, Error, 0, 0}}},
+      // The implicit solver chooses a speed when none is given: no speed is
+      // no error for it (it was reported as one, 3003, though the run
+      // succeeded); the other algorithms need one.
+      {"pred speed never set, implicit solver",
+       [](Design& d) {
+         d.predSpm = 0.0;
+         d.algorithm = EXPERIMENTAL;
+       },
+       {}},
+      {"pred speed never set, older solver",
+       [](Design& d) {
+         d.predSpm = 0.0;
+         d.algorithm = OLD;
+       },
+       {{3003, Error, 0, 0}}},
+      {"pred speed never set, loading model",
+       [](Design& d) {
+         d.predSpm = 0.0;
+         d.algorithm = STANDARD_LOADING_MODEL;
+       },
+       {{3003, Error, 0, 0}}},
       {"unit motion without dimension A",
        [](Design& d) {
          d.useUnit = true;
@@ -309,9 +330,9 @@ const std::vector<Row>& rows() {
        },
        {{1001, Error, 0, 0},    {1002, Error, 0, 0},    {2001, Warning, 0, 0}, {2005, Warning, 0, 0},
         {2007, Warning, 0, 0},  {2009, Warning, 0, 0},  {2002, Warning, 0, 0}, {2006, Warning, 0, 0},
-        {2008, Warning, 0, 0},  {2010, Warning, 0, 0},  {3003, Error, 0, 0},   {5001, Warning, 0, 0},
-        {5002, Warning, 0, 0},  {5003, Warning, 0, 0},  {5004, Warning, 0, 0}, {6001, Warning, 0, 0},
-        {7001, Warning, 0, 0},  {7002, Warning, 0, 0},  {9001, Error, 0, 0}}},
+        {2008, Warning, 0, 0},  {2010, Warning, 0, 0},  {5001, Warning, 0, 0},  {5002, Warning, 0, 0},
+        {5003, Warning, 0, 0},  {5004, Warning, 0, 0},  {6001, Warning, 0, 0},  {7001, Warning, 0, 0},
+        {7002, Warning, 0, 0},  {9001, Error, 0, 0}}},
   };
   return table;
 }

@@ -40,6 +40,7 @@ void setPredPumpCard(vorn& v, const std::vector<double>& position, const std::ve
     v.predConfig.pumpPosition[i] = position[i];
     v.predConfig.pumpLoad[i] = load[i];
   }
+  v.predConfig.resultsHeld = true;  // as a run of the prediction leaves it
 }
 
 }  // namespace

@@ -67,13 +67,19 @@ TEST(CardLoad, LfAndCrLfFilesLoadTheSameCard) {
 
 TEST(CardLoad, EveryLoadMarksEveryAnalysisAndEmptiesThePrediction) {
   // Whatever the upscaled point count: a card loaded after a run must never
-  // leave the first card's results standing.
+  // leave the first card's results standing. The prediction, as a run left
+  // it, is released: no points, no arrays, no results held; no analysis
+  // holds results of the card before.
   for (int upscPoints : {0, 20}) {
     SCOPED_TRACE(upscPoints);
     Loaded l;
     l.v.upscConfig.SetPointCount(upscPoints);
     l.v.upscConfig.ClearAndReallocArrays();
+    l.v.predConfig.SetPointCount(4);
+    ASSERT_EQ(l.v.predConfig.ClearAndReallocArrays(), 1);
     l.v.predConfig.pumpLoad[3] = 1234.0;
+    for (WaveConfig* c : {&l.v.measConfig, &l.v.upscConfig, &l.v.predConfig, &l.v.pfricConfig})
+      c->resultsHeld = true;
     l.clearFlags();
     const double p[3] = {0.0, 10.0, 5.0}, q[3] = {9000.0, 11000.0, 10000.0};
     ASSERT_TRUE(l.v.LoadDyn(6.0, p, q, 3));
@@ -81,8 +87,10 @@ TEST(CardLoad, EveryLoadMarksEveryAnalysisAndEmptiesThePrediction) {
     EXPECT_TRUE(l.v.upscDirty);
     EXPECT_TRUE(l.v.predDirty);
     EXPECT_TRUE(l.v.pfricDirty);
-    ASSERT_TRUE(l.v.predConfig.HasValidArrays());
-    EXPECT_EQ(l.v.predConfig.pumpLoad[3], 0.0);
+    EXPECT_FALSE(l.v.predConfig.HasValidArrays());
+    EXPECT_EQ(l.v.predConfig.pointCount, 0);
+    for (WaveConfig* c : {&l.v.measConfig, &l.v.upscConfig, &l.v.predConfig, &l.v.pfricConfig})
+      EXPECT_FALSE(c->resultsHeld) << c->name;
     EXPECT_EQ(l.v.measConfig.pointCount, 3);
     EXPECT_EQ(l.v.measConfig.surfaceLoad[1], 11000.0);
     EXPECT_EQ(l.v.upscConfig.spm, 6.0);

@@ -1,6 +1,7 @@
 // CSV export of the cards, checked line by line: the header, predicted and
-// measured columns side by side, empty cells where a side has no point or no
-// arrays, the number formats, and the failures to save.
+// measured columns side by side, empty cells where a side has no point, no
+// arrays or nothing a run worked out, the number formats, and the failures
+// to save.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,9 +47,11 @@ void measuredCard(vorn& v, int n) {
     v.measConfig.pumpPosition[i] = 0.5 * i;
     v.measConfig.pumpLoad[i] = -250.25 + i;
   }
+  v.measConfig.resultsHeld = true;
 }
 
-// A predicted card of n points with arrays, as the predictive run leaves it.
+// A predicted card of n points with arrays, as the implicit solver's run
+// leaves it (the one that models the chamber pressure).
 void predictedCard(vorn& v, int n) {
   v.predConfig.SetPointCount(n);
   ASSERT_EQ(v.predConfig.ClearAndReallocArrays(), 1);
@@ -59,6 +62,8 @@ void predictedCard(vorn& v, int n) {
     v.predConfig.pumpLoad[i] = -1.005;
     v.predConfig.pumpChamberPressure[i] = 1234.567;
   }
+  v.predConfig.chamberPressureComputed = true;
+  v.predConfig.resultsHeld = true;
 }
 
 }  // namespace
@@ -98,18 +103,42 @@ TEST(CsvExport, LongerPredictedCardEndsInEmptyMeasuredCells) {
   for (size_t i = 1; i < l.size(); ++i) ASSERT_EQ(std::count(l[i].begin(), l[i].end(), ','), 8) << i;
 }
 
-TEST(CsvExport, PointCountWithoutArraysGivesEmptyCellsForItsRows) {
+TEST(CsvExport, PointCountWithoutArraysAddsNoRows) {
   vorn v;
   measuredCard(v, 3);
   v.predConfig.SetPointCount(5);  // no arrays behind it
+  v.predConfig.resultsHeld = true;
   ScratchFile out("noarrays.csv");
   ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
   const std::vector<std::string> l = lines(out.path);
-  ASSERT_EQ(l.size(), 6u);
+  ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[1], ",,,,,0.000000,1000.00,0.000000,-250.25");
   EXPECT_EQ(l[3], ",,,,,2.000000,1002.00,1.000000,-248.25");
-  EXPECT_EQ(l[4], ",,,,,,,,");
-  EXPECT_EQ(l[5], ",,,,,,,,");
+}
+
+// What no run worked out for the current inputs is an empty cell, never a 0
+// that reads as data: a measured card not diagnosed leaves its pump cells
+// empty, a prediction whose solver modelled no chamber its chamber cell, and
+// a prediction the object does not hold (a card resized since) its rows.
+TEST(CsvExport, WhatNoRunWorkedOutIsLeftEmpty) {
+  vorn v;
+  measuredCard(v, 3);
+  v.measConfig.resultsHeld = false;  // loaded, not diagnosed
+  predictedCard(v, 4);
+  v.predConfig.chamberPressureComputed = false;  // an explicit solver's card
+  ScratchFile out("notworkedout.csv");
+  ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
+  std::vector<std::string> l = lines(out.path);
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[1], "12.500000,3000.00,0.333333,-1.00,,0.000000,1000.00,,");
+  EXPECT_EQ(l[3], "14.500000,3002.00,0.333333,-1.00,,2.000000,1002.00,,");
+  EXPECT_EQ(l[4], "15.500000,3003.00,0.333333,-1.00,,,,,");
+
+  v.predConfig.resultsHeld = false;  // emptied, as a resized card leaves it
+  ASSERT_TRUE(v.WriteDesignFileCSV(out.c_str()));
+  l = lines(out.path);
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[1], ",,,,,0.000000,1000.00,,");
 }
 
 // A design without cards has no table to give: it fails and an earlier

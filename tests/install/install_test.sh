@@ -73,6 +73,39 @@ grep -q "vorn package version $version" "$tmp/configure.log" || fail "find_packa
 "$cmake" --build "$tmp/consumer" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "the find_package host does not build"; }
 run_host "$tmp/consumer/host" find_package
 
+# What the version file accepts: a request for the installed major version
+# that is not newer than the installed one (with 1.0.3: 1, 1.0 and 1.0.3,
+# not 1.0.4, 1.1 or 2), and exactly the requests README names, for the
+# version it names.
+IFS=. read -r major minor patch <<<"$version"
+accepted=("$major" "$major.$minor" "$version")
+refused=("$major.$minor.$((patch + 1))" "$major.$((minor + 1))" "$((major + 1))")
+readme=$(tr -s ' \n' '  ' <"$source/README.md")
+[[ "$readme" == *"The version file"*"find it, while"*"do not."* ]] ||
+  fail "README does not say which find_package requests the version file accepts"
+clause=${readme#*The version file}
+clause=${clause%%do not.*}
+[[ "$clause" == *"with $version installed"* ]] || fail "README's version example is not of version $version"
+readme_requests() { grep -o 'find_package(vorn [0-9.]*)' <<<"$1" | sed 's/find_package(vorn //; s/)$//'; }
+mapfile -t readme_accepted < <(readme_requests "${clause%%find it, while*}")
+mapfile -t readme_refused < <(readme_requests "${clause#*find it, while}")
+[ "${#readme_accepted[@]}" -gt 0 ] && [ "${#readme_refused[@]}" -gt 0 ] ||
+  fail "README names no find_package request that is found, or none that is not"
+accepted+=("${readme_accepted[@]}")
+refused+=("${readme_refused[@]}")
+"$cmake" -S "$source/tests/install/version_check" -B "$tmp/version-check" -G "$generator" \
+  -DCMAKE_PREFIX_PATH="$prefix" "-DVORN_REQUESTS=$(IFS=';'; echo "${accepted[*]};${refused[*]}")" \
+  >"$tmp/version-check.log" 2>&1 || { cat "$tmp/version-check.log"; fail "the version check does not configure"; }
+for request in "${accepted[@]}"; do
+  grep -q -- "request $request: found" "$tmp/version-check.log" ||
+    { cat "$tmp/version-check.log"; fail "find_package(vorn $request) does not find version $version"; }
+done
+for request in "${refused[@]}"; do
+  grep -q -- "request $request: not found" "$tmp/version-check.log" ||
+    { cat "$tmp/version-check.log"; fail "find_package(vorn $request) finds version $version"; }
+done
+echo "version file: ok"
+
 # pkg-config: a plain compiler line; the prefix is not on the loader's path,
 # so the host is run with LD_LIBRARY_PATH as any host of a private prefix is.
 # shellcheck disable=SC2046

@@ -64,10 +64,13 @@ class PredictiveWell : public ::testing::Test {
     s.predAlgorithmType = type;
     ASSERT_EQ(v.SetWaveSettings(s), 1);
   }
+  // The solver alone; a success is held as the run driver holds it.
   bool run() {
     c.UpdateCalcdConfig();
-    return v.waveSettings.predAlgorithmType == OLD ? v.CalcWavePredOld(&c, v.fourier.get())
-                                                   : v.CalcWavePredNew(&c, v.fourier.get());
+    const bool ok = v.waveSettings.predAlgorithmType == OLD ? v.CalcWavePredOld(&c, v.fourier.get())
+                                                            : v.CalcWavePredNew(&c, v.fourier.get());
+    c.resultsHeld = ok;
+    return ok;
   }
 
   std::vector<double> copy(const double* a) const { return std::vector<double>(a, a + c.pointCount); }

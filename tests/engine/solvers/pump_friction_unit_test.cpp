@@ -210,6 +210,7 @@ TEST_F(PumpFriction, ASolverFailureStillClearsTheDirtyFlag) {
 TEST_F(PumpFriction, ReleaseEmptiesThePass) {
   predict(400, 1);
   ASSERT_TRUE(v.FeedPredSurfaceToPfric());
+  f.resultsHeld = true;  // as the run driver holds a pass that succeeded
   ASSERT_GT(v.GetPfricRodLoadingCount(), 0);
   v.pfricDirty = true;
   v.ReleasePfric();
@@ -220,6 +221,7 @@ TEST_F(PumpFriction, ReleaseEmptiesThePass) {
   EXPECT_EQ(v.GetPfricSideLoadCount(), 0);
   // And a later pass builds it again.
   ASSERT_TRUE(v.FeedPredSurfaceToPfric());
+  f.resultsHeld = true;
   EXPECT_EQ(f.pointCount, 300);
   EXPECT_GT(v.GetPfricRodLoadingCount(), 0);
 }
