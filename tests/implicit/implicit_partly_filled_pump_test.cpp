@@ -540,6 +540,35 @@ TEST(ImplicitPartlyFilledPump, SmallChargeScanOfAnElevenThousandFootWellGivesCar
                                     {"speed", &DeepWell::spm, {6.66, 6.68, 6.70}, 1.0, 0.02}});
 }
 
+// A sweep of deep partly filled wells at N/No 0.3 on the C-1280D-427-144:
+// 11,000, 13,000 and 14,000 ft of API 87 and API 97 rods over a 1.25-in
+// plunger, fillage 0.6 and 0.7, water, the fluid level at the pump, without
+// gas given (exponent 1.27) or with compression 0.5 (exponent 1.54). Three
+// of them gave no card (the chamber-pressure iteration at its limit): API
+// 97 at 11,000 ft, fillage 0.6 without gas; API 87 at 13,000 ft, fillage 0.7
+// without gas; API 97 at 14,000 ft, fillage 0.6 with gas, as 3 of 840 such
+// wells did (10,000 to 14,000 ft, six rod strings, fillage 0.3 to 0.9, two
+// units). Each gives a card that the gas law explains (expectSoundCard:
+// by hand as for the scans above, Pd = depth x 0.43333 + 14.7 psia, V0 =
+// (1 - fillage) S Ap + 1 in3, V1 = V0 (Pi / Pd)^(1/n)).
+void expectDeepSweepGivesCards(double compression) {
+  for (const double depth : {11000.0, 13000.0, 14000.0}) {
+    for (const int api : {87, 97}) {
+      for (const double fillage : {0.6, 0.7}) {
+        SCOPED_TRACE(testing::Message() << depth << " ft, API " << api << ", fillage " << fillage);
+        DeepWell w{depth, api, 1.25, "C-1280D-427-144", 0.3 * 245000.0 / depth, 0.1, 1.0, fillage, compression};
+        Engine h;
+        ASSERT_NO_FATAL_FAILURE(describe(h, w));
+        expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage, w.compression);
+      }
+    }
+  }
+}
+
+TEST(ImplicitPartlyFilledPump, DeepPartlyFilledWellsWithoutGasGiveCards) { expectDeepSweepGivesCards(0.0); }
+
+TEST(ImplicitPartlyFilledPump, DeepPartlyFilledWellsWithGasGiveCards) { expectDeepSweepGivesCards(0.5); }
+
 TEST(ImplicitPartlyFilledPump, NearlyEmptyDeepPumpDischargesWhereTheGasLawSays) {
   // 14,000 ft of API 86 rods over a 1.06-in plunger (0.8825 in2) on the
   // C-456D-256-144 at N/No 0.3 (5.25 strokes/min), damping 0.1, water, gas
