@@ -358,7 +358,7 @@ TEST(ImplicitPartlyFilledPump, GasChargeIsTheUnfilledSweepAndACushionNoLargerTha
   // stroke, (1 - 0.63) x 151.8 in x 1.227 in2 + 1 = 69.9 in3, and the
   // plunger sank 5.09 in under the full fluid load with the chamber below
   // 2 psig; then from the sweep plus the whole dead volume, 1.0003 in3, a
-  // cushion over a thousand times what the sweep let in. Now the chamber
+  // cushion over a thousand times the sweep. Now the chamber
   // holds (2 - 0.63) x 0.0008 = 0.0011 in3. The plunger sinks about
   // 0.001 in as the rods load it and squeezes that gas to 600 psig (at
   // 615 psia it holds (14.7 / 615)^(1 / 1.27) = 1/19 of its volume at the
@@ -420,7 +420,7 @@ TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
 // converge"). At the bottom of the stroke the standing valve of these wells
 // opens for 0.006 to 0.010 in and shuts again as the rods vibrate; the
 // chamber then holds (2 - fillage) x that sweep of gas, 0.007 to 0.015 in3
-// (0.0008 to 0.0017 in of gas column over the plunger). Against it the
+// (0.008 to 0.012 in of gas column over the plunger). Against it the
 // plunger works through the series spring of the rod end and tubing,
 // 580,000 to 740,000 lb/ft; at 100 psia 0.002 in3 of gas of exponent 1.54
 // is a spring of n P Ap^2 / V = 1.54 x 100 x 0.78 / 0.002 = 60,000 lb/in,
