@@ -574,9 +574,10 @@ class vorn {
   // failed flag it explains.
   ValidationIssue_t implausibleRun[4] = {};
   // The implicit solver's last prediction stopped at its cycle cap without
-  // its stroke repeating (code 8010, the gap between the surface card's
-  // ends and the gap allowed); code 0 when it settled. Kept as long as the
-  // card it describes.
+  // its stroke repeating (code 8010, the largest change of a polished-rod
+  // load from the cycle before to the recorded one and the change a
+  // repeating stroke is allowed, lb); code 0 when it settled. Kept as long
+  // as the card it describes.
   ValidationIssue_t unsettledRun = {};
   bool usePumpingUnitForPosition;
   int32_t runTimeMs;

@@ -49,9 +49,11 @@ struct GasIterationOutcome {
 // apart there lands well past the root, and the quadratic step after it can
 // fall below the intake though the root lies above it. A step that leaves
 // the bounds is therefore replaced by one inside them (the secant through
-// the bounds, halving when that too has just been used), the valve opens
-// only while no trial has shown the root above, and bounds closed to the
-// rounding of the pressure count as converged.
+// the bounds, halving when that too has just been used), a quadratic step
+// opens the valve only while no trial has shown the root above, and bounds
+// closed to the rounding of the pressure count as converged. A trial at the
+// intake pressure with a negative residual shows the root below the intake
+// at once: the valve opens.
 template <class Solve, class Balance>
 GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& solve, Balance&& balance) {
   const auto same = [](double a, double b) {
@@ -96,6 +98,22 @@ GasIterationOutcome iterate_gas_pressure(const GasIterationStart& s, Solve&& sol
     }
     lowest = std::min(lowest, P);
     highest = std::max(highest, P);
+    // A trial at the intake pressure (or below it) whose residual is
+    // negative puts the root below the intake: the gas would expand past the
+    // intake pressure within the step, and the standing valve opens. A
+    // small charge is a stiff spring whose pressure falls from well above
+    // the intake to it within one step; its first trial then sits at the
+    // intake (the steps before extrapolate below it), the trials after it
+    // may go no lower, so their residuals are all negative, and a quadratic
+    // step through trials a rounding apart is noise that need not fall
+    // below the intake: the iteration would run to its limit.
+    if (rho < 0.0 && P <= Pi) {
+      out.pressure = Pi;
+      out.force = balance(Pi);
+      out.residual = 0.0;
+      out.opened = true;
+      return out;
+    }
     // Bounds a few roundings apart leave no pressure between them to try:
     // the last trial is as close to the root as the numbers allow.
     if (below > -kInf && above < kInf && above - below <= 4.0 * std::numeric_limits<double>::epsilon() * above) {

@@ -127,16 +127,25 @@ void PumpBoundary::step(StepSystem& system, std::vector<StepRecord>& records, in
         const auto capacity = [&] {
           return (1.0 - fillage) * 12.0 * travel_over_last_cycle(records, k, M) * Ap + deadVolume;
         };
-        // The gas drawn in is the unfilled share of what the plunger swept
-        // with the standing valve open on this stroke, not of a whole stroke,
-        // and the dead volume fills with gas only as far as that sweep
-        // reaches: a valve that opens late takes in little, and one open for
-        // a few hundredths of an inch takes in that little, not the whole
-        // dead volume, so that the card passes smoothly to a stroke whose
-        // valve stays shut.
+        // The charge at the intake pressure (ft3) has two parts. The gas
+        // drawn in: the unfilled share of what the plunger swept with the
+        // standing valve open on this stroke, not of a whole stroke (a valve
+        // that opens late takes in little). And a cushion in the dead
+        // volume, the space between the valves that the plunger never
+        // sweeps, which holds gas too: as much as the sweep, up to the whole
+        // dead volume. The cushion is not drawn in (below 1 in3 of sweep the
+        // charge is (2 - fillage) times the sweep): it stands for the gas
+        // the clearance keeps once the pump takes in gas at all, and it
+        // shrinks with the sweep, so that a valve open for a few hundredths
+        // of an inch leaves a charge of that size, not the whole dead
+        // volume, and the card passes smoothly to a stroke whose valve stays
+        // shut. Such a small charge is a spring as stiff as the rods: its
+        // pressure can fall from tens of psi to the intake within one step,
+        // and the pressure iteration then opens the standing valve.
         const auto gasAtEntry = [&] {
           const double swept = 12.0 * intakeSweep * Ap;
-          return std::min((1.0 - fillage) * swept + std::min(deadVolume, swept), capacity()) / 1728.0;
+          const double cushion = std::min(deadVolume, swept);
+          return std::min((1.0 - fillage) * swept + cushion, capacity()) / 1728.0;
         };
         double Pref, Vref, P, P1 = 0.0, P2 = 0.0;
         if (gasEntry) {

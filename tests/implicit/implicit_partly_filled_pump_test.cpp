@@ -270,11 +270,9 @@ struct Summary {
   double minLoad = 0.0, maxLoad = 0.0;  // lb, polished rod
 };
 
-Summary runAndSummarise(vorn_opaque* h) {
+// The predicted card of the run just made.
+Summary summarise(vorn_opaque* h) {
   Summary out;
-  LogCapture log;
-  EXPECT_EQ(RunDesign(h), 1);
-  EXPECT_FALSE(log.contains("mxc solve failed")) << log.last();
   const int n = GetPredDynoPointCount(h);
   std::vector<double> pos(n), load(n);
   if (n <= 0 || GetPredDyno(h, pos.data(), load.data()) != 1) {
@@ -287,18 +285,33 @@ Summary runAndSummarise(vorn_opaque* h) {
   return out;
 }
 
+Summary runAndSummarise(vorn_opaque* h) {
+  LogCapture log;
+  EXPECT_EQ(RunDesign(h), 1);
+  EXPECT_FALSE(log.contains("mxc solve failed")) << log.last();
+  return summarise(h);
+}
+
 // The largest amount (in) by which the plunger sinks below the point where
 // its standing valve closed while the chamber stays within 2 psi of the
-// intake, beyond what the gas it drew in allows. Walking the card from a
+// intake, beyond what the gas charge allows. Walking the card from a
 // discharge (travelling valve open, which empties the chamber), the plunger
-// sweeps s with the standing valve open and draws in the unfilled share of
-// it as gas at the intake pressure:
-//   V0 = (1 - fillage) s Ap + 1 in3 of dead volume.
-// Squeezed from 14.7 to 16.7 psia, gas of exponent n shrinks by
+// sweeps s with the standing valve open, and the chamber then holds gas at
+// the intake pressure of
+//   V0 = (1 - fillage) s Ap + min(1 in3, s Ap):
+// the unfilled share of the sweep, which the pump drew in, and a cushion in
+// the 1 in3 of dead volume (the space between the valves that the plunger
+// never sweeps) as large as the sweep, up to the whole dead volume. The
+// cushion is not gas drawn in: it keeps the chamber from holding no gas at
+// all, and it shrinks with the sweep, so that a valve that barely opens
+// leaves a barely measurable charge and the card passes smoothly to a stroke
+// whose valve stays shut. Below 1 in3 of sweep the charge is therefore
+// (2 - fillage) s Ap, more than the sweep. Squeezed from 14.7 to 16.7 psia,
+// gas of exponent n shrinks by
 //   V0 (1 - (14.7 / 16.7)^(1/n)),
 // and the plunger, which the liquid below it holds up otherwise, can sink
 // by that over Ap and no more while the pressure stays below 2 psig.
-double sinkBeyondTheGasDrawnIn(const Card& c, double d, double fillage, double n) {
+double sinkBeyondTheGasCharge(const Card& c, double d, double fillage, double n) {
   constexpr unsigned kLiftingColour = 0xFF0000FFu;
   const size_t m = c.position.size();
   size_t start = m;
@@ -323,7 +336,7 @@ double sinkBeyondTheGasDrawnIn(const Card& c, double d, double fillage, double n
       if (static_cast<unsigned>(c.colours[before]) == kLiftingColour) {
         gas = true;
         closedAt = c.position[before];
-        allowed = ((1.0 - fillage) * swept * Ap + kDeadVolume) * shrink / Ap;
+        allowed = ((1.0 - fillage) * swept * Ap + std::min(kDeadVolume, swept * Ap)) * shrink / Ap;
       }
       if (gas && c.chamber[i] <= 2.0) worst = std::max(worst, closedAt - c.position[i] - allowed);
     }
@@ -338,14 +351,21 @@ DeepWell eightThousandFeet(double fillage, double damping) {
   return DeepWell{8000.0, 86, 1.25, "C-1280D-427-144", 8.0, damping, 1.0, fillage};
 }
 
-TEST(ImplicitPartlyFilledPump, GasDrawnInIsNoMoreThanThePlungerSwept) {
-  // At fillage 0.63 the plunger's standing valve opened at the bottom of
-  // the stroke, the plunger rose 0.02 in and turned down: the pump took in a
-  // charge sized by the whole last stroke, (1 - 0.63) x 151.8 in x 1.227 in2
-  // + 1 = 69.9 in3, where the 0.02 in drew in 1.01 in3. With that charge
-  // the plunger sank 5.09 in under the full fluid load, the chamber below
-  // 2 psig; 1.01 in3 of gas squeezed to 2 psig shrinks by 1.01 x 0.0956 =
-  // 0.097 in3, 0.08 in of plunger travel.
+TEST(ImplicitPartlyFilledPump, GasChargeIsTheUnfilledSweepAndACushionNoLargerThanTheSweep) {
+  // At fillage 0.63 the standing valve opens at the bottom of the stroke,
+  // the plunger rises 0.0007 in (0.0008 in3 over 1.227 in2) and the rods'
+  // vibration lowers it again. The charge once came from the whole last
+  // stroke, (1 - 0.63) x 151.8 in x 1.227 in2 + 1 = 69.9 in3, and the
+  // plunger sank 5.09 in under the full fluid load with the chamber below
+  // 2 psig; then from the sweep plus the whole dead volume, 1.0003 in3, a
+  // cushion over a thousand times the sweep. Now the chamber
+  // holds (2 - 0.63) x 0.0008 = 0.0011 in3. The plunger sinks about
+  // 0.001 in as the rods load it and squeezes that gas to 600 psig (at
+  // 615 psia it holds (14.7 / 615)^(1 / 1.27) = 1/19 of its volume at the
+  // intake: nearly all of 0.0011 in3, 0.0009 in of plunger travel, is
+  // squeezed away), but while the chamber is below 2 psig the gas allows
+  // only 0.0011 x 0.0956 / 1.227 = 0.0001 in: the sink there stays within
+  // 0.05 in of that.
   Engine h;
   ASSERT_NO_FATAL_FAILURE(describe(h, eightThousandFeet(0.63, 0.1)));
   LogCapture log;
@@ -353,7 +373,7 @@ TEST(ImplicitPartlyFilledPump, GasDrawnInIsNoMoreThanThePlungerSwept) {
   ASSERT_FALSE(log.contains("mxc solve failed")) << log.last();
   const Card c = readPumpCard(h);
   ASSERT_GT(c.position.size(), 100u);
-  EXPECT_LE(sinkBeyondTheGasDrawnIn(c, 1.25, 0.63, exponent(0.0)), 0.05);
+  EXPECT_LE(sinkBeyondTheGasCharge(c, 1.25, 0.63, exponent(0.0)), 0.05);
 }
 
 TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
@@ -392,6 +412,162 @@ TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
     }
   }
 }
+
+// Scans of one input of a well in the fine steps of the issue (fillage
+// 0.002, damping 0.005, speed 0.02 strokes/min), each over a window that
+// held runs without a card: there the chamber-pressure iteration ran to its
+// 25 solves (code 8003, "the pump chamber's pressure iteration did not
+// converge"). At the bottom of the stroke the standing valve of these wells
+// opens for 0.006 to 0.010 in and shuts again as the rods vibrate; the
+// chamber then holds (2 - fillage) x that sweep of gas, 0.007 to 0.015 in3
+// (0.008 to 0.012 in of gas column over the plunger). Against it the
+// plunger works through the series spring of the rod end and tubing,
+// 580,000 to 740,000 lb/ft; at 100 psia 0.002 in3 of gas of exponent 1.54
+// is a spring of n P Ap^2 / V = 1.54 x 100 x 0.78 / 0.002 = 60,000 lb/in,
+// as stiff as that one (62,000 lb/in). As the plunger turns up, the gas
+// expands from tens of psi to the intake pressure within one step of the
+// solver: the force the rods give exceeds the force the chamber pressure
+// implies at every pressure above the intake, the standing valve opens,
+// and the iteration, trying pressures only above the intake, never
+// balanced them.
+//
+// Every run of a scan gives a card, the gas law explains it
+// (expectSoundCard: the plunger carries the column less the chamber
+// pressure, the travelling valve opens where the charge reaches the
+// discharge pressure, the card encloses the liquid lifted and the gas
+// squeezed), and neighbouring cards differ by no more than the step
+// warrants: a fillage step of 0.002 moves the gas charge by 0.002 x S Ap
+// (0.27 in3 for 150 in of stroke over the 1.06-in plunger's 0.8825 in2) and
+// with it the point where the travelling valve opens by 0.002 x S =
+// 0.3 in, a few tens of pounds on the rods (bounds as in
+// CardMovesByAboutAsMuchAsFillageAndDamping: 0.4 in of pump stroke and
+// 0.5 % of the polished rod's load range); a damping step of 0.005 changes
+// the rods' damping force by 5 % (0.095 to 0.100), about 100 lb at the
+// polished rod (bounds 0.6 in and 1 %); a speed step of 0.02 strokes/min,
+// 0.26 % at 7.7 strokes/min, changes the rods' inertia loads, which go with
+// the square of the speed, by 0.5 %, and the overtravel with them: up to
+// 240 lb (1.6 % of the range) where the peak load climbs fastest (bounds
+// 1 in and 2 %).
+struct Scan {
+  const char* input;
+  double DeepWell::*field;
+  std::vector<double> values;
+  double strokeStep;  // in
+  double loadShare;   // of the polished rod's load range
+};
+
+void expectScansGiveSmoothCards(const DeepWell& base, const std::vector<Scan>& scans) {
+  for (const Scan& scan : scans) {
+    SCOPED_TRACE(scan.input);
+    Summary before{};
+    for (size_t i = 0; i < scan.values.size(); ++i) {
+      DeepWell w = base;
+      w.*scan.field = scan.values[i];
+      SCOPED_TRACE(testing::Message() << scan.input << " " << scan.values[i]);
+      Engine h;
+      ASSERT_NO_FATAL_FAILURE(describe(h, w));
+      ASSERT_NO_FATAL_FAILURE(expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage, w.compression));
+      ValidationIssue_t issues[64];
+      const int n = ValidateDesign(h, issues, 64);
+      for (int k = 0; k < n; ++k) EXPECT_NE(issues[k].code, 8003);
+      const Summary now = summarise(h);
+      if (i > 0) {
+        EXPECT_NEAR(now.pumpStroke, before.pumpStroke, scan.strokeStep);
+        EXPECT_NEAR(now.minLoad, before.minLoad, scan.loadShare * (before.maxLoad - before.minLoad));
+        EXPECT_NEAR(now.maxLoad, before.maxLoad, scan.loadShare * (before.maxLoad - before.minLoad));
+      }
+      before = now;
+    }
+  }
+}
+
+TEST(ImplicitPartlyFilledPump, SmallChargeScanOfAnEightThousandFootWellGivesCards) {
+  // 8000 ft of API 86 rods over a 1.06-in plunger (0.8825 in2) on the
+  // C-1280D-427-144 at N/No 0.3 (0.3 x 245,000 / 8000 = 9.1875
+  // strokes/min), water, the fluid level at the pump, gas of compression
+  // 0.5 (exponent 1 + 1.08 x 0.5 = 1.54). By hand at fillage 0.8 and the
+  // 150.4-in pump stroke: Pd = 8000 x 0.43333 + 14.7 = 3481.3 psia, V0 =
+  // 0.2 x 150.4 x 0.8825 + 1 = 27.5 in3, squeezed to V1 = 27.5 x (14.7 /
+  // 3481.3)^(1 / 1.54) = 0.79 in3, so the travelling valve opens (27.5 -
+  // 0.79) / 0.8825 = 30.3 in below the top: 120.1 in of net stroke. Fillage
+  // 0.800 and 0.802 and damping 0.100 gave no card.
+  const DeepWell well{8000.0, 86, 1.06, "C-1280D-427-144", 9.1875, 0.1, 1.0, 0.8, 0.5};
+  expectScansGiveSmoothCards(well, {{"fillage", &DeepWell::fillage, {0.796, 0.798, 0.800, 0.802, 0.804}, 0.4, 0.005},
+                                    {"damping", &DeepWell::damping, {0.095, 0.100, 0.105}, 0.6, 0.01}});
+}
+
+TEST(ImplicitPartlyFilledPump, SmallChargeSpeedScanGivesCards) {
+  // 8000 ft of API 86 rods over a 1.25-in plunger (1.227 in2) on the
+  // C-1280D-427-144, fillage 0.6, no gas given (exponent 1.27), 7.63 to
+  // 7.71 strokes/min. By hand at a 142-in pump stroke: V0 = 0.4 x 142 x
+  // 1.227 + 1 = 70.7 in3, squeezed to V1 = 70.7 x (14.7 / 3481.3)^(1 /
+  // 1.27) = 0.95 in3: the travelling valve opens (70.7 - 0.95) / 1.227 =
+  // 56.8 in below the top, 85.2 in of net stroke. 7.63 and 7.71
+  // strokes/min gave no card.
+  const DeepWell well{8000.0, 86, 1.25, "C-1280D-427-144", 7.7, 0.1, 1.0, 0.6};
+  expectScansGiveSmoothCards(well, {{"speed", &DeepWell::spm, {7.63, 7.65, 7.67, 7.69, 7.71}, 1.0, 0.02}});
+}
+
+TEST(ImplicitPartlyFilledPump, SmallChargeScanOfAFourteenThousandFootWellGivesCards) {
+  // 14,000 ft of API 97 rods over a 1.25-in plunger on the C-1280D-427-144
+  // at N/No 0.3 (5.25 strokes/min), gas of compression 0.5 (exponent
+  // 1.54), fillage 0.6. By hand at a 110.8-in pump stroke: Pd = 14,000 x
+  // 0.43333 + 14.7 = 6081.3 psia, V0 = 0.4 x 110.8 x 1.227 + 1 = 55.4 in3,
+  // V1 = 55.4 x (14.7 / 6081.3)^(1 / 1.54) = 1.11 in3: the valve opens
+  // (55.4 - 1.11) / 1.227 = 44.2 in below the top, 66.6 in of net stroke.
+  // Fillage 0.598 and 0.600, damping 0.095 and 0.100 and 5.25 strokes/min
+  // gave no card.
+  const DeepWell well{14000.0, 97, 1.25, "C-1280D-427-144", 5.25, 0.1, 1.0, 0.6, 0.5};
+  expectScansGiveSmoothCards(well, {{"fillage", &DeepWell::fillage, {0.598, 0.600, 0.602}, 0.4, 0.005},
+                                    {"damping", &DeepWell::damping, {0.095, 0.100, 0.105}, 0.6, 0.01},
+                                    {"speed", &DeepWell::spm, {5.23, 5.25, 5.27}, 1.0, 0.02}});
+}
+
+TEST(ImplicitPartlyFilledPump, SmallChargeScanOfAnElevenThousandFootWellGivesCards) {
+  // 11,000 ft of API 97 rods over a 1.25-in plunger on the C-1280D-427-144
+  // at N/No 0.3 (6.682 strokes/min), no gas given (exponent 1.27), a
+  // rod-tubing friction coefficient of 0.2 (the well is vertical: the rods
+  // press on no tubing, and it takes no effect), fillage 0.6. By hand at a
+  // 146.6-in pump stroke: Pd = 11,000 x 0.43333 + 14.7 = 4781.3 psia, V0 =
+  // 0.4 x 146.6 x 1.227 + 1 = 73.0 in3, V1 = 73.0 x (14.7 / 4781.3)^(1 /
+  // 1.27) = 0.77 in3: the valve opens (73.0 - 0.77) / 1.227 = 58.9 in below
+  // the top, 87.7 in of net stroke. Fillage 0.600, damping 0.085 and 0.100
+  // and 6.68 strokes/min gave no card.
+  DeepWell well{11000.0, 97, 1.25, "C-1280D-427-144", 0.3 * 245000.0 / 11000.0, 0.1, 1.0, 0.6};
+  well.friction = 0.2;
+  expectScansGiveSmoothCards(well, {{"fillage", &DeepWell::fillage, {0.598, 0.600, 0.602}, 0.4, 0.005},
+                                    {"damping", &DeepWell::damping, {0.085, 0.090, 0.095, 0.100}, 0.6, 0.01},
+                                    {"speed", &DeepWell::spm, {6.66, 6.68, 6.70}, 1.0, 0.02}});
+}
+
+// A sweep of deep partly filled wells at N/No 0.3 on the C-1280D-427-144:
+// 11,000, 13,000 and 14,000 ft of API 87 and API 97 rods over a 1.25-in
+// plunger, fillage 0.6 and 0.7, water, the fluid level at the pump, without
+// gas given (exponent 1.27) or with compression 0.5 (exponent 1.54). Three
+// of them gave no card (the chamber-pressure iteration at its limit): API
+// 97 at 11,000 ft, fillage 0.6 without gas; API 87 at 13,000 ft, fillage 0.7
+// without gas; API 97 at 14,000 ft, fillage 0.6 with gas, as 3 of 840 such
+// wells did (10,000 to 14,000 ft, six rod strings, fillage 0.3 to 0.9, two
+// units). Each gives a card that the gas law explains (expectSoundCard:
+// by hand as for the scans above, Pd = depth x 0.43333 + 14.7 psia, V0 =
+// (1 - fillage) S Ap + 1 in3, V1 = V0 (Pi / Pd)^(1/n)).
+void expectDeepSweepGivesCards(double compression) {
+  for (const double depth : {11000.0, 13000.0, 14000.0}) {
+    for (const int api : {87, 97}) {
+      for (const double fillage : {0.6, 0.7}) {
+        SCOPED_TRACE(testing::Message() << depth << " ft, API " << api << ", fillage " << fillage);
+        DeepWell w{depth, api, 1.25, "C-1280D-427-144", 0.3 * 245000.0 / depth, 0.1, 1.0, fillage, compression};
+        Engine h;
+        ASSERT_NO_FATAL_FAILURE(describe(h, w));
+        expectSoundCard(h, w.plunger, w.depth, w.sg, w.fillage, w.compression);
+      }
+    }
+  }
+}
+
+TEST(ImplicitPartlyFilledPump, DeepPartlyFilledWellsWithoutGasGiveCards) { expectDeepSweepGivesCards(0.0); }
+
+TEST(ImplicitPartlyFilledPump, DeepPartlyFilledWellsWithGasGiveCards) { expectDeepSweepGivesCards(0.5); }
 
 TEST(ImplicitPartlyFilledPump, NearlyEmptyDeepPumpDischargesWhereTheGasLawSays) {
   // 14,000 ft of API 86 rods over a 1.06-in plunger (0.8825 in2) on the

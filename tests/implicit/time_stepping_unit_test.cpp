@@ -160,6 +160,58 @@ TEST(GasPressureIteration, GasJustTakenInConvergesAboveTheIntake) {
   }
 }
 
+TEST(GasPressureIteration, SmallChargeThatExpandsPastTheIntakeOpensTheStandingValve) {
+  // The step that gave no card on the 8000-ft well of API 86 rods over a
+  // 1.06-in plunger (Ap = 0.8825 in2) at fillage 0.8: the chamber held
+  // 0.00815 in3 of gas at Pref = 15.855 psia, a column of 0.00815 / 0.8825 =
+  // 0.0092 in = 0.00077 ft, behind the series spring of the rod end and
+  // tubing, ks = 743,420 lb/ft. The rods give F(P) = F0 + ks x 0.00077 ft x
+  // (1 - (Pref/P)^(1/n)) = F0 + 572 lb x (1 - (Pref/P)^(1/1.54)), the
+  // chamber pressure implies B(P) = 1534.2 - 0.8825 P, and at the intake
+  // (Pi = 14.7 psia) the rods give 1743.6 lb where the pressure implies
+  // 1521.2 lb: the residual B - F is -222.4 lb there. F rises and B falls
+  // with P, so no pressure above the intake balances them: the gas expands
+  // to the intake pressure within the step and the standing valve opens.
+  // The first trial sits at the intake (the pressures of the two steps
+  // before, 39.9 and 15.855 psia, extrapolate below it) and decides at
+  // once. Before, the trials after it stayed a rounding apart at the
+  // intake, and the quadratic step through them was the only way out: with
+  // these exact forces it fell below the intake at the fourth solve, but
+  // in the well, where each force carries the solve's rounding, it landed
+  // anywhere up to 180 psia and the iteration ran to its 25 solves.
+  const double Pi = 14.7, Pref = 15.855, n = 1.54, k = 743420.0 * 0.00077;
+  const double F0 = 1743.6 - k * (1.0 - std::pow(Pref / Pi, 1.0 / n));
+  int solves = 0;
+  const auto rods = [&](double p) {
+    ++solves;
+    return F0 + k * (1.0 - std::pow(Pref / p, 1.0 / n));
+  };
+  const auto implied = [&](double p) { return 1521.2 + 0.8825 * Pi - 0.8825 * p; };
+  EXPECT_NEAR(implied(Pi) - rods(Pi), -222.4, 1e-9);
+  solves = 0;
+  const mxc::GasIterationStart start{Pi, 15.855, 39.9, Pi, 1e-5, false};
+  const mxc::GasIterationOutcome g = mxc::iterate_gas_pressure(start, rods, implied);
+  EXPECT_TRUE(g.opened);
+  EXPECT_EQ(g.solves, 1);
+  EXPECT_EQ(solves, 1);
+  EXPECT_EQ(g.pressure, Pi);
+  EXPECT_NEAR(g.force, 1521.2, 1e-9);
+  // With the residual positive at the intake instead (the pressure implies
+  // 100 lb more than the rods give there), the root lies above the intake
+  // and is found, and the valve stays shut. The residual falls by 0.8825 +
+  // 572 / (1.54 x 14.7) x (15.855 / 14.7)^(1/1.54) = 27.4 lb/psi at the
+  // intake, less further up: the root, a little past 100 / 27.4 = 3.6 psi
+  // above the intake, is at 19.217 psia, where 0.8825 x 4.517 + 572.4 x
+  // ((15.855 / 14.7)^(1/1.54) - (15.855 / 19.217)^(1/1.54)) = 3.99 + 96.0
+  // = 100 lb.
+  const auto squeezed = [&](double p) { return implied(p) + 222.4 + 100.0; };
+  const mxc::GasIterationOutcome up = mxc::iterate_gas_pressure(start, rods, squeezed);
+  EXPECT_TRUE(up.converged);
+  EXPECT_FALSE(up.opened);
+  EXPECT_NEAR(up.pressure, 19.217, 0.001);
+  EXPECT_NEAR(up.force, squeezed(up.pressure), 1e-6 * squeezed(up.pressure));
+}
+
 TEST(GasPressureIteration, PressureThatStoodStillStillConverges) {
   // The two steps before held the same pressure, so the first two trials
   // coincide; the iteration must step off them and find the crossing of
