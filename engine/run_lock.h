@@ -23,7 +23,7 @@ class RunLock {
  public:
   void lock() {
     std::unique_lock<std::mutex> guard(mutex_);
-    if (reenter()) return;
+    if (reenter() || takeIfFree()) return;
     const uint64_t ticket = queue();
     released_.wait(guard, [&] { return firstInLine(ticket); });
     take();
@@ -31,10 +31,7 @@ class RunLock {
   // Takes the lock only when it is free and nobody waits for it.
   bool try_lock() {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (reenter()) return true;
-    if (owner_.load() != std::thread::id() || !waiting_.empty()) return false;
-    take(false);
-    return true;
+    return reenter() || takeIfFree();
   }
   template <class Rep, class Period>
   bool try_lock_for(const std::chrono::duration<Rep, Period>& wait) {
@@ -45,7 +42,7 @@ class RunLock {
   template <class GiveUp>
   bool try_lock_until(std::chrono::steady_clock::time_point deadline, GiveUp&& giveUp) {
     std::unique_lock<std::mutex> guard(mutex_);
-    if (reenter()) return true;
+    if (reenter() || takeIfFree()) return true;
     const uint64_t ticket = queue();
     while (!firstInLine(ticket)) {
       const auto now = std::chrono::steady_clock::now();
@@ -74,6 +71,12 @@ class RunLock {
   bool reenter() {
     if (owner_.load() != std::this_thread::get_id()) return false;
     ++depth_;
+    return true;
+  }
+  // Free and nobody in line: taken without queueing (no allocation).
+  bool takeIfFree() {
+    if (owner_.load() != std::thread::id() || !waiting_.empty()) return false;
+    take(false);
     return true;
   }
   uint64_t queue() {
