@@ -15,12 +15,9 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+from example_runs import fail
+
 SVG = "{http://www.w3.org/2000/svg}"
-
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
 
 
 def scale(ticks):

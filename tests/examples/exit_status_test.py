@@ -13,20 +13,10 @@ usage: exit_status_test.py EXAMPLE_BINARY SOURCE_DIR"""
 import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
-
-
-def run(example, *args):
-    env = dict(os.environ)
-    env.pop("VORN_EXAMPLE_VERBOSE", None)
-    return subprocess.run([example, *args], capture_output=True, text=True, errors="replace", env=env)
+from example_runs import fail, run
 
 
 def variant(source, tmp, name, change):

@@ -12,10 +12,7 @@ import subprocess
 import sys
 import tempfile
 
-
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
+from example_runs import fail
 
 
 def executable(path, text):
