@@ -73,6 +73,8 @@ class awslink {
   // call in flight is cut short) and hands back its threads to be joined.
   OwnThreads Close();
   bool Closing() const { return closing.load() || refusing.load(); }
+  // Whether `call` is refused because the object is ending (logged).
+  bool RefusedForEnd(const char* call) const;
 
   // Copies taken under tokenMutex.
   std::string GetUsernameCopy();

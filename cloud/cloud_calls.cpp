@@ -55,11 +55,14 @@ void awslink::CallTurn::unlock() {
   released_.notify_all();
 }
 
+bool awslink::RefusedForEnd(const char* call) const {
+  if (!Closing()) return false;
+  Logme("%s: not run; the design is being deleted", call);
+  return true;
+}
+
 awslink::CloudCall::CloudCall(awslink& link, const char* name, bool ahead) : link_(link) {
-  if (link.Closing()) {
-    Logme("%s: not run; the design is being deleted", name);
-    return;
-  }
+  if (link.RefusedForEnd(name)) return;
   if (link.HoldsCallLock()) {
     granted_ = true;  // a receiver's call inside the call in progress
     return;

@@ -87,11 +87,9 @@ bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint
   if (count > 0) list.records = std::make_shared<const std::vector<DesignInfo_t>>(std::move(records));
   list.count = count;
   list.login = generation;
-  DesignList replaced;  // released outside the lock
   {
     std::lock_guard<LeafMutex> lock(listMutex);
     if (loginGeneration.load() != generation) return false;
-    replaced = std::move(designList);
     designList = list;
   }
   if (stored) *stored = std::move(list);
@@ -123,10 +121,7 @@ void awslink::NoteListSeen(const DesignList& list) {
 }
 
 int awslink::GetDesignCount() {
-  if (Closing()) {
-    Logme("FetchDesigns: not run; the design is being deleted");
-    return -1;
-  }
+  if (RefusedForEnd("FetchDesigns")) return -1;
   std::lock_guard<LeafMutex> lock(listMutex);
   const DesignList list = CurrentList();
   NoteListSeen(list);
@@ -134,10 +129,7 @@ int awslink::GetDesignCount() {
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) {
-  if (Closing()) {
-    Logme("GetDesigns: not run; the design is being deleted");
-    return 0;
-  }
+  if (RefusedForEnd("GetDesigns")) return 0;
   {
     std::lock_guard<LeafMutex> lock(listMutex);
     auto seen = listSeen.find(threadSerial());

@@ -7,7 +7,7 @@
 // token_refresh.cpp; the stored file stored_login.cpp.
 #include <chrono>
 #include <ctime>
-#include <utility>
+#include <iterator>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -280,13 +280,11 @@ uint64_t awslink::BeginLogin(const LoginState& state, const std::string& refresh
 // The lists of a login that has ended read as none already (CurrentList);
 // this only lets their memory go.
 void awslink::DropDesignLists() {
-  DesignList held;
-  std::map<uint64_t, SeenList> seen;
   std::lock_guard<LeafMutex> lock(listMutex);
-  if (designList.login != loginGeneration.load()) held = std::exchange(designList, DesignList{});
-  seen.swap(listSeen);
-  for (auto& entry : seen)
-    if (entry.second.list.login == loginGeneration.load()) listSeen.insert(std::move(entry));
+  const uint64_t current = loginGeneration.load();
+  if (designList.login != current) designList = DesignList{};
+  for (auto it = listSeen.begin(); it != listSeen.end();)
+    it = it->second.list.login == current ? std::next(it) : listSeen.erase(it);
 }
 
 void awslink::EndLogin() {

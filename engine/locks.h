@@ -52,8 +52,8 @@
 //      awslink::listMutex    the design list held and the list each
 //                            thread's last FetchDesigns counted
 //   Nesting of leaf locks: storedLoginMutex, then tokenMutex; no other.
-//   Inside the classes that build these (RunLock, SharedThread, the
-//   receivers' turn) a private mutex guards only that object's own state and
+//   Inside the classes that build these (RunLock, awslink::CallTurn,
+//   SharedThread, the receivers' turn) a private mutex guards only that object's own state and
 //   is never held while its owner waits (a condition variable releases it).
 //
 // Order: the run lock, then the cloud calls, then a leaf lock. A thread may

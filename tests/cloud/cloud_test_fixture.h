@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,41 @@ inline nlohmann::json authResult(const std::string& access, const std::string& i
            {{"AccessToken", access}, {"IdToken", id}, {"RefreshToken", refresh}, {"ExpiresIn", 3600},
             {"TokenType", "Bearer"}}}};
 }
+
+// A list answer of n designs whose identifiers say which list they belong
+// to: "n<n>-<i>".
+inline nlohmann::json listOf(int n) {
+  nlohmann::json designs = nlohmann::json::array();
+  for (int i = 0; i < n; ++i)
+    designs.push_back({{"designId", "n" + std::to_string(n) + "-" + std::to_string(i)}, {"designTitle", "t"}});
+  return {{"designs", designs}};
+}
+
+// The host's array for `count` records, followed by guard records that
+// nothing may touch.
+struct HostArray {
+  static constexpr int kGuard = 32;
+  explicit HostArray(int count) : n(count), records(static_cast<size_t>(count + kGuard)) {
+    std::memset(records.data(), 0x5A, sizeof(DesignInfo_t) * records.size());
+  }
+  bool guardIntact() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data() + n);
+    for (size_t i = 0; i < sizeof(DesignInfo_t) * kGuard; ++i)
+      if (bytes[i] != 0x5A) return false;
+    return true;
+  }
+  // Every record written, and each one of the list of `listCount` designs.
+  bool holdsListOf(int listCount) const {
+    const std::string prefix = "n" + std::to_string(listCount) + "-";
+    for (int i = 0; i < n; ++i) {
+      const std::string id(records[i].designId, strnlen(records[i].designId, sizeof records[i].designId));
+      if (id != prefix + std::to_string(i)) return false;
+    }
+    return true;
+  }
+  int n;
+  std::vector<DesignInfo_t> records;
+};
 
 // The text of one of the login strings, read through its export.
 inline std::string current(int (*getter)(vorn_opaque*, char*, int), vorn_opaque* h) {

@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,6 +22,8 @@
 #include "tests/thread_watchdog.h"
 
 using cloudtest::Answer;
+using cloudtest::HostArray;
+using cloudtest::listOf;
 using cloudtest::current;
 using cloudtest::kAccess;
 using cloudtest::kApiKey;
@@ -38,41 +39,6 @@ namespace {
 thread_local int tRole = 0;
 
 constexpr double kWatchdogS = 120;
-
-// A list answer of n designs whose identifiers say which list they belong
-// to: "n<n>-<i>".
-json listOf(int n) {
-  json designs = json::array();
-  for (int i = 0; i < n; ++i)
-    designs.push_back({{"designId", "n" + std::to_string(n) + "-" + std::to_string(i)}, {"designTitle", "t"}});
-  return {{"designs", designs}};
-}
-
-// The host's array for `count` records, followed by guard records that
-// nothing may touch.
-struct HostArray {
-  static constexpr int kGuard = 32;
-  explicit HostArray(int count) : n(count), records(static_cast<size_t>(count + kGuard)) {
-    std::memset(records.data(), 0x5A, sizeof(DesignInfo_t) * records.size());
-  }
-  bool guardIntact() const {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data() + n);
-    for (size_t i = 0; i < sizeof(DesignInfo_t) * kGuard; ++i)
-      if (bytes[i] != 0x5A) return false;
-    return true;
-  }
-  // Every record written, and each one of the list of `listCount` designs.
-  bool holdsListOf(int listCount) const {
-    const std::string prefix = "n" + std::to_string(listCount) + "-";
-    for (int i = 0; i < n; ++i) {
-      const std::string id(records[i].designId, strnlen(records[i].designId, sizeof records[i].designId));
-      if (id != prefix + std::to_string(i)) return false;
-    }
-    return true;
-  }
-  int n;
-  std::vector<DesignInfo_t> records;
-};
 
 std::string sampleDesign(const std::string& id, const std::string& title) {
   std::ifstream in(std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn");

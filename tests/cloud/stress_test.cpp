@@ -20,7 +20,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -34,6 +33,7 @@
 #include "tests/thread_watchdog.h"
 
 using cloudtest::Answer;
+using cloudtest::listOf;
 using cloudtest::kAccess;
 using cloudtest::kApiKey;
 using cloudtest::kPassword;
@@ -94,31 +94,16 @@ auto on(vorn_opaque* h, Kind kind, F&& call) {
 // the next, each identifier naming its list: "n<count>-<index>".
 const int kListSizes[] = {2, 7, 1, 12, 4};
 
-json listOf(int n) {
-  json designs = json::array();
-  for (int i = 0; i < n; ++i) designs.push_back({{"designId", "n" + std::to_string(n) + "-" + std::to_string(i)}});
-  return {{"designs", designs}};
-}
-
 // Copies the list out as a host does, into an array sized by the count this
 // thread was given, with guard records behind it: every record copied must
 // belong to the list of that count, and nothing may land past it.
 void copyList(vorn_opaque* h, int count) {
   World* w = g_world.load();
   if (count <= 0 || !w) return;
-  constexpr int kGuard = 16;
-  std::vector<DesignInfo_t> records(static_cast<size_t>(count + kGuard));
-  std::memset(records.data(), 0x5A, sizeof(DesignInfo_t) * records.size());
-  if (GetDesigns(h, records.data()) != 1) return;  // the login ended meanwhile
-  bool right = true;
-  const std::string prefix = "n" + std::to_string(count) + "-";
-  for (int i = 0; i < count; ++i)
-    right = right && std::string(records[i].designId, strnlen(records[i].designId, sizeof records[i].designId)) ==
-                         prefix + std::to_string(i);
-  const auto* guard = reinterpret_cast<const unsigned char*>(records.data() + count);
-  for (size_t i = 0; i < sizeof(DesignInfo_t) * kGuard; ++i) right = right && guard[i] == 0x5A;
+  cloudtest::HostArray array(count);
+  if (GetDesigns(h, array.records.data()) != 1) return;  // the login ended meanwhile
   ++w->listsCopied;
-  if (!right) ++w->listsWrong;
+  if (!array.guardIntact() || !array.holdsListOf(count)) ++w->listsWrong;
 }
 
 // The calls on another object that wait for nothing: all a receiver called
