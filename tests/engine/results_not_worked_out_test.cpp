@@ -100,7 +100,7 @@ std::vector<std::vector<std::string>> csvRows(vorn_opaque* h, const std::string&
 
 }  // namespace
 
-// The sample well's history as the issue found it: a design that ran, then a
+// The sample well's history where this showed: a design that ran, then a
 // card loaded and, before the next run, everything read. Nothing of the
 // earlier run is handed out: no predicted points, no pump card, rod loads,
 // side loads, cards at depth or drag on any side, a summary without pump

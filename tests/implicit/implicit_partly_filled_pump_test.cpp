@@ -413,7 +413,7 @@ TEST(ImplicitPartlyFilledPump, CardMovesByAboutAsMuchAsFillageAndDamping) {
   }
 }
 
-// Scans of one input of a well in the fine steps of the issue (fillage
+// Scans of one input of a well in fine steps (fillage
 // 0.002, damping 0.005, speed 0.02 strokes/min), each over a window that
 // held runs without a card: there the chamber-pressure iteration ran to its
 // 25 solves (code 8003, "the pump chamber's pressure iteration did not
