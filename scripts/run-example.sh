@@ -6,7 +6,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/setup.sh"
-cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# Configured exactly as scripts/test.sh configures build/, so that the test
+# command reuses what this builds and compiles only what it left out.
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 cmake --build "$here/build" --target vorn_example
 if [ "$#" -eq 0 ]; then
   set -- "$here/examples/sample_well.vorn" "$here/examples/sample_card.txt" "$here/build/cards.svg"
