@@ -22,10 +22,8 @@ int underRunLock(vorn& v, const char* name, F&& call) {
 template <class F>
 int readDesign(vorn& v, const char* name, F&& read) {
   return underRunLock(v, name, [&] {
-    v.BeginDesignReplacement();
-    const int loaded = read();
-    v.EndDesignReplacement(loaded != 0);
-    return loaded;
+    vorn::DesignReplacement replacement(v);
+    return replacement.taken(read());
   });
 }
 

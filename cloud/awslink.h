@@ -28,6 +28,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "cloud/design_lists.h"
 #include "cloud/http_transport.h"
 #include "engine/locks.h"
 #include "vorn.h"
@@ -111,11 +112,12 @@ class awslink {
   // request is sent once more. Each is one cloud call (nested in the
   // caller's when it holds one).
   // Lists the stored designs into the list held and returns the number of
-  // entries this fetch stored, which the calling thread's GetDesigns then
-  // copies; -1 (logged) when the list could not be had, leaving it empty
-  // (or as a login or logout meanwhile left it). Another call's fetch may
-  // replace the list held as soon as this one has given up its turn; the
-  // calling thread keeps what its own fetch stored.
+  // entries this fetch stored, which its caller's GetDesigns then copies
+  // (a caller: the calling thread at its depth of receiver calls,
+  // cloud/design_lists.h); -1 (logged) when the list could not be had,
+  // leaving it empty (or as a login or logout meanwhile left it). Another
+  // call's fetch may replace the list held as soon as this one has given
+  // up its turn; the caller keeps what its own fetch stored.
   int FetchDesigns();
   // The stored design document, its "designtitle" and "designid" set from
   // the answer and the identifier asked for; null on failure.
@@ -126,12 +128,13 @@ class awslink {
   bool SaveDesign(bool overwrite, const nlohmann::json& document, std::string* newId);
   bool DeleteDesign(const char* id);
   // The entries of the list held (-1 when this login has not fetched one),
-  // which the calling thread's GetDesigns copies from now on. Waits for
-  // nothing but listMutex.
+  // which the caller's GetDesigns copies from now on. Waits for nothing but
+  // listMutex.
   int GetDesignCount();
-  // Copies the list that the calling thread's last FetchDesigns counted
-  // into out, exactly that many records; 0 when it counted none, or the
-  // login it belongs to has ended since.
+  // Copies the list that the caller's last count (FetchDesigns or
+  // GetDesignCount) described into out, exactly that many records; 0 when
+  // it counted none, was told of none (logged), or the login it belongs to
+  // has ended since (logged).
   int GetDesigns(DesignInfo_t* out);
 
   // ---- Submission (design_submission.cpp): posts a design document's text
@@ -188,6 +191,9 @@ class awslink {
   // turn, the end of the object, or kCallTimeLimitS gone by since the call
   // began.
   StopCheck HostCallStop() const;
+  // Why that stop answers true, for the line of a call it cut short: the
+  // object's end, a logout waiting, or the call's time gone by.
+  const char* HostCallStopReason() const;
   // Whether the calling thread is inside a cloud call of this link.
   bool HoldsCallLock() const { return callOwner.load() == std::this_thread::get_id(); }
   // Whether the calling thread is one of the link's own: renewal, access
@@ -231,20 +237,10 @@ class awslink {
   // Marks the calling thread as one of this link's own.
   void MarkOwnThread() const;
   void ReplaceLogin(const LoginState& state);
-  // A list of designs as one fetch stored it, tagged with the login it
-  // belongs to; never changed once stored, so a thread's copy stays whole.
-  struct DesignList {
-    std::shared_ptr<const std::vector<DesignInfo_t>> records;
-    int count = -1;          // -1: no list asked for with this login
-    uint64_t login = 0;      // the login generation it was fetched under
-  };
   // Stores a fetch's list as the list held while `generation` is still the
   // current login, and hands it back in *stored. The caller holds no lock.
-  bool StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation, DesignList* stored);
-  // Under listMutex: the list held, or none when its login has ended.
-  DesignList CurrentList() const;
-  // Under listMutex: notes `list` as the one the calling thread was told of.
-  void NoteListSeen(const DesignList& list);
+  bool StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation,
+                       DesignLists::List* stored);
   // Lets go of the lists of logins that have ended; takes listMutex.
   void DropDesignLists();
   // Stops the refresh thread without waiting for it and returns the session
@@ -305,17 +301,9 @@ class awslink {
   LeafMutex accessLogMutex;
   std::shared_ptr<SharedThread> accessLogThread;  // under accessLogMutex: the newest
   std::atomic<uint64_t> accessLogEpoch{0};        // a change cuts every post in flight
-  LeafMutex listMutex;
-  DesignList designList;                        // under listMutex: the list held
-  // The list each thread's last FetchDesigns counted, by thread serial (never
-  // reused), the least recently used dropped beyond kMaxListReaders.
-  struct SeenList {
-    DesignList list;
-    uint64_t lastUse = 0;
-  };
-  static constexpr size_t kMaxListReaders = 64;
-  std::map<uint64_t, SeenList> listSeen;        // under listMutex
-  uint64_t listUses = 0;                        // under listMutex
+  // The list held and the list each caller was told of, under listMutex
+  // (the lists' own mutex); shared with the threads that were told of one.
+  const std::shared_ptr<DesignLists> designLists = std::make_shared<DesignLists>();
   std::atomic<uint64_t> loginGeneration{0};     // changes with every login and logout
   std::atomic<bool> closing{false};             // the object is ending
   std::atomic<bool> refusing{false};            // no new call: the object is being deleted

@@ -33,6 +33,15 @@ StopCheck awslink::HostCallStop() const {
   };
 }
 
+const char* awslink::HostCallStopReason() const {
+  if (closing.load()) return "the design is being deleted";
+  if (stopRequests.load() > 0) return "a logout waits for the cloud calls";
+  // The deadline is the call's, read only by the thread inside it.
+  if (HoldsCallLock() && std::chrono::steady_clock::now() >= callDeadline)
+    return "the call's time ran out";
+  return "stopped";
+}
+
 void awslink::CallTurn::lock(bool ahead) {
   std::unique_lock<std::mutex> guard(mutex_);
   if (ahead) {

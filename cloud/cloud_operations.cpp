@@ -99,7 +99,7 @@ int vorn::SaveCurrentDesign(bool overwrite) {
     // document with the identifier read with it: the two belong together.
     std::lock_guard<LeafMutex> id(designIdMutex);
     if (designGeneration == generation)
-      document["designid"] = designBeingReplaced ? idBeforeReplacement : std::string(designID);
+      document["designid"] = std::string(designBeingReplaced ? idBeforeReplacement : designID);
   }
   std::string newId;
   if (!link.SaveDesign(overwrite, document, &newId)) return 0;
@@ -110,7 +110,7 @@ int vorn::SaveCurrentDesign(bool overwrite) {
   {
     std::lock_guard<LeafMutex> id(designIdMutex);
     if (designGeneration == generation && designBeingReplaced) {
-      idBeforeReplacement = newId;
+      copyText(idBeforeReplacement, sizeof idBeforeReplacement, newId.c_str());
       outcome = Pending;
     } else if (designGeneration == generation) {
       copyText(designID, sizeof designID, newId.c_str());
@@ -217,13 +217,11 @@ int vorn::GetDesign(const char* id) {
     Logme("GetDesign: the design was reset while %s was on its way; not loaded", printable(id).c_str());
     return 0;
   }
-  BeginDesignReplacement();
-  SetDesignID(id);
-  const int loaded = ParseDesignFileVorn(document);
   // A refused document changes nothing, the identifier included: a later
   // overwrite must not replace the stored design with the design held here.
-  EndDesignReplacement(loaded != 0);
-  return loaded;
+  DesignReplacement replacement(*this);
+  SetDesignID(id);
+  return replacement.taken(ParseDesignFileVorn(document));
 }
 
 bool vorn::InsideCallOnThisThread() const {

@@ -29,19 +29,13 @@ HttpResponse awslink::SendDesignRequest(const std::string& method, const std::st
   return r;
 }
 
-namespace {
-// A serial number of the calling thread, never given to another thread
-// (thread ids are reused once a thread has ended).
-uint64_t threadSerial() {
-  static std::atomic<uint64_t> next{1};
-  thread_local const uint64_t serial = next++;
-  return serial;
-}
-}  // namespace
-
 int awslink::FetchDesigns() {
   CloudCall call(*this, "FetchDesigns");
   if (!call) return -1;
+  // Until this call notes its own list, its caller has none to copy by: a
+  // count it was given before no longer describes what it is about to be
+  // told, and a call that fails halfway leaves it nothing.
+  designLists->forgetCaller();
   const StopCheck stop = HostCallStop();
   Logme("FetchDesigns()");
   if (!HasValidTokens()) {
@@ -67,82 +61,55 @@ int awslink::FetchDesigns() {
     return -1;
   }
   const int n = static_cast<int>(entries->size());
-  DesignList stored;
+  DesignLists::List stored;
   if (!StoreDesignList(std::move(*entries), n, generation, &stored)) {
     Logme("FetchDesigns: the login changed meanwhile; the list is not kept");
     return -1;
   }
   if (n > 0) Logme("FetchDesigns: %d designs", n);
-  // Last, after every line of this call: a receiver's fetch on this thread
-  // in between stored a list of its own, but what this call returns, and
-  // the host's next GetDesigns on this thread copies, is this one.
-  std::lock_guard<LeafMutex> lock(listMutex);
-  NoteListSeen(stored);
+  // Last, after every line of this call: what this call returns, and its
+  // caller's next GetDesigns copies, is this list. A receiver's fetch in
+  // between noted its own, at its own depth.
+  designLists->note(stored);
   return n;
 }
 
 bool awslink::StoreDesignList(std::vector<DesignInfo_t> records, int count, uint64_t generation,
-                              DesignList* stored) {
-  DesignList list;
+                              DesignLists::List* stored) {
+  DesignLists::List list;
   if (count > 0) list.records = std::make_shared<const std::vector<DesignInfo_t>>(std::move(records));
   list.count = count;
   list.login = generation;
-  {
-    std::lock_guard<LeafMutex> lock(listMutex);
-    if (loginGeneration.load() != generation) return false;
-    designList = list;
-  }
+  if (!designLists->store(list, loginGeneration)) return false;
   if (stored) *stored = std::move(list);
   return true;
 }
 
-awslink::DesignList awslink::CurrentList() const {
-  // A list outlives its login only until the next fetch; until then it is
-  // no list of the login that holds the link now.
-  if (designList.login != loginGeneration.load()) return DesignList{nullptr, -1, loginGeneration.load()};
-  return designList;
-}
-
-void awslink::NoteListSeen(const DesignList& list) {
-  const uint64_t me = threadSerial();
-  auto it = listSeen.find(me);
-  if (it == listSeen.end()) {
-    if (listSeen.size() >= kMaxListReaders) {
-      // The thread that has not asked for the longest time asks again.
-      auto oldest = listSeen.begin();
-      for (auto i = listSeen.begin(); i != listSeen.end(); ++i)
-        if (i->second.lastUse < oldest->second.lastUse) oldest = i;
-      listSeen.erase(oldest);
-    }
-    it = listSeen.emplace(me, SeenList{}).first;
-  }
-  it->second.list = list;
-  it->second.lastUse = ++listUses;
-}
-
 int awslink::GetDesignCount() {
   if (RefusedForEnd("FetchDesigns")) return -1;
-  std::lock_guard<LeafMutex> lock(listMutex);
-  const DesignList list = CurrentList();
-  NoteListSeen(list);
+  const DesignLists::List list = designLists->held(loginGeneration.load());
+  designLists->note(list);
   return list.count;
 }
 
 int awslink::GetDesigns(DesignInfo_t* out) {
   if (RefusedForEnd("GetDesigns")) return 0;
-  {
-    std::lock_guard<LeafMutex> lock(listMutex);
-    auto seen = listSeen.find(threadSerial());
-    if (seen != listSeen.end()) {
-      const DesignList& list = seen->second.list;
-      // The count this thread was given sizes its array: exactly that many
-      // records of exactly that list, whatever other threads fetched since.
-      if (!out || !list.records || list.count <= 0 || list.login != loginGeneration.load()) return 0;
-      std::memcpy(out, list.records->data(), sizeof(DesignInfo_t) * static_cast<size_t>(list.count));
+  switch (designLists->copy(out, loginGeneration.load())) {
+    case DesignLists::Copied::Records:
       return 1;
-    }
+    case DesignLists::Copied::Empty:
+      return 0;
+    case DesignLists::Copied::LoginEnded:
+      Logme("GetDesigns: the list this caller was told of belongs to a login that has ended; nothing copied");
+      return 0;
+    case DesignLists::Copied::NotAsked:
+      break;
   }
-  Logme("GetDesigns: this thread has not asked for the list's count (FetchDesigns); nothing copied");
+  if (receiverCallDepth() == 0)
+    Logme("GetDesigns: this thread has not asked for the list's count (FetchDesigns); nothing copied");
+  else
+    Logme("GetDesigns: this receiver's calls on this thread have not asked for the list's count (FetchDesigns); "
+          "nothing copied");
   return 0;
 }
 

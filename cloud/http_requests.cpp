@@ -38,5 +38,7 @@ HttpResponse awslink::DoHttpRequest(const std::string& method, const std::string
     return r;
   }
   std::string url = (base.empty() ? std::string(cloud::endpointText(designServiceBaseUrl)) : base) + path;
-  return SendWithCredentials(method, url, body, credentials, stop);
+  HttpResponse r = SendWithCredentials(method, url, body, credentials, stop);
+  if (r.cutShort) r.error = std::string("cut short: ") + HostCallStopReason();
+  return r;
 }

@@ -106,7 +106,11 @@ HttpResponse CurlHttpRequest(const std::string& method, const std::string& url, 
   if (list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
 
   CURLcode rc = curl_easy_perform(curl);
-  if (rc != CURLE_OK) {
+  if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    // Only the stop check's answer aborts from a callback.
+    r.cutShort = true;
+    r.error = "cut short";
+  } else if (rc != CURLE_OK) {
     r.error = std::string("curl error: ") + curl_easy_strerror(rc);
   } else {
     long status = 0;

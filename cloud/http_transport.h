@@ -15,6 +15,7 @@ struct HttpResponse {
   int httpStatus = 0;    // 0 when no answer arrived
   std::string body;      // as received, also on HTTP errors
   std::string error;     // empty on success
+  bool cutShort = false; // the stop check ended the exchange (error "cut short")
 };
 
 using HttpHeaders = std::map<std::string, std::string>;

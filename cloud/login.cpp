@@ -149,6 +149,13 @@ bool awslink::PasswordLogin(const std::string& user, const std::string& password
     return true;
   }
 
+  if (r.cutShort) {
+    Logme("DoLogin: cut short before the identity service answered (%s); the previous login stays",
+          HostCallStopReason());
+    ResumeRefresh(previous);
+    LogStatus(55, "Login Failed - Network Error");
+    return false;
+  }
   Logme("DoLogin: login failed (HTTP %d) - %s", r.httpStatus, r.error.c_str());
   if (r.httpStatus == 0) {
     Logme("DoLogin: no answer from the identity service; the previous login stays");
@@ -206,6 +213,14 @@ bool awslink::LoginWithApiKey(const std::string& key) {
   // no refusal of the key: the login held before stays, as when no answer
   // comes.
   if (r.ok && r.httpStatus == 200) {
+    ResumeRefresh(previous);
+    LogStatus(54, "API Key Login Failed");
+    return false;
+  }
+  if (r.cutShort) {
+    // No answer on the key: the login held before stays, as when none comes.
+    Logme("LoginWithApiKey: cut short before the account service answered (%s); the login held before stays",
+          HostCallStopReason());
     ResumeRefresh(previous);
     LogStatus(54, "API Key Login Failed");
     return false;
@@ -277,15 +292,9 @@ uint64_t awslink::BeginLogin(const LoginState& state, const std::string& refresh
   return generation;
 }
 
-// The lists of a login that has ended read as none already (CurrentList);
-// this only lets their memory go.
-void awslink::DropDesignLists() {
-  std::lock_guard<LeafMutex> lock(listMutex);
-  const uint64_t current = loginGeneration.load();
-  if (designList.login != current) designList = DesignList{};
-  for (auto it = listSeen.begin(); it != listSeen.end();)
-    it = it->second.list.login == current ? std::next(it) : listSeen.erase(it);
-}
+// The lists of a login that has ended read as none already; this only lets
+// their memory go.
+void awslink::DropDesignLists() { designLists->dropEnded(loginGeneration.load()); }
 
 void awslink::EndLogin() {
   {

@@ -106,17 +106,17 @@ void vorn::BeginDesignReplacement() {
   VORN_EXPECT(runLock.heldByThisThread(), "a design is read under its run lock");
   std::lock_guard<LeafMutex> lock(designIdMutex);
   designBeingReplaced = true;
-  idBeforeReplacement = designID;
+  copyText(idBeforeReplacement, sizeof idBeforeReplacement, designID);
 }
 
-void vorn::EndDesignReplacement(bool replaced) {
+void vorn::EndDesignReplacement(bool replaced) noexcept {
   std::lock_guard<LeafMutex> lock(designIdMutex);
   if (replaced)
     ++designGeneration;
   else
-    copyText(designID, sizeof designID, idBeforeReplacement.c_str());  // as it was, or as a save gave it meanwhile
+    copyText(designID, sizeof designID, idBeforeReplacement);  // as it was, or as a save gave it meanwhile
   designBeingReplaced = false;
-  idBeforeReplacement.clear();
+  idBeforeReplacement[0] = '\0';
 }
 
 void vorn::print() {

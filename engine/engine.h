@@ -61,7 +61,25 @@ class vorn {
   // identifier the service gives that save goes to the design only if the
   // read is refused (engine/locks.h, designIdMutex).
   void BeginDesignReplacement();
-  void EndDesignReplacement(bool replaced);
+  void EndDesignReplacement(bool replaced) noexcept;
+  // One design read's replacement, ended on every way out of the read: a
+  // read that throws (memory running out, say) ends it as refused.
+  class DesignReplacement {
+   public:
+    explicit DesignReplacement(vorn& v) : v_(v) { v_.BeginDesignReplacement(); }
+    ~DesignReplacement() { v_.EndDesignReplacement(replaced_); }
+    DesignReplacement(const DesignReplacement&) = delete;
+    DesignReplacement& operator=(const DesignReplacement&) = delete;
+    // Whether the read was taken; the read's result, 1 or 0, passes through.
+    int taken(int loaded) {
+      replaced_ = loaded != 0;
+      return loaded;
+    }
+
+   private:
+    vorn& v_;
+    bool replaced_ = false;
+  };
 
   // Logs the design summary.
   void print();
@@ -613,7 +631,7 @@ class vorn {
   // identifier of the design it may replace.
   uint64_t designGeneration = 0;
   bool designBeingReplaced = false;
-  std::string idBeforeReplacement;
+  char idBeforeReplacement[sizeof designID] = {};  // copied without allocating
   // Resets of the object so far: a GetDesign whose fetch a Reset followed
   // does not load it afterwards.
   std::atomic<uint64_t> resets{0};

@@ -49,8 +49,11 @@
 //      awslink::tokenMutex   the login's five texts
 //      awslink::refreshMutex the renewal session and the newest renewal thread
 //      awslink::accessLogMutex the newest access-record thread
-//      awslink::listMutex    the design list held and the list each
-//                            thread's last FetchDesigns counted
+//      awslink::listMutex    (DesignLists' own mutex, cloud/design_lists.h)
+//                            the design list held and the list each caller
+//                            (a thread at a depth of receiver calls) was
+//                            last told the count of; also taken by a thread
+//                            that ends, to take its own notes out
 //   Nesting of leaf locks: storedLoginMutex, then tokenMutex; no other.
 //   Inside the classes that build these (RunLock, awslink::CallTurn,
 //   SharedThread, the receivers' turn) a private mutex guards only that object's own state and

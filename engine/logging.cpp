@@ -195,6 +195,12 @@ ReceiverTurnLent::~ReceiverTurnLent() {
   lent_->lent = false;
 }
 
+int receiverCallDepth() noexcept {
+  int depth = 0;
+  for (const ReceiverCall* c = innermostCall; c; c = c->outer) ++depth;
+  return depth;
+}
+
 bool holdLine(int kind, int code, const char* line) noexcept {
   HeldLines* held = heldLines;
   if (!held) return false;

@@ -28,6 +28,11 @@ void LogStatus(int code, const char* fmt, ...) noexcept VORN_PRINTF(2, 3);
 void installLogReceiver(LogCallback_t cb);
 void installStatusReceiver(StatusCallback_t cb);
 
+// The receiver calls in progress on the calling thread: 0 in the host's own
+// code (and on the library's threads outside their receivers), 1 inside a
+// receiver, 2 inside a receiver called from a call that a receiver made.
+int receiverCallDepth() noexcept;
+
 // Held by every export for the length of the call. On a thread that runs a
 // receiver, it lends the receivers' turn to the other threads while the
 // receiver's call into the library runs, and takes it back before the

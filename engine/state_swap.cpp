@@ -157,7 +157,7 @@ void vorn::SwapState(vorn& o) noexcept {
   // (counted by Reset) and dataSyncOff (set from the settings above).
 }
 
-static_assert(sizeof(vorn) == 12584, "vorn changed: exchange the new member in SwapState");
+static_assert(sizeof(vorn) == 13064, "vorn changed: exchange the new member in SwapState");
 
 bool vorn::Reset() {
   if (!MayEndHere("Reset")) return false;

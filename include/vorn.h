@@ -35,8 +35,10 @@
  *    GetDesign loads what it fetched, under the run lock, so they wait for
  *    the runs asked for before them on other threads (at most 60 s); the
  *    other cloud calls never wait for a run. What a call leaves for a later
- *    one is that caller's: the design list a thread's FetchDesigns counted
- *    is the one its GetDesigns copies. Every other call on an object (the setters and getters) must not
+ *    one is that caller's: the design list a caller's FetchDesigns counted
+ *    is the one its GetDesigns copies, a caller being a thread at one depth
+ *    of receiver calls (the host's own code, a receiver inside one of its
+ *    calls, a receiver inside that receiver's call). Every other call on an object (the setters and getters) must not
  *    overlap any call on the same object, and DeleteVornObj must not overlap
  *    anything on it. What a receiver may call is at SetLoggingCallback;
  *    docs/failure-model.md tells the whole thread model.
@@ -1088,14 +1090,18 @@ typedef struct DesignInfo_t {
    count held (0, or -1 when no list was asked for with the current login:
    a logout or a new login forgets the list). fetch false only asks the
    count held, and waits for no run nor other cloud call. Either way the
-   list so counted is the calling thread's: its GetDesigns copies exactly
-   that list, also after a fetch on another thread (or a receiver's on
-   this one) has stored a longer or shorter list. */
+   list so counted is the caller's: the calling thread's at its depth of
+   receiver calls, so the host's code and a receiver running on its thread
+   inside one of its calls are two callers. Its GetDesigns copies exactly
+   that list, also after a fetch on another thread, or a receiver's on
+   this one, has stored a longer or shorter list. What a thread was told of
+   goes when the thread ends; nothing else drops it. */
 VORN_API int FetchDesigns(vorn_opaque* h, bool fetch);
-/* Copies the list that the calling thread's last FetchDesigns on h counted
-   into out, exactly as many records as that call returned. 1 when copied;
-   0, nothing written, when it counted none, when the login it belongs to
-   has ended since, or when this thread has not called FetchDesigns on h
+/* Copies the list that the caller's last FetchDesigns on h counted (the
+   calling thread's at its depth of receiver calls) into out, exactly as
+   many records as that call returned. 1 when copied; 0, nothing written,
+   when it counted none, when the login it belongs to has ended since
+   (logged), or when this caller has not called FetchDesigns on h
    (logged). */
 VORN_API int GetDesigns(vorn_opaque* h, DesignInfo_t* out);
 /* Fetches a stored design by identifier and loads it over the current

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/capi/failing_new.h"
+#include "tests/cloud/cloud_test_fixture.h"
 #include "vorn.h"
 
 namespace {
@@ -182,5 +183,39 @@ INSTANTIATE_TEST_SUITE_P(Modes, OutOfMemory, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "EveryLaterAllocationFails" : "OneAllocationFails";
                          });
+
+// A design read that runs out of memory halfway ends as a refused read, on
+// every allocation it makes: a design saved as new afterwards takes the
+// identifier the service gives it at once, as it does when no read is in
+// progress (a read still counted as in progress would keep it aside).
+class OutOfMemoryDesignRead : public cloudtest::CloudFixture {};
+
+TEST_F(OutOfMemoryDesignRead, EndsTheReplacementOnEveryWayOut) {
+  static const std::string rodstar = fileText(sourcePath("tests/data/designs/rodstar/well.rsdx"));
+  service.route("GET", "/account/api-keys/whoami", cloudtest::Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+  vorn_opaque* h = CreateVornObj();
+  ASSERT_EQ(LoginWithApiKey(h, cloudtest::kApiKey.c_str()), 1);
+  failingnew::arm(1L << 40, false);
+  ASSERT_EQ(ParseDesignFileContents(h, rodstar.c_str(), 'R'), 1);
+  failingnew::disarm();
+  const long allocations = failingnew::seen();
+  ASSERT_GT(allocations, 0);
+  // Every allocation up to 400, then every seventh: each save is one exchange.
+  long refusedReads = 0;
+  for (long n = 0; n < allocations; n += n < 400 ? 1 : 7) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of the read failing");
+    failingnew::arm(n, false);
+    const int read = ParseDesignFileContents(h, rodstar.c_str(), 'R');
+    failingnew::disarm();
+    if (read == 0) ++refusedReads;
+    const std::string given = "d-" + std::to_string(n);
+    service.route("POST", "/design/designs", cloudtest::Answer::Json(201, {{"designId", given}}));
+    ASSERT_EQ(SaveCurrentDesign(h, false), 1);
+    ASSERT_STREQ(GetDesignID(h), given.c_str()) << "the save's identifier was kept aside for a read that ended";
+  }
+  EXPECT_GT(refusedReads, 0);
+  EXPECT_FALSE(log.contains("a design read in progress replaces the design"));
+  DeleteVornObj(h);
+}
 
 }  // namespace

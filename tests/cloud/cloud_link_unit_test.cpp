@@ -139,12 +139,14 @@ TEST(CloudTransport, NoAnswerGivesStatusZero) {
     if (stopper.joinable()) stopper.join();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.httpStatus, 0);
-    EXPECT_EQ(r.error.rfind("curl error: ", 0), 0u) << r.error;
     EXPECT_TRUE(r.body.empty());
     // The stop ended the exchange, not its answer nor a time-out: what
     // happened, whatever the time a loaded machine took.
+    EXPECT_EQ(r.cutShort, c.abortSoon);
     if (c.abortSoon) {
-      EXPECT_EQ(r.error, std::string("curl error: ") + curl_easy_strerror(CURLE_ABORTED_BY_CALLBACK));
+      EXPECT_EQ(r.error, "cut short");
+    } else {
+      EXPECT_EQ(r.error.rfind("curl error: ", 0), 0u) << r.error;
     }
   }
 }

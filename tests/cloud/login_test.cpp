@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
+#include "tests/cloud/scripted_receivers.h"
 #include "tests/cloud/sleep_shim.h"
 
 using cloudtest::Answer;
@@ -621,4 +623,79 @@ TEST_F(CloudLogin, StoredLoginThatIsAFifoIsNotRead) {
   EXPECT_EQ(result.load(), 0);
   EXPECT_TRUE(log.contains("is not a regular file; not read"));
   EXPECT_TRUE(status.codes().empty());
+}
+
+// A login that a Logout on another thread cuts short while the service has
+// not answered says so, whether the host made it or a receiver made it
+// inside another cloud call of the object (on that call's status line 53),
+// and no line claims the key was looked at or refused.
+TEST_F(CloudLogin, LoginCutShortSaysSo) {
+  struct Case {
+    const char* name;
+    bool password;  // else an API key
+    bool nested;
+    const char* path;
+    const char* line;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"an API-key login", false, false, "/account/api-keys/whoami",
+       "LoginWithApiKey: cut short before the account service answered (a logout waits for the cloud calls); the "
+       "login held before stays",
+       54},
+      // Its status line goes to standard error: it runs inside the status receiver.
+      {"an API-key login of a receiver inside another login", false, true, "/account/api-keys/whoami",
+       "LoginWithApiKey: cut short before the account service answered (a logout waits for the cloud calls); the "
+       "login held before stays",
+       0},
+      {"a password login", true, false, "/cognito",
+       "DoLogin: cut short before the identity service answered (a logout waits for the cloud calls); the previous "
+       "login stays",
+       55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clear();
+    const Answer account = Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}});
+    if (c.nested)
+      service.route("GET", "/account/api-keys/whoami", {account, Answer(account).after(30)});
+    else
+      service.route("GET", "/account/api-keys/whoami", Answer(account).after(30));
+    service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, "x", kRefresh)).after(30));
+    Engine e;
+    std::mutex mu;
+    std::vector<std::string> lines;
+    std::vector<int> codes;
+    std::atomic<bool> armed{c.nested};
+    std::atomic<int> result{-2};
+    {
+      ScriptedReceivers receivers([&](int code, const std::string& line) {
+        {
+          std::lock_guard<std::mutex> lock(mu);
+          if (code == -1) lines.push_back(line);
+          else codes.push_back(code);
+        }
+        if (code == 53 && armed.exchange(false)) result = LoginWithApiKey(e, kApiKey.c_str());
+      });
+      std::thread caller([&] {
+        const int r = c.password ? ::Login(e, "alice", kPassword.c_str()) : LoginWithApiKey(e, kApiKey.c_str());
+        if (!c.nested) result = r;
+      });
+      const int requests = c.nested ? 2 : 1;
+      ASSERT_EQ(service.waitFor(c.path, requests).size(), static_cast<size_t>(requests));
+      EXPECT_EQ(Logout(e), 0);
+      caller.join();
+    }
+    EXPECT_EQ(result.load(), 0);
+    std::lock_guard<std::mutex> lock(mu);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
+        << "no line says the login was cut short; the lines: " << ::testing::PrintToString(lines);
+    for (const auto& l : lines) {
+      EXPECT_EQ(l.find("not accepted"), std::string::npos) << l;
+      EXPECT_EQ(l.find("aborted by"), std::string::npos) << l;
+    }
+    if (c.status) {
+      EXPECT_NE(std::find(codes.begin(), codes.end(), c.status), codes.end());
+    }
+  }
 }
