@@ -645,8 +645,10 @@ typedef struct PumpingUnit_t {
 } PumpingUnit_t;
 
 /* These calls need no handle and are safe from any thread. Text calls return
-   a buffer of the calling thread, valid until that thread's next text call;
-   an index beyond its table gives an empty text. */
+   a buffer of the caller, valid until the caller's next text call: a caller
+   is a thread at one depth of receiver calls, so a receiver's text calls on
+   the host's thread, inside a later call of the host, leave the host's text
+   alone. An index beyond its table gives an empty text. */
 
 /* Number of units (3278); ids run 0..count-1. */
 VORN_API unsigned short PumpingUnit_GetCount(void);

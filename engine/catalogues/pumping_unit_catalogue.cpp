@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/logging.h"
+
 using namespace pu_catalogue;
 
 static_assert(sizeof(PumpingUnit_t) == 124, "PumpingUnit_t is a 124-byte record");
@@ -26,9 +28,13 @@ static_assert(kUnitIdWidth < kBufferSize && kManufacturerWidth < kBufferSize && 
                   kUnitNameWidth < kBufferSize && kOtherInfoWidth < kBufferSize,
               "every slot fits the text buffer with its terminator");
 
+// One buffer per caller: the host's code and each depth of receiver calls
+// on its thread (at most two deep), so that a receiver's text call during
+// a later call of the host leaves the host's text alone.
 char* threadBuffer() {
-  thread_local char buffer[kBufferSize];
-  return buffer;
+  constexpr int kDepths = 3;
+  thread_local char buffer[kDepths][kBufferSize];
+  return buffer[std::min(receiverCallDepth(), kDepths - 1)];
 }
 
 // Copies slot i of a table into the thread's buffer, unscrambled, and ends it

@@ -225,6 +225,28 @@ TEST(PumpingUnitCatalogue, TextsShareOneBufferPerThread) {
   EXPECT_EQ(std::string(first), std::string(PumpingUnit_GetManufacturer(1)));
 }
 
+// A receiver runs on the host's thread, inside the call that logged; its
+// text calls there use a buffer of their own, so the text the host holds
+// from before that call is still its own afterwards.
+void textCallingReceiver(const char*) {
+  const char* mine = PumpingUnit_GetManufacturer(5);
+  EXPECT_STREQ(mine, PumpingUnit_GetManufacturer(5));
+  PumpingUnit_GetUnitName(7);
+}
+
+TEST(PumpingUnitCatalogue, AReceiversTextLeavesTheHostsAlone) {
+  const char* held = PumpingUnit_GetManufacturer(0);
+  const std::string heldText = held;
+  ASSERT_NE(heldText, PumpingUnit_GetManufacturer(5)) << "the test needs two different texts";
+  held = PumpingUnit_GetManufacturer(0);
+  vorn_opaque* h = CreateVornObj();
+  SetLoggingCallback(textCallingReceiver);
+  EXPECT_EQ(ParseDesignFile(h, VORN_SOURCE_DIR "/examples/sample_well.vorn"), 1);  // logs on this thread
+  SetLoggingCallback(nullptr);
+  DeleteVornObj(h);
+  EXPECT_EQ(std::string(held), heldText) << "a receiver's text call replaced the host's text";
+}
+
 TEST(PumpingUnitCatalogue, FullSlotTextEndsRightAfterItself) {
   // A long note first, then a unit name that fills its 48 bytes: the name must
   // not pick up the note's tail from the shared buffer.
