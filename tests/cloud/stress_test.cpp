@@ -265,9 +265,14 @@ void hostCalls(World& w, vorn_opaque* h) {
       case 8:
         if (pick(3) == 0) on(h, Kind::Cloud, [&] { return Logout(h); });
         break;
-      case 9:
-        copyList(h, on(h, Kind::Cloud, [&] { return FetchDesigns(h, true); }));
+      case 9: {
+        // The count is held across another call, whose receivers on this
+        // thread may fetch lists of their own: the copy is still this count's.
+        const int count = on(h, Kind::Cloud, [&] { return FetchDesigns(h, true); });
+        if (pick(2) == 0) on(h, Kind::RunLock, [&] { return RunDesign(h); });
+        copyList(h, count);
         break;
+      }
       case 10:
         on(h, Kind::Cloud, [&] { return FetchDesigns(h, false); });
         break;
