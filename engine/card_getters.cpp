@@ -43,8 +43,8 @@ void copyThinned(const T* src, int n, int step, T* out) {
 // its arrays must be checked as a whole (the upscaled card and colours, all of
 // the pump-friction side) before anything is read.
 //
-// A side that holds no results worked out for its current inputs (before
-// its first run, after a failed one, once its card was loaded or resized:
+// A side that holds no results of a run (before its first run, after a
+// failed one, once its card was loaded, resized or redrawn:
 // WaveConfig::resultsHeld) hands out none of what a run computes: the zeros
 // its arrays hold would read as a card. The surface card of the measured and
 // upscaled analyses is the host's input and stays readable; the

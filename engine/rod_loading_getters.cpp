@@ -161,8 +161,8 @@ bool sideLoads(const WaveConfig& c, double* depth, double* side, double* drag) {
 
 // ---- Rod loading
 //
-// A side that holds no results worked out for its current inputs (before
-// its first run, after a failed one, once its card was loaded or resized:
+// A side that holds no results of a run (before its first run, after a
+// failed one, once its card was loaded, resized or redrawn:
 // WaveConfig::resultsHeld) has no envelope and no profile of its own: what
 // its arrays hold is zeros or an earlier run's, and neither is handed out.
 

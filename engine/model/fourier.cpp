@@ -13,6 +13,7 @@
 
 #include "engine/engine.h"
 #include "engine/logging.h"
+#include "engine/run_plausibility.h"
 
 namespace {
 
@@ -230,27 +231,32 @@ void Fourier::DumpPositionsCalculated(int n) const {
 
 namespace {
 
-// Fits one series of the measured card. With a valid count and no card yet
-// there is nothing to fit: the count waits for the next card.
-void refit(Fourier& f, FourierCoeffs_t* set, int32_t* wanted, const double* samples, int n, int terms) {
-  const bool valid = terms >= 1 && terms <= Fourier::kMaxTerms;
-  if (valid) *wanted = terms;
-  if (valid && (!samples || n <= 0)) return;
-  f.CalculateCoefficients(set, samples, n, terms);
+// Fits one series of the measured card. A count outside 1..kMaxTerms is
+// refused (the fit logs why) and changes nothing: false, so that the
+// upscaled card and its diagnosis stay as they are. With a valid count and
+// no card yet there is nothing to fit: the count waits for the next card.
+bool refit(Fourier& f, FourierCoeffs_t* set, int32_t* wanted, const double* samples, int n, int terms) {
+  if (terms < 1 || terms > Fourier::kMaxTerms) {
+    f.CalculateCoefficients(set, nullptr, 0, terms);
+    return false;
+  }
+  *wanted = terms;
+  if (samples && n > 0) f.CalculateCoefficients(set, samples, n, terms);
+  return true;
 }
 
 }  // namespace
 
 bool vorn::SetFourierCoeffCountPos(int terms) {
-  refit(*fourier, &fourier->posCoeffs, &fourier->posTerms, measConfig.surfacePosition, measConfig.pointCount,
-        terms);
-  return RecalculateUpscaledPoints();
+  return refit(*fourier, &fourier->posCoeffs, &fourier->posTerms, measConfig.surfacePosition,
+               measConfig.pointCount, terms) &&
+         RecalculateUpscaledPoints();
 }
 
 bool vorn::SetFourierCoeffCountLoad(int terms) {
-  refit(*fourier, &fourier->loadCoeffs, &fourier->loadTerms, measConfig.surfaceLoad, measConfig.pointCount,
-        terms);
-  return RecalculateUpscaledPoints();
+  return refit(*fourier, &fourier->loadCoeffs, &fourier->loadTerms, measConfig.surfaceLoad,
+               measConfig.pointCount, terms) &&
+         RecalculateUpscaledPoints();
 }
 
 bool vorn::RecalculateFourierCoeffs() {
@@ -262,18 +268,19 @@ bool vorn::RecalculateFourierCoeffs() {
   return RecalculateUpscaledPoints();
 }
 
+// Whatever redraws the upscaled card (its point count, a term count, a
+// card loaded) comes through here: the diagnosis of the card it replaces,
+// pump card, envelope, grid and cards at depth, is released as after a
+// failed run, so that no getter hands it out as the new card's.
 bool vorn::RecalculateUpscaledPoints() {
   WaveConfig& u = upscConfig;
   if (!u.HasValidArrays()) return false;
+  ReleaseAnalysis(plausibility::kUpscaledSlot);
   const int n = u.pointCount;
   for (int i = 0; i < n; ++i) {
     u.surfacePosition[i] = fourier->CalculateValueFromTimeAndPointCountPos(i, n);
     u.surfaceLoad[i] = fourier->CalculateValueFromTimeAndPointCountLoad(i, n);
   }
-  // The pump card of the old upscaled card no longer belongs to it.
-  std::fill(u.pumpPosition, u.pumpPosition + n, 0.0);
-  std::fill(u.pumpLoad, u.pumpLoad + n, 0.0);
-  std::fill(u.pumpColors, u.pumpColors + n, 0);
   markSeriesReadersOutOfDate();
   return true;
 }

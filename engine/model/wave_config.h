@@ -104,9 +104,9 @@ class WaveConfig {
   // next run builds its grid afresh. For an analysis that a design can no
   // longer run, for one whose run failed (wherever it stopped, so that a
   // failure leaves what the same failure on a new object leaves), and for
-  // one whose card was loaded or resized, so that nothing of an earlier
-  // design, an earlier card or a partial run is read as results. Clears
-  // resultsHeld.
+  // one whose card was loaded, resized or redrawn, so that nothing of an
+  // earlier design, an earlier card or a partial run is read as results.
+  // Clears resultsHeld.
   void ReleaseResults(bool keepCard);
   // Logs the configuration's inputs, grid size, rod string and tubing.
   void DumpConfig() const;
@@ -193,11 +193,15 @@ class WaveConfig {
   // that models the chamber (the implicit one) sets it, every run clears it.
   bool chamberPressureComputed;
   // The result arrays, grid, envelope and profiles hold what the last run of
-  // this analysis worked out for the inputs it has now: set by the run driver
-  // after a successful run, cleared by ReleaseResults and whenever the arrays
-  // are freed or reallocated. While it is clear, the getters hand out none of
-  // the results (a surface card that is the run's input excepted): zeros
-  // that no run computed would read as a card.
+  // this analysis worked out: set by the run driver after a successful run,
+  // cleared by ReleaseResults (a failed run, the card the results belong to
+  // loaded, resized or redrawn) and whenever the arrays are freed or
+  // reallocated. A setter that changes another input (speed, rod string,
+  // fluid, pump, unit) only marks the analysis out of date and leaves it
+  // set: until the next run the results are those of the inputs the last
+  // run had, not of the inputs held now. While it is clear, the getters hand
+  // out none of the results (a surface card that is the run's input
+  // excepted): zeros that no run computed would read as a card.
   bool resultsHeld;
   std::unique_ptr<TaperObj> taperObj;
   std::unique_ptr<TubingObj> tubingObj;

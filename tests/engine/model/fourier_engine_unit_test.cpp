@@ -96,7 +96,9 @@ TEST(UpscaledCard, RefusedCountKeepsTheSeries) {
   EXPECT_NEAR(a1, -24.0, 1e-9);
 }
 
-TEST(UpscaledCard, RedrawClearsItsPumpCardAndMarksTheRuns) {
+// A redrawn card is no card a run diagnosed: its diagnosis is released
+// whole, velocity included, as after a failed run.
+TEST(UpscaledCard, RedrawReleasesItsDiagnosisAndMarksTheRuns) {
   vorn v;
   v.SetFourierCoeffCountPos(5);
   v.SetFourierCoeffCountLoad(5);
@@ -114,14 +116,16 @@ TEST(UpscaledCard, RedrawClearsItsPumpCardAndMarksTheRuns) {
     v.upscConfig.pumpColors[i] = 3;
     v.upscConfig.pumpVelocity[i] = 4.0;
   }
+  v.upscConfig.resultsHeld = true;
   ASSERT_TRUE(v.RecalculateUpscaledPoints());
   EXPECT_TRUE(v.upscDirty);
   EXPECT_TRUE(v.predDirty);
+  EXPECT_FALSE(v.upscConfig.resultsHeld);
   for (int i = 0; i < 30; ++i) {
     EXPECT_EQ(v.upscConfig.pumpPosition[i], 0.0);
     EXPECT_EQ(v.upscConfig.pumpLoad[i], 0.0);
     EXPECT_EQ(v.upscConfig.pumpColors[i], 0);
-    EXPECT_EQ(v.upscConfig.pumpVelocity[i], 4.0);  // left to the next run
+    EXPECT_EQ(v.upscConfig.pumpVelocity[i], 0.0);
   }
   EXPECT_NEAR(v.upscConfig.surfacePosition[0], position(0.0), 1e-9);
 }
