@@ -190,7 +190,9 @@ class vorn {
 
   // Fourier series of the measured card (1..100 terms each) and the upscaled
   // card re-sampled from it. A count set before any card is kept for the
-  // first card's fit. Each returns whether the upscaled card was redrawn.
+  // first card's fit; a count outside 1..100 is refused and changes nothing.
+  // Each returns whether the upscaled card was redrawn, which releases its
+  // diagnosis (RecalculateUpscaledPoints).
   bool SetFourierCoeffCountPos(int terms);
   bool SetFourierCoeffCountLoad(int terms);
   bool RecalculateFourierCoeffs();
@@ -352,6 +354,16 @@ class vorn {
   // prediction's grid follows the choice (the older solver has its own).
   PredAlgorithmType predAlgorithm() const { return static_cast<PredAlgorithmType>(waveSettings.predAlgorithmType); }
   void SetPredAlgorithm(PredAlgorithmType type);
+  // Whether the prediction moves the polished rod with the pumping unit's
+  // kinematics: asked for (usePumpingUnitForPosition), or the implicit
+  // solver (type 2) without a measured card's position series to follow,
+  // which then takes the unit's motion. Otherwise the measured card's
+  // position series moves it (the other solvers have no motion without
+  // one). The implicit solver's bridge and the run summary both read it.
+  bool PredictionFollowsUnit() const {
+    const bool measuredMotion = measConfig.pointCount > 0 && fourier && fourier->posCoeffs.count > 0;
+    return usePumpingUnitForPosition || (predAlgorithm() == EXPERIMENTAL && !measuredMotion);
+  }
   WaveParamsReadOnly_t GetWaveParamsReadOnly() const;
   void SetPredFrictionCoefOverride(double frictionCoef);
   // Empties the pump-friction configuration and clears pfricDirty.
@@ -413,7 +425,7 @@ class vorn {
   // under the run lock (measured, upscaled, predicted, pump friction, in this
   // order) and records each one's failure. Always 1.
   int RunDesign();
-  // An analysis that holds nothing worked out for its current inputs (slot:
+  // An analysis that holds nothing a run worked out for its card (slot:
   // plausibility::Slot, MEAS, UPSC, PRED, PFRIC): its results released as
   // after a failed run of it (WaveConfig::ReleaseResults; the measured and
   // upscaled surface cards, the runs' inputs, stay) and its card extremes
@@ -421,8 +433,11 @@ class vorn {
   // any of it until it runs again. Every path that leaves an analysis so
   // calls it: a failed run, an analysis the design gives nothing to run on,
   // a measured card loaded or cleared (all four), a card resized (that side,
-  // and the pump-friction pass with the prediction it diagnosed), the pass
-  // switched off. The failed flag is the caller's.
+  // and the pump-friction pass with the prediction it diagnosed), the
+  // upscaled card redrawn from the series (RecalculateUpscaledPoints: a term
+  // count set), the pass switched off. A setter that only changes an input
+  // releases nothing: the last results stay readable until the next run.
+  // The failed flag is the caller's.
   void ReleaseAnalysis(int slot);
   // ReleaseAnalysis of all four: a measured card loaded or cleared leaves
   // nothing that any run worked out.
@@ -477,6 +492,9 @@ class vorn {
   // position is not finite.
   bool CalcOldPredPoint(WaveConfig* config, int step, double* uNew, double* uCur, double* uPrev, int nodeCount,
                         const RodWeightAlongHole& weight);
+  // The implicit solver (type 2, implicit/) on its own mesh, moved as
+  // PredictionFollowsUnit says by the pumping unit or by the engine's own
+  // series of the measured card.
   bool CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit);
   // The pump-friction pass: the last predicted stroke averaged into at most
   // 300 points on PFRIC, a copy of UPSC's well at PRED's speed, and diagnosed

@@ -301,9 +301,9 @@ WaveResults_t vorn::GetWaveResults() {
   fillTubing(p, predConfig);
 
   UpdateMeasDynoMaxMin();
-  // A measured card that no run has diagnosed for its current inputs (none
-  // yet, a failed or skipped run, a card loaded since) has no pump card: its
-  // arrays hold zeros, not a card.
+  // A measured card that no run has diagnosed (none yet, a failed or
+  // skipped run, a card loaded since) has no pump card: its arrays hold
+  // zeros, not a card.
   if (!measConfig.resultsHeld) std::fill(measDynoMaxMin + 4, measDynoMaxMin + 8, 0.0);
   const double* surfacePos = &measDynoMaxMin[0];
   const double* measPumpPos = &measDynoMaxMin[4];
@@ -313,7 +313,9 @@ WaveResults_t vorn::GetWaveResults() {
   d.stroke = rangeOf(surfacePos);
   d.sKr = d.stroke * d.kr;
   d.foOverSKr = -1.0;
-  p.stroke = usePumpingUnitForPosition ? pu.CalcStrokeLength() : d.stroke;
+  // The prediction's surface stroke is that of the motion its solver moves
+  // the rods by: the pumping unit's, or the measured card's.
+  p.stroke = PredictionFollowsUnit() ? pu.CalcStrokeLength() : d.stroke;
   p.sKr = p.stroke * p.kr;
   p.foOverSKr = p.sKr != 0.0 ? fo / p.sKr : 0.0;
 

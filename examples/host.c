@@ -366,8 +366,10 @@ int main(int argc, char** argv) {
     printf("diagnosis           not made: %s\n",
            n < 1 ? "the design has no measured card" : "its run failed (see below)");
   }
+  /* The polished rod's stroke in the motion the prediction was made with:
+     the pumping unit's, or the measured card's. */
   if (predicted)
-    printf("predicted pump     %.2f in stroke (unit stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
+    printf("predicted pump     %.2f in stroke (surface stroke %.2f in)\n", r.pred.pumpStroke, r.pred.stroke);
   else
     printf("prediction          not made (see below)\n");
   if (serious || !complete) {

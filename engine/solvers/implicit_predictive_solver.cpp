@@ -103,7 +103,7 @@ const TaperItem* sectionAt(const TaperObj* rods, double depth) {
 
 }  // namespace
 
-bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
+bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier*) {
   Logme("CalcWavePredExperimental() called - mxc (pelmo port) implicit solver");
   WaveConfig& c = *config;
   c.implicitElementCount = 0;
@@ -190,10 +190,10 @@ bool vorn::CalcWavePredExperimental(WaveConfig* config, Fourier* fourierFit) {
   if (compression > 0.0) in.gasExponent = std::min(1.8, compression * 4.0 * 0.27 + 1.0);
 
   if (!usePumpingUnitForPosition) {
-    if (fourierFit && measConfig.pointCount > 0 && fourierFit->posCoeffs.count > 0) {
-      const int terms = fourierFit->posCoeffs.count;
-      in.fourierA.assign(fourierFit->posCoeffs.a, fourierFit->posCoeffs.a + terms);
-      in.fourierB.assign(fourierFit->posCoeffs.b, fourierFit->posCoeffs.b + terms);
+    if (!PredictionFollowsUnit()) {
+      const FourierCoeffs_t& series = fourier->posCoeffs;
+      in.fourierA.assign(series.a, series.a + series.count);
+      in.fourierB.assign(series.b, series.b + series.count);
       in.useMeasuredSurfaceMotion = true;
     } else {
       Logme(

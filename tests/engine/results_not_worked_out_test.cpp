@@ -1,14 +1,15 @@
-// What no run has worked out for the inputs an analysis has now is not handed
+// What no run has worked out for the card an analysis holds is not handed
 // out as numbers: a count of 0 and a getter's failure with nothing written,
 // 0 in the run summary, an empty cell in the card export, as after a failed
-// run. Before this was so, a card loaded into an object that had run left
-// the prediction at its old point count with arrays of zeros (637 points of
-// (0, 0) for the sample card), the rod loading and the summary of the run
-// before, and the CSV export wrote the zeros as data; the measured pump card
-// read zeros whenever the card had not been diagnosed (before a run, with
-// skipMeas, after a refused run, after reloading the card).
+// run. A card loaded into an object that ran leaves no prediction at its old
+// point count with arrays of zeros (637 points of (0, 0) for the sample
+// card), no rod loading or summary of the run before, no zeros written as
+// data in the CSV export; a measured card not diagnosed (before a run, with
+// skipMeas, after a refused run, after reloading the card) has no pump card
+// of zeros; an upscaled card redrawn has no pump card of zeros either.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,12 +101,11 @@ std::vector<std::vector<std::string>> csvRows(vorn_opaque* h, const std::string&
 
 }  // namespace
 
-// The sample well's history where this showed: a design that ran, then a
-// card loaded and, before the next run, everything read. Nothing of the
-// earlier run is handed out: no predicted points, no pump card, rod loads,
-// side loads, cards at depth or drag on any side, a summary without pump
-// values, a card export of the measured surface card alone. The next run
-// brings it all back.
+// A design that ran, then a card loaded and, before the next run,
+// everything read. Nothing of the earlier run is handed out: no predicted
+// points, no pump card, rod loads, side loads, cards at depth or drag on
+// any side, a summary without pump values, a card export of the measured
+// surface card alone. The next run brings it all back.
 TEST(ResultsNotWorkedOut, ALoadedCardLeavesNothingOfTheRunBeforeUntilTheNextRun) {
   LogCapture quiet;
   Engine h;
@@ -226,4 +226,72 @@ TEST(ResultsNotWorkedOut, AResizedPredictedCardHoldsNoPrediction) {
   ASSERT_EQ(RunDesign(h), 1);
   expectResultsOf(h, 2);
   expectResultsOf(h, 3);
+}
+
+// Every path that redraws the upscaled card from the series releases its
+// diagnosis until the next run: the pump card, velocity, rod loading and
+// cards at depth of the card it replaced belong to no card the side holds
+// (the series of the band-limited card draws the same card again, and
+// still no run has diagnosed this one). The redrawn surface card, an
+// input, reads back; the other sides keep their results, their cards being
+// unchanged. A term count the fit refuses changes nothing: the diagnosis
+// stays, pump card and all.
+TEST(ResultsNotWorkedOut, ARedrawnUpscaledCardHoldsNoDiagnosis) {
+  LogCapture quiet;
+  const struct {
+    const char* what;
+    std::function<void(vorn_opaque*)> redraw;
+    int points;  // of the redrawn card
+  } redraws[] = {
+      {"position terms", [](vorn_opaque* h) { SetFourierCoeffCountPos(h, 12); }, resultswell::kUpscaledPoints},
+      {"load terms", [](vorn_opaque* h) { SetFourierCoeffCountLoad(h, 12); }, resultswell::kUpscaledPoints},
+      {"the term count held", [](vorn_opaque* h) { SetFourierCoeffCountPos(h, 3); }, resultswell::kUpscaledPoints},
+      {"a design's term counts, its card kept",
+       [](vorn_opaque* h) {
+         ASSERT_EQ(ParseDesignFileContents(h, R"({"pred": {"fourier": {"p": 12, "l": 12}}})", 'V'), 1);
+       },
+       resultswell::kUpscaledPoints},
+      {"a design's point count",
+       [](vorn_opaque* h) { ASSERT_EQ(ParseDesignFileContents(h, R"({"pred": {"upsc_count": 500}})", 'V'), 1); },
+       500},
+      {"the point count", [](vorn_opaque* h) { ASSERT_EQ(SetUpscaledDynoPointCount(h, 300), 1); }, 300},
+  };
+  for (const auto& c : redraws) {
+    SCOPED_TRACE(c.what);
+    Engine h;
+    resultswell::apply(h, full());
+    ASSERT_EQ(RunDesign(h), 1);
+    for (int s = 0; s < 4; ++s) expectResultsOf(h, s);
+
+    c.redraw(h);
+    expectNothingOf(h, 1);
+    ASSERT_EQ(GetUpscaledDynoPointCount(h), c.points);
+    Outputs o;
+    ASSERT_EQ(GetUpscaledDyno(h, o[0], o[1]), 1);
+    // 50 (1 - cos w) in, 11500 + 4500 sin w lb at a quarter of the stroke.
+    EXPECT_NEAR(o[0][c.points / 4], 50.0, 1e-9);
+    EXPECT_NEAR(o[1][c.points / 4], 16000.0, 1e-6);
+    EXPECT_EQ(GetWaveParamsReadOnly(h).upscFeaNodeCount, 0);
+    for (int s : {0, 2, 3}) expectResultsOf(h, s);
+
+    ASSERT_EQ(RunDesign(h), 1);
+    expectResultsOf(h, 1);
+  }
+
+  for (int refused : {0, 101}) {
+    SCOPED_TRACE(refused);
+    Engine h;
+    resultswell::apply(h, full());
+    ASSERT_EQ(RunDesign(h), 1);
+    const int n = GetUpscaledDynoPointCount(h);
+    std::vector<double> position(n), load(n);
+    ASSERT_EQ(GetUpscaledPump(h, position.data(), load.data()), 1);
+    SetFourierCoeffCountPos(h, refused);
+    SetFourierCoeffCountLoad(h, refused);
+    for (int s = 0; s < 4; ++s) expectResultsOf(h, s);
+    std::vector<double> after(n), afterLoad(n);
+    ASSERT_EQ(GetUpscaledPump(h, after.data(), afterLoad.data()), 1);
+    EXPECT_EQ(after, position);
+    EXPECT_EQ(afterLoad, load);
+  }
 }

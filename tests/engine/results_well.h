@@ -25,6 +25,7 @@ namespace resultswell {
 struct Design {
   int algorithm = STANDARD;
   bool card = true;          // a measured card is loaded
+  bool series = true;        // the Fourier term counts are set (else the card has no series)
   bool unit = true;          // the prediction follows the pumping unit
   bool pfric = true;         // the pump-friction pass is on
   bool deviated = false;     // a 20-degree slant below 1000 ft
@@ -123,8 +124,10 @@ inline void apply(vorn_opaque* h, const Design& d) {
     const double md[] = {0.0, 1000.0, 2500.0, 5000.0}, inc[] = {0.0, 0.0, 20.0, 20.0}, azi[] = {0.0, 0.0, 0.0, 0.0};
     ASSERT_EQ(SetDeviationSurvey(h, 4, md, inc, azi), 1);
   }
-  SetFourierCoeffCountPos(h, 3);
-  SetFourierCoeffCountLoad(h, 3);
+  if (d.series) {
+    SetFourierCoeffCountPos(h, 3);
+    SetFourierCoeffCountLoad(h, 3);
+  }
   if (d.card && GetMeasuredDynoPointCount(h) == 0) {
     loadCard(h);
     ASSERT_EQ(SetUpscaledDynoPointCount(h, kUpscaledPoints), 1);

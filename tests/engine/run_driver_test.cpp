@@ -1,9 +1,11 @@
 // RunDesign and the run summary through the exported interface, as a host
 // drives them: the null-handle frame, the summary before any run, after a
-// diagnostic run on a sinusoidal card and after a failed one. Rod, tubing and
-// hydraulic values are worked by hand from the well below.
+// diagnostic run on a sinusoidal card and after a failed one, and the
+// predicted stroke of each motion a prediction is made with. Rod, tubing,
+// stroke and hydraulic values are worked by hand from the wells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "tests/log_capture.h"
 #include "vorn.h"
+#include "tests/engine/results_well.h"
 #include "tests/engine/rod_sections.h"
 
 namespace {
@@ -326,5 +329,71 @@ TEST(RunDesignApi, TheSampleLoadsAndRunsQuietly) {
     for (const std::string& line : log.take())
       for (const char* word : {"rror", "RROR", "arning", "ARNING", "nvalid", "ail", "efused", "annot", "not run"})
         EXPECT_EQ(line.find(word), std::string::npos) << cardFile << ": " << line;
+  }
+}
+
+// The prediction's surface stroke in the run summary is that of the motion
+// its solver moved the polished rod by, and sKr and Fo/SKr follow it. The
+// well of tests/engine/results_well.h: its measured card strokes 100 in;
+// the engine's default beam unit (A 129, C 111.07205, K 175.55, P 132,
+// R 42 in) strokes, by its four-bar geometry,
+//   S = A (psi_bottom - psi_top), cos psi = (C^2 + K^2 - (P +- R)^2) / (2 C K),
+//     = 129 x (1.23424 - 0.45354) = 100.71 in;
+// its predictive string is 3000 ft of 7/8 in over 2000 ft of 3/4 in steel,
+//   kr = 1 / (12 (3000 / 0.60132 + 2000 / 0.44179) / 3.05e7) = 267.1 lb/in,
+// and Fo = 4000 lb. The implicit solver (type 2) follows the unit whenever
+// it has no measured card's position series to follow, whatever the
+// switch; the other solvers follow the card's series unless it is on.
+TEST(RunDesignApi, ThePredictedStrokeIsThatOfTheMotionTheSolverUsed) {
+  LogCapture quiet;
+  const struct {
+    const char* what;
+    int algorithm;
+    bool unit, card, series, followsUnit;
+  } cases[] = {
+      {"implicit, no card", EXPERIMENTAL, false, false, true, true},
+      {"implicit, a card without a series", EXPERIMENTAL, false, true, false, true},
+      {"implicit, the card's series", EXPERIMENTAL, false, true, true, false},
+      {"implicit, the unit asked for", EXPERIMENTAL, true, true, true, true},
+      {"explicit, the unit", STANDARD, true, false, true, true},
+      {"explicit, the card's series", STANDARD, false, true, true, false},
+      {"older, the unit", OLD, true, true, true, true},
+      {"loading model, the card's series", STANDARD_LOADING_MODEL, false, true, true, false},
+  };
+  const double kr = 1.0 / (12.0 * (3000.0 / area(0.875) + 2000.0 / area(0.75)) / kE);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine h;
+    resultswell::Design d;
+    d.algorithm = c.algorithm;
+    d.unit = c.unit;
+    d.card = c.card;
+    d.series = c.series;
+    d.pfric = false;
+    resultswell::apply(h, d);
+    ASSERT_EQ(RunDesign(h), 1);
+
+    const PuApi_t u = GetPuInfo(h).api;
+    const double twoCK = 2.0 * u.C * u.K;
+    const double bottom = std::acos((u.C * u.C + u.K * u.K - (u.P + u.R) * (u.P + u.R)) / twoCK);
+    const double top = std::acos((u.C * u.C + u.K * u.K - (u.P - u.R) * (u.P - u.R)) / twoCK);
+    const double unitStroke = u.A * (bottom - top);
+    ASSERT_NEAR(unitStroke, 100.71, 0.01);
+    const double stroke = c.followsUnit ? unitStroke : 100.0;
+
+    // The solver's own surface card spans that stroke.
+    const int n = GetPredDynoPointCount(h);
+    ASSERT_GT(n, 100);
+    std::vector<double> position(n), load(n);
+    ASSERT_EQ(GetPredDyno(h, position.data(), load.data()), 1);
+    const auto span = std::minmax_element(position.begin(), position.end());
+    EXPECT_NEAR(*span.second - *span.first, stroke, 0.05);
+
+    const WaveResults_t r = GetWaveResults(h);
+    EXPECT_NEAR(r.pred.stroke, stroke, 1e-9 * stroke);
+    EXPECT_NEAR(r.pred.kr, kr, 1e-6 * kr);
+    EXPECT_NEAR(r.pred.sKr, stroke * kr, 1e-6 * stroke * kr);
+    EXPECT_NEAR(r.pred.foOverSKr, 4000.0 / (stroke * kr), 1e-6);
+    EXPECT_DOUBLE_EQ(r.diag.stroke, c.card ? 100.0 : 0.0);  // the measured card's own
   }
 }

@@ -3,14 +3,17 @@
 case: 0 when every analysis the design gives something to run on ran (the
 prediction, and the diagnosis of the measured card when there is one), 1
 when the design or card cannot be read or the plot cannot be written, 2 when
-an analysis did not run or failed. Two designs once exited 2 though
-everything they could run ran: the sample well for the implicit solver
-without a pumping speed (the solver chooses one; ValidateDesign called the
-missing speed an error) and the sample well without its measured card,
-predicted from the pumping unit's motion (nothing was listed at all).
+an analysis did not run or failed. Two designs whose every analysis that
+can run runs exit 0: the sample well for the implicit solver without a
+pumping speed (the solver chooses one, and ValidateDesign lists no error
+for the missing speed) and the sample well without its measured card,
+predicted from the pumping unit's motion (whose surface stroke the
+summary gives, also when the implicit solver takes that motion without
+being asked).
 
 usage: exit_status_test.py EXAMPLE_BINARY SOURCE_DIR"""
 import json
+import math
 import os
 import re
 import sys
@@ -48,6 +51,18 @@ def without_card_or_motion(d):
     d["diag"]["dyn"] = []
 
 
+def unit_stroke(source):
+    """The polished-rod stroke of the sample well's beam unit, from its
+    four-bar geometry: A x (psi at the bottom - psi at the top), the angle
+    at the beam pivot between pivot-crank line and beam arm, with pitman and
+    crank in line (P + R) and folded (P - R)."""
+    with open(os.path.join(source, "examples", "sample_well.vorn")) as f:
+        api = json.load(f)["pred"]["pu"]["api"]
+    a, c, k, p, r = (api[key] for key in ("A", "C", "K", "P", "R"))
+    psi = lambda link: math.acos((c * c + k * k - link * link) / (2.0 * c * k))
+    return a * (psi(p + r) - psi(p - r))
+
+
 def expect(out, shown, status, lines=(), absent=()):
     if out.returncode != status:
         fail(f"{shown}: exit {out.returncode}, not {status}:\n" + out.stdout + out.stderr)
@@ -76,14 +91,23 @@ def main():
 
         # 0: no measured card, so no diagnosis to make and no card to draw;
         # the prediction from the unit's motion, or the implicit solver's, ran.
+        # Either way the unit moved the rods (the implicit solver takes its
+        # motion when there is no card to follow), and the surface stroke
+        # printed is the unit's.
+        stroke = unit_stroke(source)
         for name, change in (("no card, unit motion", without_card),
                              ("no card, implicit solver", without_card_implicit)):
             design = variant(source, tmp, name.replace(" ", "_").replace(",", ""), change)
-            expect(run(example, design), name, 0,
+            out = run(example, design)
+            expect(out, name, 0,
                    lines=(r"^predicted pump\s+[\d.]+ in stroke",
                           r"^diagnosis\s+not made: the design has no measured card",
                           r"^no plot: the design has no measured card"),
                    absent=(r"^ValidateDesign:", r"^cards drawn in"))
+            printed = re.search(r"^predicted pump\s+[\d.]+ in stroke \(surface stroke ([\d.]+) in\)",
+                                out.stdout, re.M)
+            if not printed or abs(float(printed.group(1)) - stroke) > 0.006:
+                fail(f"{name}: the surface stroke printed is not the unit's {stroke:.3f} in:\n" + out.stdout)
 
         # 2: no card and no motion for the prediction: nothing ran.
         design = variant(source, tmp, "nothing", without_card_or_motion)
