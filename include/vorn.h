@@ -148,7 +148,15 @@ enum {
 /* ---- Engine object lifecycle ------------------------------------------ */
 
 /* Creates an engine object titled "New Design". NULL (with a log line) when
-   it cannot be allocated. */
+   it cannot be allocated. A new object (and one Reset) holds no card, rod
+   string or tubing, and a pumping unit: a conventional beam unit
+   (GetPuInfo gives it) of A 129, C 111.07205, I 111, K 175.55, P 132 and
+   R 42 in, whose stroke is 100.71 in, rated 320,000 in-lb and 29,800 lb.
+   The prediction moves by it wherever the pumping unit moves the rods
+   (usePumpingUnitForPosition, or the implicit solver, type 2, without a
+   measured card's series): a design that names no unit of its own (a
+   Rodstar, Srod or Qrod file, which carry none) runs with it until
+   SetPuApi or SetPuInfo replaces it. */
 VORN_API vorn_opaque* CreateVornObj(void);
 /* Destroys the object; the handle is invalid afterwards. It first waits for
    the object's own threads (its asynchronous submissions, each bounded by
@@ -474,9 +482,11 @@ VORN_API WaveParams_t GetWaveParams(vorn_opaque* h);
    (NaN, +inf, -inf) and differs from the one held refuses the whole record:
    each is named in a log line, nothing changes and the call returns 0 (the
    record just read by GetWaveParams is always taken). A pumping speed of 0
-   or below keeps the held one (logged) and the rest of the record is
-   applied; other values far outside any well are stored as given and
-   reported by ValidateDesign, and RunDesign does not run on them.
+   or below, and a negative pump depth, keep the held one (logged) and the
+   rest of the record is applied, the call returning 1 (a pump depth of 0
+   is taken, and ValidateDesign warns of it); other values far outside any
+   well are stored as given and reported by ValidateDesign, and RunDesign
+   does not run on them.
    Recomputes Fo and the pump intake and discharge pressures. 1; 0 on a null
    handle or a refused record. */
 VORN_API int SetWaveParams(vorn_opaque* h, WaveParams_t params);
@@ -489,8 +499,10 @@ VORN_API int SetWaveSettings(vorn_opaque* h, WaveSettings_t settings);
 /* Grid sizes, time steps, periods and pump-node buoyancy of the grids the
    analyses hold. An analysis whose last run failed, or that the design gives
    nothing to run on, holds none: 0 nodes and time step (the prediction also
-   0 points). The pump-friction pass's grid is not among them: its node
-   count, which sizes its cards at depth, is GetPfricRodLoadingCount() - 1.
+   0 points); nor does one whose results were released since its run (see
+   the card results below). The pump-friction pass's grid is not among them:
+   its node count, which sizes its cards at depth, is
+   GetPfricRodLoadingCount() - 1.
    Zero-filled on a null handle. */
 VORN_API WaveParamsReadOnly_t GetWaveParamsReadOnly(vorn_opaque* h);
 /* Sets the dynamic rod-tubing friction coefficient of the prediction; a
@@ -517,15 +529,18 @@ VORN_API double CalculatePIPFromFo(vorn_opaque* h, double fo);
 
 /* Sets the number of terms (1..100: the mean and up to 99 harmonics) of the
    Fourier series fitted to the measured card's positions, refits it and
-   redraws the upscaled card. A count outside 1..100 is refused with a log
-   line and the series kept. A count set before any card is loaded is used
-   for the first card. Both counts start unset: until both are set there is
-   no series, and the upscaled analysis fails (logged) when it runs. A card
-   of N points determines at most N/2 + 1 terms (integer division: the mean
-   and the harmonics up to N/2, whose last takes half weight for an even
-   N): a count beyond that fits that many, says so in a log line, and the
-   series then passes through every point of the card; the count asked is
-   kept for the next card and in saved designs. */
+   redraws the upscaled card, whose diagnosis is released until the next
+   run (see the card results), also when the count is the one held. A count
+   outside 1..100 is refused with a log line and changes nothing: the
+   series, the upscaled card and its diagnosis stay. A count set before any
+   card is loaded is used for the first card. Both counts start unset: until
+   both are set there is no series, and the upscaled analysis fails
+   (logged) when it runs. A card of N points determines at most N/2 + 1
+   terms (integer division: the mean and the harmonics up to N/2, whose
+   last takes half weight for an even N): a count beyond that fits that
+   many, says so in a log line, and the series then passes through every
+   point of the card; the count asked is kept for the next card and in
+   saved designs. */
 VORN_API void SetFourierCoeffCountPos(vorn_opaque* h, int terms);
 /* The same for the series of the measured card's loads. */
 VORN_API void SetFourierCoeffCountLoad(vorn_opaque* h, int terms);
@@ -728,9 +743,12 @@ VORN_API int LoadDynFromFile(vorn_opaque* h, const char* path);
 /* ---- Run and run summary ---------------------------------------------- */
 
 /* Summary of one side of the analyses (19 doubles): "diag" is the measured
-   card, "pred" the prediction. A value that no run has computed for the
-   current inputs (no card, no successful run, a failed run, a card loaded or
-   the predicted card resized since the run) reads 0. */
+   card, "pred" the prediction. A value that a run computes reads 0 where
+   the side holds no results of a run (no card, no successful run, a failed
+   run, a card loaded or the predicted card resized since the run; see the
+   card results). Values drawn from the inputs alone (the rod string,
+   tubing, surface stroke, fluid load, slippage, nOverNo) are there before
+   any run as well. */
 typedef struct WaveResult_t {
   double weightInAir;      /* lb, rod string in air */
   double rwf;              /* lb, rod string in fluid */
@@ -743,7 +761,12 @@ typedef struct WaveResult_t {
   double foOverSKr;        /* Fo / (stroke x kr); diag side always -1 */
   double nOverNo;          /* spm x string length / 245000 */
   double sKr;              /* lb, stroke x kr */
-  double stroke;           /* in, surface stroke */
+  double stroke;           /* in, surface stroke: diag the measured card's;
+                              pred the polished rod's in the motion the
+                              prediction moves the rods by, the pumping
+                              unit's (usePumpingUnitForPosition, or type 2
+                              without a measured card's position series)
+                              or else the measured card's */
   double dailyProduction;  /* bbl/day, pump displacement */
   double gallonsPerStroke; /* US gal, plunger swept volume */
   double pumpStroke;       /* in, pump position range */
@@ -794,17 +817,26 @@ VORN_API WaveResults_t GetWaveResults(vorn_opaque* h);
    every array with the side's point count. The getters return 1 when they
    wrote the result; 0 with nothing written when its arrays do not exist (the
    upscaled card and colours and the whole pump-friction side: when they are
-   not complete). A side hands out only what a run worked out for the inputs
-   it has now: before its first run, after a run of it that failed
-   (ValidateDesign lists it) or that the design gave nothing to run on, once
-   a measured card was loaded (every side) and once its card was resized
-   (SetUpscaledDynoPointCount, SetPredDynoPointCount, which also empties the
+   not complete). A side hands out only what its last run worked out, and
+   only while the card that run worked on is the side's card: before its
+   first run, after a run of it that failed (ValidateDesign lists it) or
+   that the design gave nothing to run on, once a measured card was loaded
+   (every side) and once its card was resized or redrawn
+   (SetUpscaledDynoPointCount, and SetFourierCoeffCountPos,
+   SetFourierCoeffCountLoad or a design that sets the term counts for the
+   upscaled card; SetPredDynoPointCount, which also empties the
    pump-friction pass), every getter of what a run computes returns 0 with
    nothing written, the intermediate cards too, and no count announces any
    of it: the Pred and Pfric point counts, the rod-loading, side-load and drag
    counts read 0, until the side runs again. The Measured and Upscaled point
    counts stay, their surface cards, the runs' inputs, still reading back
-   (1, nothing written, without points).
+   (1, nothing written, without points). A setter that changes any other
+   input (SetWaveParams, SetWaveSettings, the rod string, tubing, survey or
+   pumping unit) releases nothing, but for runPfric switched off, which
+   releases the pump-friction pass: it marks the analyses that read the
+   input out of date, and until the next RunDesign their last results stay
+   readable, worked out for the inputs of that run rather than those now
+   held.
    Pred and Pfric return every step-th point, step = ceil(n / m)
    for m = WaveSettings_t.maxOutputPoints when 1000 < m < n, else 1.
    The Normalized getters map a series onto 0..100: 50 is zero, 100 its largest
@@ -898,7 +930,7 @@ VORN_API int SetUpscaledDynoPointCount(vorn_opaque* h, int n);
    algorithm (type 1) the node count (the last node of its fixed grid lies an
    element below the pump). 0 while the side has no rod loads to hand out:
    before its first run, after a failed one, once a card was loaded or its
-   card resized (see the card results above). */
+   card resized or redrawn (see the card results above). */
 VORN_API int GetMeasuredRodLoadingCount(vorn_opaque* h);
 VORN_API int GetUpscaledRodLoadingCount(vorn_opaque* h);
 VORN_API int GetPredRodLoadingCount(vorn_opaque* h);
@@ -916,7 +948,7 @@ VORN_API int GetPredRodLoading(vorn_opaque* h, double* depth, double* maxLoad, d
 VORN_API int GetPfricRodLoading(vorn_opaque* h, double* depth, double* maxLoad, double* minLoad, double* maxPct, double* minPct);
 /* Points of the side-load profile along the well path; 0 while the side
    holds no results (before a run, after a failed one, once a card was
-   loaded or its card resized). */
+   loaded or its card resized or redrawn). */
 VORN_API int GetMeasuredSideLoadCount(vorn_opaque* h);
 VORN_API int GetUpscaledSideLoadCount(vorn_opaque* h);
 VORN_API int GetPredSideLoadCount(vorn_opaque* h);
