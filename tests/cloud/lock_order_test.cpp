@@ -1,14 +1,14 @@
 // Where an object's run lock, its cloud calls and its own threads meet
-// through receivers. Each test makes the calls meet in the order that once
-// left two threads waiting for each other, or dropped what the service
-// gave: a receiver that retries a submission while the object ends; a
-// renewal's receiver that waits for a run whose receiver makes a cloud call
-// while the host logs out; a cloud call's receiver and a run-lock call's
-// receiver crossing on one object; a save whose answer arrives during a
-// run; the count held read during a run; and the calls that a receiver of
-// a renewal or of a cloud call may make on the object. A call that does
-// not return within the watchdog's limit is a deadlock and stops the
-// program.
+// through receivers. Each test makes the calls meet in an order that could
+// leave two threads waiting for each other, or drop what the service gave,
+// were the locks taken otherwise: a receiver that retries a submission
+// while the object ends; a renewal's receiver that waits for a run whose
+// receiver makes a cloud call while the host logs out; a cloud call's
+// receiver and a run-lock call's receiver crossing on one object; a save
+// whose answer arrives during a run; the count held read during a run; and
+// the calls that a receiver of a renewal or of a cloud call may make on the
+// object. A call that does not return within the watchdog's limit is a
+// deadlock and stops the program.
 //
 // A receiver that must hold a lock for a while does so inside a slow call
 // into the library on another object (the service answers late), never by

@@ -378,8 +378,8 @@ TEST(ReferencePages, CardExportIsLaidOutAsItsPageSays) {
 // SG 1, Pt 100 and Pc 50 psi and a 2.75-in plunger (5.9396 in^2):
 // Fo = (0.433 x 6928.2 + 50) x 5.9396 = 18,115 lb, 2,756 lb less than over
 // the measured depth. On 3/4-in steel (0.4418 in^2, E 30.5e6 psi) that is a
-// strain of 18,115 / 13,474,000 = 0.001344, which code 1009 reports (the
-// page once said the measured depth: 0.001549).
+// strain of 18,115 / 13,474,000 = 0.001344, which code 1009 reports (over
+// the measured depth it would be 0.001549).
 TEST(ReferencePages, ValidationFoIsTakenOverThePumpsVerticalDepth) {
   LogCapture quiet;
   Engine h;

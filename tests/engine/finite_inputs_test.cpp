@@ -281,9 +281,9 @@ TEST(FiniteInputs, TubingAndCasingsRefuseTheWholeCall) {
 // make a string without a finite length: the pump at its foot would lie at
 // an infinite depth, which no setter takes. Each such string is refused
 // whole like a number that is not finite; the string held stays and the
-// pump keeps its depth. Casings are refused the same way (they were once
-// taken, a well of casing no finite length long). One section of the
-// largest double is a length, and is stored as given.
+// pump keeps its depth. Casings are refused the same way (taken, they would
+// make a well of casing no finite length long). One section of the largest
+// double is a length, and is stored as given.
 TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
   LogCapture log;
   Engine e;
@@ -349,7 +349,8 @@ TEST(FiniteInputs, StringsWhoseLengthsAddPastTheLargestNumberAreRefused) {
 }
 
 // Every number of the unit's head through both setters. A NaN counterbalance
-// once gave the structure rating at every point of the permissible loads.
+// taken would give the structure rating at every point of the permissible
+// loads.
 TEST(FiniteInputs, PumpingUnitRefusesTheWholeHead) {
   LogCapture log;
   Engine e;

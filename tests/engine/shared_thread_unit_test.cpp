@@ -34,8 +34,9 @@ TEST(SharedThreads, EveryJoinerReturnsOnceTheThreadHasEnded) {
 
 // A submission asked for after a Reset waited for the one before: the new
 // thread joins a predecessor that is joined already, and the system may have
-// given the new thread the ended thread's id. Before the mend, the sanitizer
-// builds stopped the process there as if the thread joined itself.
+// given the new thread the ended thread's id. The join goes through, where a
+// check by thread id alone would take it for the thread joining itself and
+// stop the sanitizer builds.
 TEST(SharedThreads, AThreadJoinedBeforeMayBeJoinedByOneWithItsOldId) {
   for (int round = 0; round < 50; ++round) {
     auto first = std::make_shared<SharedThread>([] {});

@@ -241,8 +241,8 @@ const std::vector<Row>& rows() {
        {{3001, Error, 0, 0}}},
       {"pred speed never set", [](Design& d) { d.predSpm = 0.0; }, {{3003, Error, 0, 0}}},
       // The implicit solver chooses a speed when none is given: no speed is
-      // no error for it (it was reported as one, 3003, though the run
-      // succeeded); the other algorithms need one.
+      // no error for it (no 3003, since the run succeeds); the other
+      // algorithms need one.
       {"pred speed never set, implicit solver",
        [](Design& d) {
          d.predSpm = 0.0;

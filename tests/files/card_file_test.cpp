@@ -86,7 +86,7 @@ TEST(CardInput, FourierCountsWithoutHandleAreRefused) {
 
 // A card text may leave its speed out and take the one the design holds; a
 // design that holds none either cannot run the card, and a card kept at
-// speed 0 made a design that would not save. Such a text is refused like
+// speed 0 would make a design that does not save. Such a text is refused like
 // LoadDyn with speed 0, with a line of the same kind, and changes nothing.
 TEST(CardInput, ACardWithoutItsSpeedNeedsOneFromTheDesign) {
   LogCapture log;

@@ -346,10 +346,10 @@ std::string srodDoc(const std::string& values) {
 // Each document holds a part that the engine's setters would refuse: a card
 // of more than 30000 points, a null point or a card with speed 0, more
 // sections than a list holds, a negative taper length, a survey longer than
-// 20000 stations, a value that is no number. Before, the rest of such a
-// document was loaded and the call reported success, leaving the engine with
-// half of one design and half of another. Now the whole document is refused
-// and the design held stays byte for byte.
+// 20000 stations, a value that is no number. The whole document is refused
+// and the design held stays byte for byte: the rest of such a document is
+// not loaded, which would leave the engine with half of one design and half
+// of another.
 TEST_F(SafeFiles, PartlyRefusedDocumentsLeaveTheDesignAsItWas) {
   const std::string rods = R"({"id":"D","L":10,"D":0.75})";
   expectRefusedWhole({
@@ -415,10 +415,10 @@ std::string edited(const std::string& fixture, const std::string& from, const st
 
 // Foreign design files whose values are not numbers: letters, a number that is
 // not finite or out of range, text after a number, a decimal comma, a list
-// with fewer values than its count or an empty piece. Before, such a value
-// was read as 0 (a 0-ft taper, a file with one diameter for three tapers read
-// as zero-diameter sections) and the file loaded with success. Each is
-// refused whole with a line naming the element, and the design stays.
+// with fewer values than its count or an empty piece. None is read as 0 (a
+// 0-ft taper, a file with one diameter for three tapers read as
+// zero-diameter sections): each file is refused whole with a line naming
+// the element, and the design stays.
 TEST_F(SafeFiles, ForeignValuesThatAreNoNumbersRefuseTheWholeFile) {
   const std::string rodstar = "rodstar/well.rsdx", srod = "srod/well.inp";
   const std::string taper = "Rodstar design refused: r:input/r:rod-tapers/r:rod-taper";
@@ -473,9 +473,9 @@ std::string blanked(const std::string& fixture, const std::string& name, const s
 }
 
 // Every number element of both XML formats given empty, blank or as an empty
-// element tag. Before, each read as 0 (damping 0, SG 0, a 0-ft taper; an
-// empty speed kept the speed held) and the file loaded with success. Each is
-// refused whole with the line naming the element, and the design stays.
+// element tag. None reads as 0 (damping 0, SG 0, a 0-ft taper) or keeps the
+// value held: each file is refused whole with the line naming the element,
+// and the design stays.
 TEST_F(SafeFiles, EmptyOrBlankNumbersRefuseTheWholeFile) {
   const std::string rodstar = "rodstar/well.rsdx", srod = "srod/well.inp";
   const std::string survey = "r:input/r:deviation-survey/r:survey-point[1]/";

@@ -1,9 +1,9 @@
 // The prediction's fluid load (Fo) after reading a design, through the
 // exported interface. Rodstar, Srod and Qrod files carry none: reading one
 // sets it from the values it read, what CalculateFo gives once they stand,
-// so that one file gives one Fo whatever the object held before (it used to
-// keep the object's: 1000 lb on a new object, the sample well's 6121 lb
-// over it). The own format carries one and keeps it. Values that are finite
+// so that one file gives one Fo whatever the object held before (not the
+// object's own: 1000 lb on a new object, the sample well's 6121 lb over
+// it). The own format carries one and keeps it. Values that are finite
 // each but give no finite Fo, and Srod depths that are no finite number of
 // feet, refuse the file whole: the object keeps the well it held.
 //
@@ -137,8 +137,8 @@ TEST(DesignFluidLoad, ARodstarDesignSetsItsOwnFluidLoadInAnyObject) {
 }
 
 // The sample Rodstar file, deviated: its Fo is taken over the vertical
-// depths of its own survey, CalculateFo's 4222 lb (it used to be predicted
-// with 1000 lb on a new object: PPRL 14,442 lb instead of 18,935).
+// depths of its own survey, CalculateFo's 4222 lb (predicted with a new
+// object's 1000 lb, its PPRL would be 14,442 lb instead of 18,935).
 TEST(DesignFluidLoad, TheSampleRodstarFileIsPredictedWithItsOwnFluidLoad) {
   LogCapture quiet;
   for (Before before : {Before::NewObject, Before::SampleWell}) {
@@ -217,9 +217,9 @@ TEST(DesignFluidLoad, TheOwnFormatKeepsTheFluidLoadItCarries) {
 
 // Values finite each that give no finite Fo (a fluid level of 1e306 ft of a
 // fluid of SG 1000), and Srod depths that are no finite number of feet
-// (1e308 m), refuse the file: nothing of it is taken, and the object keeps
-// the sample well whole (it used to take the title, rods and tubing and keep
-// the sample well's speed, plunger and depths).
+// (1e308 m), refuse the file: nothing of it is taken, neither its title,
+// rods and tubing nor anything else, and the object keeps the sample well
+// whole.
 TEST(DesignFluidLoad, AFileWhoseValuesGiveNoFiniteWellIsRefusedWhole) {
   LogCapture quiet;
   const struct {

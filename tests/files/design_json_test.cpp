@@ -279,8 +279,8 @@ TEST_F(DesignFiles, KeysLeftOutKeepTheirValues) {
     EXPECT_TRUE(log.contains("No Deviation survey")) << text;
   }
 
-  // One damping factor given: the other keeps its value, where the reader
-  // once put 0.2 in its place.
+  // One damping factor given: the other keeps its value (no default such
+  // as 0.2 takes its place).
   ASSERT_EQ(load(e, R"({"pred":{"damp_up":0.3}})"), 1);
   EXPECT_EQ(GetWaveParams(e).predDampUp, 0.3);
   EXPECT_EQ(GetWaveParams(e).predDampDn, 0.15);
@@ -431,7 +431,7 @@ TEST_F(DesignFiles, EmptyListsClearMissingListsKeep) {
 }
 
 // null is no number: in the place of any number of a design it refuses the
-// document like a string does, where it once loaded as NaN. Every number of
+// document like a string does, rather than load as NaN. Every number of
 // the sample well (the survey and the card points, whose rows say "a finite
 // ..." of their own, and the version fields, which set nothing, aside) in
 // turn.
@@ -480,9 +480,9 @@ TEST_F(DesignFiles, NullWhereANumberBelongsIsRefused) {
 
 // Whatever the setters take, a save writes a file that opens again with the
 // same values: numbers too large to round to four decimals (where x * 10^4
-// would overflow) are written as they are, where once they were written as
-// null and the file was refused. Below 2^52 / 10^4 (about 4.5e11) the design
-// values are rounded to four decimals as always.
+// would overflow) are written as they are, not as null, which the reader
+// would refuse. Below 2^52 / 10^4 (about 4.5e11) the design values are
+// rounded to four decimals.
 TEST_F(DesignFiles, SavedDesignsOpenAgainWithTheirValues) {
   const double kMax = std::numeric_limits<double>::max();
   const struct {
@@ -551,7 +551,7 @@ TEST_F(DesignFiles, SavedDesignsOpenAgainWithTheirValues) {
 // depth, which without tubing is its pump depth; a card at 0.00004
 // strokes/min is written at the speed 0.0, which no card is read at.
 TEST_F(DesignFiles, ADesignThatWouldNotOpenAgainIsNotWritten) {
-  // Rods whose lengths add up past the largest double once put the pump at
+  // Rods whose lengths add up past the largest double would put the pump at
   // an infinite depth, which no document holds; the setter refuses such a
   // string, so the design keeps one it can write.
   Engine e;

@@ -53,10 +53,10 @@ TEST(DesignXmlNumbers, WrittenInFixedNotationWithSixDecimals) {
 }
 
 // The value goes where a reader reads it (pugixml's text(), the element's
-// first text child). Before, an element that held only elements was left
-// without text, which a reader now refuses as an empty number, and one with
-// text before and after a child element got its value after it while readers
-// took the template's text before it.
+// first text child): an element that holds only elements gets a text (left
+// without, a reader would refuse it as an empty number), and one with text
+// before and after a child element gets its value before it, where readers
+// take it.
 TEST(DesignXmlTemplate, TextsAreWrittenWhereTheReadersReadThem) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string("<r><a>old</a><b/><c><x/></c><d>read<y/>after</d><e> </e></r>"));

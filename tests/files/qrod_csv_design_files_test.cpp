@@ -101,10 +101,9 @@ TEST_F(QrodCsvFiles, QrodTextHandedOverDirectly) {
 }
 
 // The same design with each line end a text editor may leave: LF, CR LF, CR
-// alone (older editors) and a mix. Before, a CR-only text was one line: the
-// title swallowed the rest of the text, control characters included, and no
-// value was applied, yet the call returned 1. Each reads the same now, and a
-// title keeps no control character.
+// alone (older editors) and a mix. Each reads the same, every value
+// applied: a CR-only text is not one line whose title swallows the rest,
+// and a title keeps no control character.
 TEST_F(QrodCsvFiles, QrodLinesEndAtCrLfOrBoth) {
   const std::vector<std::string> lines = {"Title:T", "PumpDepth:6000", "StrokeRate:5", "DampingFactor:0.2",
                                           "PumpDiameter:1.5"};
@@ -152,10 +151,10 @@ TEST_F(QrodCsvFiles, QrodLinesEndAtCrLfOrBoth) {
 }
 
 // A number is read only when the value is one decimal number, blanks around
-// it aside. Before, a value was read by its prefix: 5abc, 0x5 and "5 7" gave
-// 5, 1,5 gave 1, "60 in" gave 60, and the text loaded with success. Each is
-// refused whole with a line naming the key, and the design held stays; the
-// values that are not finite are refused as the XML readers refuse them.
+// it aside, never by its prefix: 5abc, 0x5, "5 7", 1,5 and "60 in" are no
+// numbers. Each is refused whole with a line naming the key, and the design
+// held stays; the values that are not finite are refused as the XML readers
+// refuse them.
 TEST_F(QrodCsvFiles, QrodNumbersMustBeWholeOrTheTextIsRefused) {
   Engine e;
   ASSERT_EQ(ParseDesignFile(e, sampleWellPath().c_str()), 1);

@@ -121,8 +121,8 @@ TEST(QrodLines, ValueTextIsCutOnACharacterBoundary) {
 }
 
 // The whole value must be one finite decimal number, blanks around it
-// aside. Before, a number was taken by its prefix ("12abc" gave 12), in
-// hexadecimal ("0x10" gave 16, "0x" 0) and infinite ("inf").
+// aside: no number is taken by its prefix ("12abc" is not 12), in
+// hexadecimal ("0x10" is not 16, nor "0x" 0) or infinite ("inf").
 TEST(QrodLines, NumbersAreTakenOnlyWhole) {
   const struct {
     const char* text;

@@ -238,14 +238,14 @@ TEST(ImplicitPartlyFilledPump, GasInAJWellWithFrictionKeepsItsCard) {
   // 1.23 degrees per 100 ft to 21 degrees), friction 0.26, the catalogue's
   // C-640D-427-64 on its 64-in hole, damping 0.19, SG 1.08, fillage 0.53
   // and gas of compression 0.55 (exponent 1.594): 8000 ft at 12.1
-  // strokes/min, and 11,650 ft at 8.31 and 8 strokes/min, where the pump's
-  // load once climbed to 1.3 Fo with the plunger held at its bottom and the
-  // plunger then rose at no load. The pump sits at 7689 ft of vertical depth
-  // in the shorter well: 2189 ft, the build's 4658-ft radius x sin 21
-  // degrees = 1669 ft, then 4104 ft x cos 21 degrees = 3831 ft; the longer
-  // well adds 3650 ft x cos 21 degrees = 3408 ft. The rods stick and slip on
-  // the tubing; the pump still follows its chamber pressure and lifts its
-  // share.
+  // strokes/min, and 11,650 ft at 8.31 and 8 strokes/min, wells whose
+  // sticking rods could hold the plunger at its bottom while its load
+  // climbs to 1.3 Fo and let it rise at no load. The pump sits at 7689 ft
+  // of vertical depth in the shorter well: 2189 ft, the build's 4658-ft
+  // radius x sin 21 degrees = 1669 ft, then 4104 ft x cos 21 degrees =
+  // 3831 ft; the longer well adds 3650 ft x cos 21 degrees = 3408 ft. The
+  // rods stick and slip on the tubing; the pump still follows its chamber
+  // pressure and lifts its share, its card sound.
   const struct {
     double depth, spm, tvd;
   } cases[] = {{8000.0, 12.1, 7689.5}, {11650.0, 8.31, 11097.0}, {11650.0, 8.0, 11097.0}};
@@ -354,12 +354,12 @@ DeepWell eightThousandFeet(double fillage, double damping) {
 TEST(ImplicitPartlyFilledPump, GasChargeIsTheUnfilledSweepAndACushionNoLargerThanTheSweep) {
   // At fillage 0.63 the standing valve opens at the bottom of the stroke,
   // the plunger rises 0.0007 in (0.0008 in3 over 1.227 in2) and the rods'
-  // vibration lowers it again. The charge once came from the whole last
-  // stroke, (1 - 0.63) x 151.8 in x 1.227 in2 + 1 = 69.9 in3, and the
-  // plunger sank 5.09 in under the full fluid load with the chamber below
-  // 2 psig; then from the sweep plus the whole dead volume, 1.0003 in3, a
-  // cushion over a thousand times the sweep. Now the chamber
-  // holds (2 - 0.63) x 0.0008 = 0.0011 in3. The plunger sinks about
+  // vibration lowers it again. The chamber holds (2 - 0.63) x 0.0008 =
+  // 0.0011 in3: the charge is not the whole last stroke, (1 - 0.63) x
+  // 151.8 in x 1.227 in2 + 1 = 69.9 in3, under which the plunger would sink
+  // 5.09 in under the full fluid load with the chamber below 2 psig, nor
+  // the sweep plus the whole dead volume, 1.0003 in3, a cushion over a
+  // thousand times the sweep. The plunger sinks about
   // 0.001 in as the rods load it and squeezes that gas to 600 psig (at
   // 615 psia it holds (14.7 / 615)^(1 / 1.27) = 1/19 of its volume at the
   // intake: nearly all of 0.0011 in3, 0.0009 in of plunger travel, is

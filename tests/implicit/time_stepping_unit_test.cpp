@@ -174,11 +174,11 @@ TEST(GasPressureIteration, SmallChargeThatExpandsPastTheIntakeOpensTheStandingVa
   // to the intake pressure within the step and the standing valve opens.
   // The first trial sits at the intake (the pressures of the two steps
   // before, 39.9 and 15.855 psia, extrapolate below it) and decides at
-  // once. Before, the trials after it stayed a rounding apart at the
-  // intake, and the quadratic step through them was the only way out: with
-  // these exact forces it fell below the intake at the fourth solve, but
-  // in the well, where each force carries the solve's rounding, it landed
-  // anywhere up to 180 psia and the iteration ran to its 25 solves.
+  // once. Trials after it would stay a rounding apart at the intake, with
+  // the quadratic step through them the only way out: with these exact
+  // forces it falls below the intake at the fourth solve, but in the well,
+  // where each force carries the solve's rounding, it lands anywhere up to
+  // 180 psia and the iteration runs to its 25 solves.
   const double Pi = 14.7, Pref = 15.855, n = 1.54, k = 743420.0 * 0.00077;
   const double F0 = 1743.6 - k * (1.0 - std::pow(Pref / Pi, 1.0 / n));
   int solves = 0;

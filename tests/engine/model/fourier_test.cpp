@@ -56,11 +56,10 @@ void loadWithTerms(vorn_opaque* h, const Card& card, int terms, int upscaledPoin
 // N samples determine N/2 + 1 terms: the mean, the harmonics below N/2 and,
 // for an even N, the cosine of harmonic N/2 at half weight. With those the
 // series is the trigonometric interpolant and passes through every sample.
-// Before, the fit took every term asked: harmonics at or above N/2 fell onto
-// lower ones and counted twice, and the default 30 terms redrew a 16-point
-// card up to 172 in and 24,000 lb off its own points, with success
-// reported. The upscaled card of 3N points holds the measured point i at
-// 3i; the log says what was cut and why.
+// Fitting every term asked would let harmonics at or above N/2 fall onto
+// lower ones and count twice: 30 terms would redraw a 16-point card up to
+// 172 in and 24,000 lb off its own points. The upscaled card of 3N points
+// holds the measured point i at 3i; the log says what was cut and why.
 TEST(FourierSeries, ShortCardsAreRedrawnThroughTheirOwnPoints) {
   const struct {
     int points, fitted;
@@ -90,7 +89,7 @@ TEST(FourierSeries, ShortCardsAreRedrawnThroughTheirOwnPoints) {
 // 2 at half weight, (1/4) x 1 = 1/4. The series 1/4 + 1/2 cos(w) +
 // 1/4 cos(2w) gives 1, 0, 0, 0 at the samples and, between them, at x = 1/8
 // 1/4 + 1/2 cos(pi/4) + 1/4 cos(pi/2) = 1/4 + sqrt(2)/4, at x = 3/8
-// 1/4 - sqrt(2)/4. Counting the Nyquist term at full weight, as before, gave
+// 1/4 - sqrt(2)/4. Counting the Nyquist term at full weight would give
 // 1.25 at the first sample.
 TEST(FourierSeries, TheNyquistTermTakesHalfWeight) {
   Engine e;
@@ -135,10 +134,10 @@ TEST(FourierSeries, LongCardsAreRedrawnAsTheirHarmonics) {
 }
 
 // The sample well with its card cut to 12 points and the 30 terms its design
-// asks for. Before, the redrawn card reached 944,000 lb and the upscaled
-// analysis failed as a load beyond any well's; now it runs, its surface
-// card within the measured card's loads (the interpolant of a card with
-// corners swings past its points by a fraction of its range), and the
+// asks for (30 terms fitted to 12 points would redraw the card up to
+// 944,000 lb, a load beyond any well's). The upscaled analysis runs, its
+// surface card within the measured card's loads (the interpolant of a card
+// with corners swings past its points by a fraction of its range), and the
 // design keeps the 30 terms it asked for, for a longer card.
 TEST(FourierSeries, AShortCardOfTheSampleWellRunsItsUpscaledAnalysis) {
   Engine e;

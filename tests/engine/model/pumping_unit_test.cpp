@@ -262,8 +262,8 @@ std::vector<ValidationIssue_t> issuesWithCode(vorn_opaque* h, int code) {
 
 // Finite dimensions no linkage has: the four-bar angles come out as no
 // number, or the torque factor as a signed zero that turns the gearbox load
-// into -inf. The envelope once came back with 1 and NaN or infinite points;
-// now the call fails with a line and writes nothing.
+// into -inf. The call fails with a line and writes nothing, rather than
+// return 1 with NaN or infinite points.
 TEST(PumpingUnit, DimensionsOfNoLinkageGiveNoEnvelope) {
   const double denormal = std::numeric_limits<double>::denorm_min();
   const struct {
@@ -306,7 +306,7 @@ TEST(PumpingUnit, DimensionsOfNoLinkageGiveNoEnvelope) {
 
 // The rotation sign is +1 or -1. Another value is kept (design files that
 // hold one still open) but listed as error 4002 for a beam unit, and gives no
-// envelope: 0 once gave -inf loads, 2 a doubled torque factor.
+// envelope: 0 would give -inf loads, 2 a doubled torque factor.
 TEST(PumpingUnit, RotationSignOtherThanOneIsAnError) {
   for (int rotate : {0, 2, -2, 7}) {
     SCOPED_TRACE(rotate);
@@ -328,7 +328,7 @@ TEST(PumpingUnit, RotationSignOtherThanOneIsAnError) {
                               " is neither +1 nor -1; no envelope");
     EXPECT_EQ(x[18], 1.0);
   }
-  // A design file holding 0 opens as before, with the error listed.
+  // A design file holding 0 opens, with the error listed.
   {
     LogCapture log;
     Engine e;

@@ -216,9 +216,8 @@ TEST(RodString, SpringConstantToADepth) {
 // Finite for every finite depth. Near the surface the spring constant of the
 // rods above grows as 1 / depth: 1 / (1e-300 ft x 12 / (EA)) is about 1e306
 // lb/in and still a number; at 1e-310 ft the stretch (a denormal near 1e-316
-// in/lb) has a reciprocal past the largest double, which once came back as
-// +inf. There, as at depth 0, the rods above stretch too little to measure:
-// 0.
+// in/lb) has a reciprocal past the largest double, which would be +inf.
+// There, as at depth 0, the rods above stretch too little to measure: 0.
 TEST(RodString, SpringConstantIsFiniteForEveryFiniteDepth) {
   Engine e;
   const TaperBase_t one = rod(3000.0, 0.75);

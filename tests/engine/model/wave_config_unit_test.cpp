@@ -239,7 +239,8 @@ TEST(WaveConfig, NewTubingKeepsThePumpAndAnchorDepths) {
   c.SetTaper(&s, 1, 1.0);
   TubingBase_t pipe{5000.0, 1.995, 2.375, 4.7, 0, 0, 0, 0};
   c.SetTubing(&pipe, 1);
-  // Without tubing the pump sat at the rod-string bottom and there was no anchor.
+  // Without tubing the pump sits at the rod-string bottom and there is no
+  // anchor: the new tubing keeps both.
   EXPECT_EQ(c.GetPumpDepth(), 5000.0);
   EXPECT_EQ(c.GetAnchorDepth(), -1.0);
   c.SetPumpDepth(4900.0);

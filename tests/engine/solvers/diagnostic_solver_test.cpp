@@ -111,9 +111,9 @@ Misfit misfit(const Card& got, const Card& reference, int shift) {
 // stroke wherever its record begins: its pump card, measured or upscaled, is
 // the same card begun at the same point, with damping 0.05 up and 0.3 down as
 // with equal damping. Split at half the card's time instead, the card begun a
-// quarter stroke later was damped heavily over most of its rise: its pump
-// loads moved by a fifth of their range (1446 of 6986 lb), by 30 % begun half
-// a stroke later.
+// quarter stroke later would be damped heavily over most of its rise: its
+// pump loads would move by a fifth of their range (1446 of 6986 lb), by 30 %
+// begun half a stroke later.
 TEST(DiagnosticDamping, AStrokeRecordedFromAnyPointGivesTheSamePumpCard) {
   const int n = 400;
   const Card card = strokeCard(n);
@@ -192,10 +192,11 @@ PassCards predictAndPass(int shift) {
 // Diagnosing a predicted surface card gives back the predicted pump card
 // (two independent solvers of the same equation), however the prediction's
 // stroke is phased. Point i of the pass averages the predicted points
-// trunc(i b / n) to trunc((i + 1) b / n) - 1. With the halves split at half
-// the card's time, the stroke begun a quarter later missed the predicted pump
-// loads by 192 lb on average and 865 lb at worst (0.29 Fo); begun at the
-// bottom by 45 lb, as now at every phase (43 lb, 178 lb at the corners).
+// trunc(i b / n) to trunc((i + 1) b / n) - 1. The pass keeps to the
+// predicted pump loads within 45 lb on average at every phase (43 lb, 178 lb
+// at the corners); with the halves split at half the card's time, the stroke
+// begun a quarter later would miss them by 192 lb on average and 865 lb at
+// worst (0.29 Fo).
 TEST(DiagnosticDamping, PumpFrictionPassFollowsThePredictedMotion) {
   LogCapture quiet;
   const double fo = 3000.0;

@@ -410,14 +410,14 @@ double spread(const std::vector<double>& v) {
 
 // The damping of each half follows the polished rod: rising is the upstroke,
 // whichever point of the stroke the card starts at. A card starting at the
-// bottom (shift 0) gives the modal solution as before; the same stroke
-// recorded from a quarter, a half, three quarters or an odd point later gives
-// the same pump card, shifted with it. Split at half the card's time instead,
-// the card begun a quarter stroke later was damped 0.3 over half its rise
-// and 0.05 over half its fall, and gave the free pump 3025 lb (a tenth of the surface load's range of
-// 31,500 lb) and 4.6 in of misplaced travel; begun half a stroke later, with
-// the halves swapped, 5149 lb and 6.2 in. Begun at the bottom it gave 6 lb
-// and 0.03 in, as every start does now.
+// bottom (shift 0) gives the modal solution; the same stroke recorded from a
+// quarter, a half, three quarters or an odd point later gives the same pump
+// card, shifted with it, within 6 lb and 0.03 in. Split at half the card's
+// time instead, the card begun a quarter stroke later would be damped 0.3
+// over half its rise and 0.05 over half its fall, and give the free pump
+// 3025 lb (a tenth of the surface load's range of 31,500 lb) and 4.6 in of
+// misplaced travel; begun half a stroke later, with the halves swapped,
+// 5149 lb and 6.2 in.
 TEST(DiagnosticSolver, UnequalDampingFollowsThePolishedRodWhereverTheCardStarts) {
   const SwitchedDampingRod rod;
   const ModalCard ref = modalReference(rod, 400);

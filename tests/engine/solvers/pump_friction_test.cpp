@@ -271,8 +271,8 @@ TEST(PumpFrictionPassApi, DiagnosesOneWholeStrokeOfEverySolver) {
 
 // Without a speed the implicit solver chooses one and its card turns at that
 // speed, so the pass diagnoses it at that speed: just as it diagnoses the
-// card of the same well given that speed outright. (A pass at no speed at all
-// was refused.)
+// card of the same well given that speed outright, rather than refuse a
+// pass at no speed at all.
 TEST(PumpFrictionPassApi, DiagnosesTheImplicitStrokeAtTheSpeedTheSolverChose) {
   LogCapture log;
   Engine chosen;

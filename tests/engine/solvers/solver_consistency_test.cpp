@@ -46,7 +46,8 @@ TEST(SolverConsistency, DiagnosisOfAPredictedSurfaceCardGivesBackItsPumpCard) {
   // Both solvers switch between up- and downstroke damping where the
   // polished rod turns, so unequal damping agrees as well as equal damping.
   // (Switched at half the card's time, the diagnosis of the unit's uneven
-  // strokes was 0.15 in off with damping 0.2/0.1 and 0.45 in with 0.05/0.3.)
+  // strokes would be 0.15 in off with damping 0.2/0.1 and 0.45 in with
+  // 0.05/0.3.)
   struct Case {
     double dampUp, dampDn, posTolIn;
   } cases[] = {{0.05, 0.05, 0.1}, {0.2, 0.1, 0.1}, {0.05, 0.3, 0.1}};
