@@ -338,7 +338,7 @@ TEST(RunDesignApi, TheSampleLoadsAndRunsQuietly) {
 // the engine's default beam unit (A 129, C 111.07205, K 175.55, P 132,
 // R 42 in) strokes, by its four-bar geometry,
 //   S = A (psi_bottom - psi_top), cos psi = (C^2 + K^2 - (P +- R)^2) / (2 C K),
-//     = 129 x (1.23424 - 0.45354) = 100.71 in;
+//     = 129 x (1.23423 - 0.45354) = 100.71 in;
 // its predictive string is 3000 ft of 7/8 in over 2000 ft of 3/4 in steel,
 //   kr = 1 / (12 (3000 / 0.60132 + 2000 / 0.44179) / 3.05e7) = 267.1 lb/in,
 // and Fo = 4000 lb. The implicit solver (type 2) follows the unit whenever
