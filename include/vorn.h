@@ -155,8 +155,9 @@ enum {
    The prediction moves by it wherever the pumping unit moves the rods
    (usePumpingUnitForPosition, or the implicit solver, type 2, without a
    measured card's series): a design that names no unit of its own (a
-   Rodstar, Srod or Qrod file, which carry none) runs with it until
-   SetPuApi or SetPuInfo replaces it. */
+   Rodstar, Srod or Qrod file, which carry none) runs with the unit the
+   object holds, on a new object this one, until SetPuApi or SetPuInfo
+   replaces it. */
 VORN_API vorn_opaque* CreateVornObj(void);
 /* Destroys the object; the handle is invalid afterwards. It first waits for
    the object's own threads (its asynchronous submissions, each bounded by
