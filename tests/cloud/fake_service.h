@@ -37,6 +37,7 @@ struct Answer {
   nlohmann::json json;                // sent as JSON when not null
   std::map<std::string, std::string> headers;
   double delayS = 0;
+  std::string gate;                   // when set, held until the gate lets it through
   bool drop = false;                  // close the connection, no answer
   // When count > 0: the body is prefix + count x unit + suffix, made by the
   // service itself.
@@ -71,6 +72,13 @@ struct Answer {
   }
   Answer& after(double seconds) {
     delayS = seconds;
+    return *this;
+  }
+  // Held at the named gate until the test releases it (FakeService::release):
+  // a window that stays open until the test has seen what it waits for,
+  // however slowly the other threads reach it.
+  Answer& heldAt(std::string name) {
+    gate = std::move(name);
     return *this;
   }
 };
@@ -145,6 +153,7 @@ class FakeService {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& a : answers) {
       nlohmann::json j = {{"status", a.status}, {"headers", a.headers}, {"delay", a.delayS}, {"drop", a.drop}};
+      if (!a.gate.empty()) j["gate"] = a.gate;
       if (!a.json.is_null())
         j["json"] = a.json;
       else if (a.count > 0)
@@ -172,6 +181,15 @@ class FakeService {
     return toRequests(command({{"op", "wait"}, {"path", path}, {"count", count}, {"timeout", timeoutS}}));
   }
   void clear() { command({{"op", "clear"}}); }
+  // Lets `count` more answers held at the gate through; with no count,
+  // every one from now on. A gate is held until it is first released.
+  void release(const std::string& gate, int count = -1) {
+    nlohmann::json c = {{"op", "release"}, {"gate", gate}};
+    if (count >= 0) c["count"] = count;
+    command(c);
+  }
+  // Holds the answers at the gate again.
+  void hold(const std::string& gate) { command({{"op", "hold"}, {"gate", gate}}); }
 
  private:
   nlohmann::json command(const nlohmann::json& c) {

@@ -13,12 +13,19 @@ standard output, one JSON object per line:
       "status" (200), "body" (text, sent as it is) or "json" (a value, sent as
       JSON), "repeat" ([prefix, unit, count, suffix]: the body is the prefix,
       the unit count times and the suffix, for answers too large to script
-      line by line), "headers" ({}), "delay" (seconds before answering, 0)
-      and "drop" (close the connection without any answer).
+      line by line), "headers" ({}), "gate" (a name: the answer waits until
+      the gate lets it through), "delay" (seconds before answering, 0, counted
+      once the gate has let it through) and "drop" (close the connection
+      without any answer).
   {"op": "requests"}            every request so far
   {"op": "wait", "path": P, "count": N, "timeout": S}
                                 the requests to P once there are N of them
-  {"op": "clear"}               forget routes and requests
+  {"op": "release", "gate": G, "count": N}
+                                let N more answers through gate G; without
+                                a count, every answer from now on
+  {"op": "hold", "gate": G}     let no more answers through gate G (a gate
+                                never named in a hold or release is held)
+  {"op": "clear"}               forget routes and requests (not the gates)
   {"op": "quit"}
 
 The first line printed is {"http": port, "https": port or null}. The service
@@ -41,6 +48,7 @@ lock = threading.Condition()
 routes = {}
 cycling = set()
 requests = []
+gates = {}  # name: answers it still lets through, None for every one
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -70,6 +78,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     queue.append(answer)
             else:
                 answer = {"status": 404, "json": {"message": "no route for " + self.command + " " + path}}
+        gate = answer.get("gate")
+        if gate:
+            with lock:
+                lock.wait_for(lambda: gates.get(gate, 0) is None or gates.get(gate, 0) > 0)
+                if gates[gate] is not None:
+                    gates[gate] -= 1
         if answer.get("delay"):
             time.sleep(float(answer["delay"]))
         if answer.get("drop"):
@@ -169,6 +183,19 @@ def main():
                             break
                         lock.wait(left)
                 reply({"requests": found})
+            elif op == "release":
+                with lock:
+                    count = cmd.get("count")
+                    if count is None or gates.get(cmd["gate"], 0) is None:
+                        gates[cmd["gate"]] = None
+                    else:
+                        gates[cmd["gate"]] = gates.get(cmd["gate"], 0) + int(count)
+                    lock.notify_all()
+                reply({"ok": True})
+            elif op == "hold":
+                with lock:
+                    gates[cmd["gate"]] = 0
+                reply({"ok": True})
             elif op == "clear":
                 with lock:
                     routes.clear()

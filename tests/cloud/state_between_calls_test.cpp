@@ -3,10 +3,11 @@
 // login starts, the account an API-key answer names, the turn a waiting
 // Reset or save gets, and what a Reset or the object's end does to a call
 // in progress. Each test holds the window between two calls open with a
-// receiver (inside a slow call on another object, so that other threads'
-// lines still reach the receivers) or a late answer of the service, the way
-// the lock-order tests do, so that the calls meet in the same order every
-// run.
+// receiver (inside a call on another object whose answer the service holds
+// until the test lets it go, so that other threads' lines still reach the
+// receivers) or an answer held so, the way the lock-order tests do, and
+// waits for what marks each step, so that the calls meet in the same order
+// every run however slowly the threads move.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "tests/cloud/scripted_receivers.h"
 #include "tests/cloud/sleep_shim.h"
 #include "tests/thread_watchdog.h"
+#include "tests/waiting_thread.h"
 
 using cloudtest::Answer;
 using cloudtest::HostArray;
@@ -59,6 +61,14 @@ class CloudStateBetweenCalls : public cloudtest::CloudFixture {
   void routeWhoAmI(double delayS) {
     service.route("GET", "/account/api-keys/whoami",
                   Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).after(delayS));
+  }
+  // The account service's answers held at `gate` until the test releases
+  // them: an API-key login on another object that a receiver makes to hold
+  // its own thread's call open for exactly as long as the test needs.
+  void routeWhoAmIHeldAt(const std::string& gate) {
+    service.hold(gate);
+    service.route("GET", "/account/api-keys/whoami",
+                  Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).heldAt(gate));
   }
 };
 
@@ -188,8 +198,11 @@ TEST_F(CloudStateBetweenCalls, SaveBesideADesignReadKeepsIdentifierAndContentTog
     SCOPED_TRACE(c.name);
     service.clear();
     routeWhoAmI(0);
-    service.route("GET", "/design/designs", Answer::Json(200, listOf(1)).after(2));  // holds the cloud calls
-    service.route("GET", "/design/designs/d-new", Answer::Json(200, {{"design", json::parse(newDesign)}}));
+    service.hold("list");
+    service.hold("design");
+    service.route("GET", "/design/designs", Answer::Json(200, listOf(1)).heldAt("list"));  // holds the cloud calls
+    service.route("GET", "/design/designs/d-new",
+                  Answer::Json(200, {{"design", json::parse(newDesign)}}).heldAt("design"));
     service.route("PUT", "/design/designs/d-old", Answer::Json(200, {{"ok", true}}));
     service.route("PUT", "/design/designs/d-new", Answer::Json(200, {{"ok", true}}));
     service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-copy"}}));
@@ -197,39 +210,66 @@ TEST_F(CloudStateBetweenCalls, SaveBesideADesignReadKeepsIdentifierAndContentTog
     ASSERT_EQ(ParseDesignFileContents(e, oldDesign.c_str(), 'V'), 1);
     ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
     ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
-    routeWhoAmI(5);
+    routeWhoAmIHeldAt("apply");
     std::atomic<bool> inApply{false};
     std::atomic<int> saved{-2}, read{-2};
+    std::atomic<pid_t> holderThread{0}, saveThread{0};
+    // Every step waits on what marks it; a step that fails lets every held
+    // answer go, so that the threads end and the checks below show it.
+    bool reached = true;
+    const auto step = [&](bool ok, const char* what) {
+      if (!ok && reached) {
+        ADD_FAILURE() << what;
+        for (const char* gate : {"list", "design", "apply"}) service.release(gate);
+      }
+      reached = reached && ok;
+    };
     {
       ScriptedReceivers receivers([&](int code, const std::string& line) {
         if (code == -1 && tRole == 1 && line == "Setting Pred Taper:" && !inApply.exchange(true))
-          LoginWithApiKey(other, kApiKey.c_str());  // 5 s inside the read's apply step
+          LoginWithApiKey(other, kApiKey.c_str());  // inside the read's apply step until released
       });
-      std::thread holder, reader;
-      if (c.read == Read::File) {
-        holder = std::thread([&] { FetchDesigns(e, true); });
-        ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
-      } else {
-        // The fetch of GetDesign holds the cloud calls; a slow list fetch
-        // queued behind it keeps them while GetDesign loads.
-        service.route("GET", "/design/designs/d-new",
-                      Answer::Json(200, {{"design", json::parse(newDesign)}}).after(1));
-        reader = std::thread([&] {
-          tRole = 1;
-          read = GetDesign(e, "d-new");
+      std::thread holder, reader, save;
+      const auto startSave = [&] {
+        save = std::thread([&] {
+          saveThread = waitingthread::self();
+          saved = SaveCurrentDesign(e, c.overwrite);
         });
-        ASSERT_EQ(service.waitFor("/design/designs/d-new", 1).size(), 1u);
-        holder = std::thread([&] { FetchDesigns(e, true); });
-        pause(300);  // the list fetch waits for GetDesign's
-      }
-      std::thread save([&] { saved = SaveCurrentDesign(e, c.overwrite); });
-      pause(300);  // the save has read the old design and waits for the cloud calls
+      };
+      // Neither the list fetch nor the save logs a line before it waits for
+      // the cloud calls, and the run lock is free when the save takes it: the
+      // first wait each sleeps in is the cloud calls' turn.
       if (c.read == Read::File) {
+        holder = std::thread([&] { FetchDesigns(e, true); });
+        step(service.waitFor("/design/designs", 1).size() == 1u, "the list fetch holds the cloud calls");
+        startSave();
+        step(waitingthread::untilAsleep(saveThread), "the save has read the old design and waits for the cloud calls");
         reader = std::thread([&] {
           tRole = 1;
           read = ParseDesignFileContents(e, newDesign.c_str(), 'V');
         });
+      } else {
+        // GetDesign's fetch holds the cloud calls; the list fetch waits
+        // behind it, the save behind the list fetch, which keeps the cloud
+        // calls while GetDesign loads.
+        reader = std::thread([&] {
+          tRole = 1;
+          read = GetDesign(e, "d-new");
+        });
+        step(service.waitFor("/design/designs/d-new", 1).size() == 1u, "GetDesign's fetch holds the cloud calls");
+        holder = std::thread([&] {
+          holderThread = waitingthread::self();
+          FetchDesigns(e, true);
+        });
+        step(waitingthread::untilAsleep(holderThread), "the list fetch waits for GetDesign's");
+        startSave();
+        step(waitingthread::untilAsleep(saveThread), "the save has read the old design and waits for the cloud calls");
+        service.release("design");
       }
+      step(waitingthread::until([&] { return inApply.load(); }), "the read is inside its apply step");
+      service.release("list");  // the save goes out while the read applies the new design
+      step(waitingthread::until([&] { return saved.load() != -2; }), "the save has returned");
+      for (const char* gate : {"list", "design", "apply"}) service.release(gate);
       returnsWithin(kWatchdogS, [&] {
         holder.join();
         save.join();
@@ -283,7 +323,7 @@ TEST_F(CloudStateBetweenCalls, ReceiversLogoutOrLoginOnALoginsLineStays) {
     std::remove(home.authFile().c_str());
     if (c.restore) storeAliceLogin();
     Engine e;
-    std::atomic<bool> armed{true}, settled{false}, renewed{false};
+    std::atomic<bool> armed{true}, settled{false}, renewed{false}, renewalOver{false};
     std::atomic<int> acted{-2};
     {
       FasterSleep faster(10000000);  // a password login's 45 minutes pass at once
@@ -292,13 +332,16 @@ TEST_F(CloudStateBetweenCalls, ReceiversLogoutOrLoginOnALoginsLineStays) {
         if (code == 63) renewed = true;
         if (code == -1 && line.find("not started; the login ended or was replaced meanwhile") != std::string::npos)
           settled = true;
+        if (code == -1 && (line == "Token refresh for alice: ended" || line == "Token refresh for alice: stopped"))
+          renewalOver = true;
       });
       ASSERT_EQ(::Login(e, "alice", c.restore ? "" : kPassword.c_str()), 1);
-      // The renewal either never starts (a line says so) or renews at once.
+      // The renewal either never starts (a line says so), or starts and, its
+      // waits cut short, renews or ends: after any of these nothing is left
+      // to come.
       returnsWithin(kWatchdogS, [&] {
-        while (!settled && !renewed) pause(5);
+        while (!settled && !renewed && !renewalOver) pause(5);
       }, "the renewal's start or its refusal");
-      pause(300);  // a renewal that did start has had its time
     }
     EXPECT_EQ(acted.load(), c.apiKeyLogin ? 1 : 0);
     EXPECT_FALSE(renewed.load()) << "a renewal of the login that ended";
@@ -344,75 +387,98 @@ TEST_F(CloudStateBetweenCalls, ApiKeyAnswerThatIsNoAccountKeepsThePreviousLogin)
   EXPECT_EQ(fetches[0].header("Authorization"), "Bearer " + kAccess);
 }
 
-// Three threads call FetchDesigns again and again, each answered a second
-// late; a Reset waits for the call in flight and then goes first, not
-// behind every call the threads ask for meanwhile.
+// Three threads call FetchDesigns again and again; a Reset waits for the
+// call in flight and then goes first, not behind every call the threads ask
+// for meanwhile.
 TEST_F(CloudStateBetweenCalls, ResetWaitsOnlyForTheCloudCallInFlight) {
   Engine e;
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
-  service.route("GET", "/design/designs", Answer::Json(200, listOf(2)).after(1));
+  service.hold("list");
+  service.route("GET", "/design/designs", Answer::Json(200, listOf(2)).heldAt("list"));
   std::atomic<bool> stop{false};
   std::vector<std::thread> loops;
   for (int i = 0; i < 3; ++i)
     loops.emplace_back([&] {
       while (!stop) FetchDesigns(e, true);
     });
-  ASSERT_EQ(service.waitFor("/design/designs", 2).size(), 2u);
+  // One exchange under way, held until the Reset waits for it; the other
+  // two threads wait for the cloud calls.
+  EXPECT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
   const size_t before = service.requestsTo("/design/designs").size();
-  returnsWithin(kWatchdogS, [&] { Reset(e); }, "a Reset beside looping fetches");
+  std::atomic<pid_t> resetThread{0};
+  std::thread reset([&] {
+    resetThread = waitingthread::self();
+    Reset(e);
+  });
+  // A Reset of an object without submissions logs no line before it waits
+  // for the cloud calls: the first wait it sleeps in is theirs.
+  EXPECT_TRUE(waitingthread::untilAsleep(resetThread)) << "the Reset waits for the call in flight";
+  service.release("list");
+  returnsWithin(kWatchdogS, [&] { reset.join(); }, "a Reset beside looping fetches");
   const size_t during = service.requestsTo("/design/designs").size() - before;
   stop = true;
   for (auto& t : loops) t.join();
-  // At most the exchange that was under way when the Reset asked: after it,
-  // the Reset, and then the calls find no login and send nothing.
-  EXPECT_LE(during, 1u);
-  EXPECT_EQ(service.requestsTo("/design/designs").size(), before + during);
+  // Nothing after the exchange that was under way when the Reset asked:
+  // the Reset goes next, and then the calls find no login and send nothing.
+  EXPECT_EQ(during, 0u);
+  EXPECT_EQ(service.requestsTo("/design/designs").size(), before);
   EXPECT_EQ(current(GetCurrentUsername, e), "");
 }
 
 // A thread takes the run lock again and again (a design read that its
-// receiver holds for 0.3 s); a save waiting for the lock is served next,
-// before the reads that thread asks for later, and is not given up after
-// its 60 s.
+// receiver holds until the test lets it go); a save waiting for the lock is
+// served next, before the reads that thread asks for later, and is not given
+// up after its 60 s.
 TEST_F(CloudStateBetweenCalls, SaveWaitingForTheRunLockIsServedBeforeLaterRuns) {
   service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-1"}}));
   Engine e, other;
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
   ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
-  routeWhoAmI(0.3);
-  std::atomic<bool> stop{false}, looping{false};
-  std::atomic<int> reads{0}, readsAtDocument{-1};
+  routeWhoAmIHeldAt("read");
+  std::atomic<bool> stop{false}, hasDocument{false};
+  std::atomic<int> readsBegun{0}, readsAtDocument{-1};
   std::atomic<int> saved{-2};
-  int readsBefore = 0;
+  std::atomic<pid_t> saveThread{0};
   {
     ScriptedReceivers receivers([&](int code, const std::string& line) {
       if (code == -1 && tRole == 3 && line == "ParseDesignFileVorn()") {
-        LoginWithApiKey(other, kApiKey.c_str());  // holds e's run lock 0.3 s
-        looping = true;
+        ++readsBegun;
+        LoginWithApiKey(other, kApiKey.c_str());  // holds e's run lock until released
       } else if (code == -1 && line.rfind("SaveDesign(", 0) == 0) {
-        readsAtDocument = reads.load();  // the save has its document
+        readsAtDocument = readsBegun.load();  // the save has its document
+        hasDocument = true;
       }
     });
     std::thread runs([&] {
       tRole = 3;
-      while (!stop) {
-        ParseDesignFileContents(e, kRefusedDocument, 'V');
-        ++reads;
-      }
+      while (!stop) ParseDesignFileContents(e, kRefusedDocument, 'V');
     });
-    waitUntil(looping);
-    returnsWithin(kWatchdogS, [&] {
-      readsBefore = reads.load();
+    EXPECT_TRUE(waitingthread::until([&] { return readsBegun.load() == 1; }));
+    std::thread save([&] {
+      saveThread = waitingthread::self();
       saved = SaveCurrentDesign(e, false);
-    }, "a save beside a thread that keeps taking the run lock");
+    });
+    // The save logs no line before it waits for the run lock that the first
+    // read holds: the first wait it sleeps in is that one.
+    EXPECT_TRUE(waitingthread::untilAsleep(saveThread)) << "the save waits for the run lock";
+    service.release("read", 1);  // the first read ends; its thread asks for the lock again at once
+    // The second read is held until the save has its document: only a save
+    // served before it gets there.
+    EXPECT_TRUE(waitingthread::until([&] { return hasDocument.load(); }))
+        << "the save waited behind a read asked for after it";
     stop = true;
-    runs.join();
+    service.release("read");
+    returnsWithin(kWatchdogS, [&] {
+      save.join();
+      runs.join();
+    }, "a save beside a thread that keeps taking the run lock");
   }
   EXPECT_EQ(saved.load(), 1);
-  // The read holding the lock when the save asked finished before the save
-  // read its design; none that asked later did.
-  ASSERT_GE(readsAtDocument.load(), 0);
-  EXPECT_LE(readsAtDocument.load() - readsBefore, 1);
+  // The read holding the lock when the save asked began before the save
+  // read its design; of those that asked later, at most the next one began
+  // (once the save had given the lock up) before the save's line.
+  EXPECT_GE(readsAtDocument.load(), 1);
+  EXPECT_LE(readsAtDocument.load(), 2);
   EXPECT_EQ(service.requestsTo("/design/designs").size(), 1u);
 }
 
@@ -425,24 +491,35 @@ TEST_F(CloudStateBetweenCalls, ResetBetweenGetDesignsFetchAndItsLoad) {
   Engine e, other;
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
   ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
-  routeWhoAmI(4);
-  std::atomic<bool> runHeld{false}, resetDone{false};
+  routeWhoAmIHeldAt("run");
+  std::atomic<bool> runHeld{false};
   std::atomic<int> got{-2};
+  std::atomic<pid_t> getThread{0};
   {
     ScriptedReceivers receivers([&](int code, const std::string&) {
-      if (code == -1 && tRole == 4 && !runHeld.exchange(true)) LoginWithApiKey(other, kApiKey.c_str());  // 4 s
+      if (code == -1 && tRole == 4 && !runHeld.exchange(true))
+        LoginWithApiKey(other, kApiKey.c_str());  // holds e's run lock until released
     });
     std::thread run([&] {
       tRole = 4;
       ParseDesignFileContents(e, kRefusedDocument, 'V');
     });
     waitUntil(runHeld);
-    std::thread get([&] { got = GetDesign(e, "d-1"); });
-    ASSERT_EQ(service.waitFor("/design/designs/d-1", 1).size(), 1u);
-    pause(300);  // the answer is in; GetDesign waits for the run lock
+    std::thread get([&] {
+      getThread = waitingthread::self();
+      got = GetDesign(e, "d-1");
+    });
+    EXPECT_EQ(service.waitFor("/design/designs/d-1", 1).size(), 1u);
+    // GetDesign's exchange waits on the network, not in such a wait: the
+    // first it sleeps in, once the answer is in, is the run lock's.
+    EXPECT_TRUE(waitingthread::untilAsleep(getThread)) << "GetDesign waits for the run lock";
+    std::thread reset([&] { Reset(e); });
+    // The Reset has counted itself and cleared the login; it then waits for
+    // the run lock too.
+    EXPECT_TRUE(waitingthread::until([&] { return current(GetCurrentUsername, e).empty(); }));
+    service.release("run");
     returnsWithin(kWatchdogS, [&] {
-      Reset(e);
-      resetDone = true;
+      reset.join();
       get.join();
       run.join();
     }, "a Reset between a fetch and its load");
@@ -468,7 +545,9 @@ TEST_F(CloudStateBetweenCalls, CloudCallsAreRefusedWhileTheObjectEnds) {
       if (code != 70 || !armed.exchange(false)) return;
       inReceiver = true;
       waitUntil(ending);
-      pause(300);  // the host's thread is inside DeleteVornObj by now
+      // DeleteVornObj refuses the calls first of all: the count held, which
+      // needs nothing but the list, reads -1 from then on.
+      waitingthread::until([&] { return FetchDesigns(h, false) == -1; });
       fetched = FetchDesigns(h, true);
       counted = FetchDesigns(h, false);
       DesignInfo_t list[2];
