@@ -132,7 +132,7 @@ TEST(CloudTransport, NoAnswerGivesStatusZero) {
     std::thread stopper;
     if (c.abortSoon)
       stopper = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        service.waitFor("/slow", 1);  // the exchange is under way
         stop = true;
       });
     HttpResponse r = CurlHttpRequest("GET", c.url, {}, "", &stop);

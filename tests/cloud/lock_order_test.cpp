@@ -10,10 +10,13 @@
 // object. A call that does not return within the watchdog's limit is a
 // deadlock and stops the program.
 //
-// A receiver that must hold a lock for a while does so inside a slow call
-// into the library on another object (the service answers late), never by
-// waiting in its own code: receivers run one at a time, and one that waits
-// in its own code would hold up every other thread's lines.
+// A receiver that must hold a lock for a while does so inside a call into
+// the library on another object whose answer the service holds until the
+// test lets it go, never by waiting in its own code: receivers run one at a
+// time, and one that waits in its own code would hold up every other
+// thread's lines. The test moves on when what marks the next step is seen
+// (a line, a request, a thread asleep in the wait it means), however slowly
+// the threads get there.
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -25,6 +28,7 @@
 #include "tests/cloud/scripted_receivers.h"
 #include "tests/cloud/sleep_shim.h"
 #include "tests/thread_watchdog.h"
+#include "tests/waiting_thread.h"
 
 using cloudtest::Answer;
 using cloudtest::current;
@@ -53,11 +57,13 @@ class CloudLockOrder : public cloudtest::CloudFixture {
     service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
   }
   // An object of its own, logged in with the API key, whose login the
-  // service answers `delayS` late: the slow call a receiver makes to keep
-  // its own thread's lock held while the receivers' turn goes to others.
-  void routeSlowWhoAmI(double delayS) {
+  // service answers only once the test releases `gate`: the call a receiver
+  // makes to keep its own thread's lock held, for exactly as long as the
+  // test needs, while the receivers' turn goes to others.
+  void routeWhoAmIHeldAt(const std::string& gate) {
+    service.hold(gate);
     service.route("GET", "/account/api-keys/whoami",
-                  Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).after(delayS));
+                  Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}).heldAt(gate));
   }
 };
 
@@ -76,17 +82,22 @@ TEST_F(CloudLockOrder, ReceiverRetriesASubmissionWhileTheObjectEnds) {
     ASSERT_EQ(LoginWithApiKey(h, kApiKey.c_str()), 1);
     std::atomic<bool> armed{true}, inReceiver{false}, ending{false};
     std::atomic<int> retried{-2};
+    std::atomic<pid_t> hostThread{0};
     {
       ScriptedReceivers receivers([&](int code, const std::string&) {
         if (code != 70 || !armed.exchange(false)) return;
         inReceiver = true;
         waitUntil(ending);
-        pause(300);  // the host's thread is inside the end by now
+        // The end logs no line before it has closed the object to new
+        // submissions and waits for this thread: the first wait the host's
+        // thread sleeps in is that one.
+        EXPECT_TRUE(waitingthread::untilAsleep(hostThread)) << "the end waits for the submission";
         retried = SubmitDesign(h, "a@example.com", true);
       });
       ASSERT_EQ(SubmitDesign(h, "a@example.com", true), 1);
       waitUntil(inReceiver);
       returnsWithin(kWatchdogS, [&] {
+        hostThread = waitingthread::self();
         ending = true;
         if (reset)
           Reset(h);
@@ -111,7 +122,7 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
   for (bool reset : {false, true}) {
     SCOPED_TRACE(reset ? "Reset" : "Logout");
     service.clear();
-    routeSlowWhoAmI(3);
+    routeWhoAmIHeldAt("run");
     service.route("POST", "/login/refresh-token", Answer::Json(200, {{"accessToken", kAccess}, {"idToken", aliceToken}}));
     service.route("GET", "/design/designs", Answer::Json(200, {{"designs", json::array()}}));
     storeAliceLogin();
@@ -119,16 +130,23 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
     Engine other;
     std::atomic<bool> runHeld{false}, renewalWaits{false}, ending{false};
     std::atomic<int> fetched{-2}, resultsRead{-2};
+    std::atomic<pid_t> renewalThread{0}, hostThread{0};
     {
       ScriptedReceivers receivers([&](int code, const std::string&) {
         if (code == -1 && tRole == 1 && !runHeld.exchange(true)) {
-          // This thread holds h's run lock for the slow login of another
-          // object, then makes a cloud call on h while the host ends it.
+          // This thread holds h's run lock for the login of another object,
+          // which the service answers once the renewal waits for this run,
+          // then makes a cloud call on h while the host ends it.
           LoginWithApiKey(other, kApiKey.c_str());
           waitUntil(ending);
-          pause(200);
+          // The host's Logout or Reset logs no line before it holds the
+          // cloud calls: the first wait its thread sleeps in is inside it
+          // (for the receivers' turn this receiver holds, or for the
+          // renewal thread).
+          EXPECT_TRUE(waitingthread::untilAsleep(hostThread)) << "the host's thread is inside the end";
           fetched = FetchDesigns(h, true);
         } else if (code == 61 && !renewalWaits.exchange(true)) {
+          renewalThread = waitingthread::self();
           GetWaveResults(h);  // waits for the run
           resultsRead = 1;
         }
@@ -140,8 +158,10 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
       waitUntil(runHeld);
       ASSERT_EQ(::Login(h, "alice", ""), 1);  // the renewal starts at once
       waitUntil(renewalWaits);
-      pause(200);
+      EXPECT_TRUE(waitingthread::untilAsleep(renewalThread)) << "the renewal's receiver waits for the run";
+      service.release("run");
       returnsWithin(kWatchdogS, [&] {
+        hostThread = waitingthread::self();
         ending = true;
         if (reset)
           Reset(h);
@@ -163,8 +183,6 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
 // would wait for B's run lock while holding S's cloud calls, for which B
 // waits); B's call runs once A's is done; every call returns.
 TEST_F(CloudLockOrder, CloudCallReceiverAndRunLockCallReceiverCross) {
-  service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).after(2));
-  service.route("DELETE", "/design/designs/d-1", Answer::Text(204, ""));
   const std::string path = home.path() + "/crossing.vorn";
   struct Case {
     const char* name;
@@ -188,15 +206,22 @@ TEST_F(CloudLockOrder, CloudCallReceiverAndRunLockCallReceiverCross) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    service.clear();
+    service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
+    service.route("DELETE", "/design/designs/d-1", Answer::Text(204, ""));
+    // The list is answered once B's receiver waits for A's cloud call.
+    service.hold("list");
+    service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).heldAt("list"));
     Engine s, other;
     ASSERT_EQ(LoginWithApiKey(s, kApiKey.c_str()), 1);
     ASSERT_EQ(LoginWithApiKey(other, kApiKey.c_str()), 1);
     std::atomic<bool> aInReceiver{false}, bHolds{false};
     std::atomic<int> aResult{-2}, bResult{-2};
+    std::atomic<pid_t> bThread{0};
     {
       ScriptedReceivers receivers([&](int code, const std::string& line) {
         if (code == -1 && tRole == 3 && line == "FetchDesigns()" && !aInReceiver.exchange(true)) {
-          FetchDesigns(other, true);  // 2 s, while B takes the run lock
+          FetchDesigns(other, true);  // held while B takes the run lock
           aResult = c.fromCloudCall(s);
         } else if (code == -1 && tRole == 2 && !bHolds.exchange(true)) {
           bResult = c.fromRunLockCall(s);
@@ -207,10 +232,19 @@ TEST_F(CloudLockOrder, CloudCallReceiverAndRunLockCallReceiverCross) {
         FetchDesigns(s, true);
       });
       waitUntil(aInReceiver);
+      // A's receiver waits for the list of the other object, its lines all
+      // delivered.
+      EXPECT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
       std::thread b([&] {
         tRole = 2;
+        bThread = waitingthread::self();
         EXPECT_EQ(ParseDesignFileContents(s, kRefusedDocument, 'V'), 0);
       });
+      // B takes the free run lock and its receiver's cloud call waits for
+      // A's: the first wait B sleeps in, since no other line is on its way
+      // for B's to wait behind.
+      EXPECT_TRUE(waitingthread::untilAsleep(bThread)) << "B's receiver waits for A's cloud call";
+      service.release("list");
       returnsWithin(kWatchdogS, [&] {
         a.join();
         b.join();
@@ -227,17 +261,18 @@ TEST_F(CloudLockOrder, CloudCallReceiverAndRunLockCallReceiverCross) {
 // at once, without waiting for the run, and the next overwrite replaces
 // that stored design instead of storing a second one.
 TEST_F(CloudLockOrder, SaveKeepsItsIdentifierWhileARunHoldsTheDesign) {
-  routeSlowWhoAmI(6);
-  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).after(2));
+  service.hold("save");
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).heldAt("save"));
   service.route("PUT", "/design/designs/d-new", Answer::Json(200, {{"ok", true}}));
   Engine e, other;
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
+  routeWhoAmIHeldAt("run");
   std::atomic<bool> runHeld{false}, runEnded{false}, savedDuringRun{false};
   std::atomic<int> saved{-2};
   {
     ScriptedReceivers receivers([&](int code, const std::string&) {
       if (code == -1 && tRole == 4 && !runHeld.exchange(true)) {
-        LoginWithApiKey(other, kApiKey.c_str());  // 6 s
+        LoginWithApiKey(other, kApiKey.c_str());  // holds the run lock until released
         runEnded = true;
       }
     });
@@ -245,11 +280,15 @@ TEST_F(CloudLockOrder, SaveKeepsItsIdentifierWhileARunHoldsTheDesign) {
       saved = SaveCurrentDesign(e, false);
       savedDuringRun = runHeld && !runEnded;
     });
-    ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);  // the document is on its way
+    EXPECT_EQ(service.waitFor("/design/designs", 1).size(), 1u);  // the document is on its way
     std::thread run([&] {
       tRole = 4;
       EXPECT_EQ(ParseDesignFileContents(e, kRefusedDocument, 'V'), 0);
     });
+    waitUntil(runHeld);
+    service.release("save");  // the answer comes while the run holds the design
+    EXPECT_TRUE(waitingthread::until([&] { return saved.load() != -2; })) << "the save waited for the run";
+    service.release("run");
     returnsWithin(kWatchdogS, [&] {
       save.join();
       run.join();
@@ -269,7 +308,8 @@ TEST_F(CloudLockOrder, SaveKeepsItsIdentifierWhileARunHoldsTheDesign) {
 // the stored design with another), and the call, which the service
 // accepted, still returns 1.
 TEST_F(CloudLockOrder, DesignReplacedDuringASaveDoesNotTakeItsIdentifier) {
-  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).after(2));
+  service.hold("save");
+  service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-new"}}).heldAt("save"));
   std::ifstream in(std::string(VORN_SOURCE_DIR) + "/examples/sample_well.vorn");
   const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_FALSE(sample.empty());
@@ -277,8 +317,9 @@ TEST_F(CloudLockOrder, DesignReplacedDuringASaveDoesNotTakeItsIdentifier) {
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
   std::atomic<int> saved{-2};
   std::thread save([&] { saved = SaveCurrentDesign(e, false); });
-  ASSERT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
-  ASSERT_EQ(ParseDesignFileContents(e, sample.c_str(), 'V'), 1);  // has no identifier
+  EXPECT_EQ(service.waitFor("/design/designs", 1).size(), 1u);
+  EXPECT_EQ(ParseDesignFileContents(e, sample.c_str(), 'V'), 1);  // has no identifier
+  service.release("save");  // the service stores the design the save sent after it was replaced
   returnsWithin(kWatchdogS, [&] { save.join(); }, "a save beside a design read");
   EXPECT_EQ(saved.load(), 1);
   EXPECT_STREQ(GetDesignID(e), "");
@@ -288,20 +329,19 @@ TEST_F(CloudLockOrder, DesignReplacedDuringASaveDoesNotTakeItsIdentifier) {
 // The count of the list held needs no run lock: FetchDesigns(h, false)
 // answers during a run of the object, with the count of the last fetch.
 TEST_F(CloudLockOrder, CountHeldIsReadDuringARun) {
-  routeSlowWhoAmI(3);
   service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}));
   Engine e, other;
   service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
   ASSERT_EQ(FetchDesigns(e, true), 1);
-  routeSlowWhoAmI(3);
+  routeWhoAmIHeldAt("run");
   std::atomic<bool> runHeld{false}, runEnded{false};
   std::atomic<int> count{-2};
   std::atomic<bool> countedDuringRun{false};
   {
     ScriptedReceivers receivers([&](int code, const std::string&) {
       if (code == -1 && tRole == 5 && !runHeld.exchange(true)) {
-        LoginWithApiKey(other, kApiKey.c_str());  // 3 s
+        LoginWithApiKey(other, kApiKey.c_str());  // holds the run lock until released
         runEnded = true;
       }
     });
@@ -310,9 +350,16 @@ TEST_F(CloudLockOrder, CountHeldIsReadDuringARun) {
       EXPECT_EQ(ParseDesignFileContents(e, kRefusedDocument, 'V'), 0);
     });
     waitUntil(runHeld);
-    returnsWithin(kWatchdogS, [&] {
+    // The run is let go once the count has come back, or, if the count
+    // waits for it, after the limit that only a failing count reaches.
+    std::thread counter([&] {
       count = FetchDesigns(e, false);
       countedDuringRun = !runEnded;
+    });
+    waitingthread::until([&] { return count.load() != -2; });
+    service.release("run");
+    returnsWithin(kWatchdogS, [&] {
+      counter.join();
       run.join();
     }, "the count beside a run");
   }
@@ -379,12 +426,18 @@ TEST_F(CloudLockOrder, RenewalAndCloudCallReceiversMayChangeTheLogin) {
     StatusCapture renewals;  // the scripts above took the fixture's receiver away
     ASSERT_EQ(::Login(e, "alice", ""), 1);
     ASSERT_TRUE(renewals.waitFor(63));  // the next renewal is 45 minutes away
-    service.route("GET", "/design/designs", Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).after(6));
+    service.hold("list");
+    service.route("GET", "/design/designs",
+                  Answer::Json(200, {{"designs", {{{"designId", "d-1"}}}}}).heldAt("list"));
     std::atomic<bool> armed{true};
     std::atomic<int> fetchedOnRenewal{-2};
+    std::atomic<pid_t> renewalThread{0};
     {
       ScriptedReceivers receivers([&](int code, const std::string&) {
-        if (code == 63 && armed.exchange(false)) fetchedOnRenewal = FetchDesigns(e, true);
+        if (code == 63 && armed.exchange(false)) {
+          renewalThread = waitingthread::self();
+          fetchedOnRenewal = FetchDesigns(e, true);
+        }
       });
       // The fetches above are in the service's record too: wait for one more.
       const size_t before = service.requestsTo("/design/designs").size();
@@ -394,6 +447,11 @@ TEST_F(CloudLockOrder, RenewalAndCloudCallReceiversMayChangeTheLogin) {
       }, "the slow fetch's request");
       {
         FasterSleep faster(10000000);  // the 45 minutes pass at once
+        // The receiver's fetch waits for the cloud calls that the slow
+        // fetch holds: the first wait the renewal thread sleeps in after
+        // its line.
+        EXPECT_TRUE(waitingthread::untilAsleep(renewalThread)) << "the receiver's fetch waits for the slow one";
+        service.release("list");
         returnsWithin(kWatchdogS, [&] {
           while (fetchedOnRenewal.load() == -2) pause(10);
         }, "a fetch from the renewal's receiver");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/cloud/cloud_test_fixture.h"
+#include "tests/waiting_thread.h"
 
 using cloudtest::Answer;
 using cloudtest::current;
@@ -226,16 +227,30 @@ TEST_F(CloudReceiverCalls, ReceiverOfARunLockCallCallsTheCloudBesideAnotherThrea
   service.route("POST", "/design/designs", Answer::Json(201, {{"designId", "d-7"}}));
   Engine e;
   ASSERT_EQ(LoginWithApiKey(e, kApiKey.c_str()), 1);
-  for (int round = 0; round < 3; ++round) {
-    SCOPED_TRACE(round);
+  struct Case {
+    const char* name;
+    bool afterOtherWaits;  // else the receiver's call goes at once
+  };
+  const std::vector<Case> cases = {
+      {"the receiver's call at once", false},
+      {"the receiver's call once the other call waits for the run lock", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::atomic<int> saved{-2}, fetched{-2};
+    std::atomic<pid_t> otherThread{0};
     std::thread other;
     ActingReceiver::arm(
         [&] {
-          other = std::thread([&] { saved = SaveCurrentDesign(e, false); });
-          // Mostly long enough for the other call to take its turn and wait
-          // for the run lock that this thread holds; either order must end.
-          std::this_thread::sleep_for(std::chrono::milliseconds(100 * round));
+          other = std::thread([&] {
+            otherThread = waitingthread::self();
+            saved = SaveCurrentDesign(e, false);
+          });
+          // The save logs no line before it waits for the run lock that
+          // this thread holds: the first wait it sleeps in is that one.
+          if (c.afterOtherWaits) {
+            EXPECT_TRUE(waitingthread::untilAsleep(otherThread)) << "the save waits for the run lock";
+          }
           fetched = FetchDesigns(e, true);
         },
         nullptr);
