@@ -128,7 +128,7 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
     storeAliceLogin();
     vorn_opaque* h = CreateVornObj();
     Engine other;
-    std::atomic<bool> runHeld{false}, renewalWaits{false}, ending{false};
+    std::atomic<bool> runHeld{false}, renewalWaits{false}, ending{false}, ended{false};
     std::atomic<int> fetched{-2}, resultsRead{-2};
     std::atomic<pid_t> renewalThread{0}, hostThread{0};
     {
@@ -139,11 +139,13 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
           // then makes a cloud call on h while the host ends it.
           LoginWithApiKey(other, kApiKey.c_str());
           waitUntil(ending);
-          // The host's Logout or Reset logs no line before it holds the
-          // cloud calls: the first wait its thread sleeps in is inside it
-          // (for the receivers' turn this receiver holds, or for the
-          // renewal thread).
-          EXPECT_TRUE(waitingthread::untilAsleep(hostThread)) << "the host's thread is inside the end";
+          // The host's Logout or Reset either has returned or waits inside
+          // (for the renewal thread, or for the receivers' turn that this
+          // receiver holds): it logs no line before it holds the cloud
+          // calls, so the first wait its thread sleeps in is inside.
+          EXPECT_TRUE(waitingthread::until([&] {
+            return ended.load() || waitingthread::asleepInWait(hostThread.load());
+          })) << "the host's thread is inside the end";
           fetched = FetchDesigns(h, true);
         } else if (code == 61 && !renewalWaits.exchange(true)) {
           renewalThread = waitingthread::self();
@@ -167,6 +169,7 @@ TEST_F(CloudLockOrder, RenewalReceiverWaitsForARunWhoseReceiverMakesACloudCall) 
           Reset(h);
         else
           EXPECT_EQ(Logout(h), 0);
+        ended = true;
       }, "a logout or reset beside a renewal that waits for a run");
       returnsWithin(kWatchdogS, [&] { run.join(); }, "the run whose receiver made a cloud call");
     }

@@ -359,13 +359,15 @@ TEST_F(CloudLogin, StoredLoginsThatCannotBeRestored) {
 // answer that arrives a moment later logs nobody back in.
 TEST_F(CloudLogin, LogoutEndsARenewalInFlight) {
   home.writeAuthFile(R"({"expiration": 99999999999, "refreshtoken": "ref-stored", "username": "alice"})");
+  service.hold("renewal");
   service.route("POST", "/login/refresh-token",
-                Answer::Json(200, {{"accessToken", "acc-late"}, {"idToken", aliceToken}}).after(1));
+                Answer::Json(200, {{"accessToken", "acc-late"}, {"idToken", aliceToken}}).heldAt("renewal"));
   {
     Engine e;
     ASSERT_EQ(::Login(e, "alice", ""), 1);
-    ASSERT_EQ(service.waitFor("/login/refresh-token", 1).size(), 1u);
+    EXPECT_EQ(service.waitFor("/login/refresh-token", 1).size(), 1u);
     EXPECT_EQ(Logout(e), 0);
+    service.release("renewal");  // the answer comes after the logout
     EXPECT_EQ(current(GetCurrentAccessToken, e), "");
   }  // every thread of the engine has ended here
   EXPECT_FALSE(home.authFileExists());

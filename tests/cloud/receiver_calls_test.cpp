@@ -190,8 +190,10 @@ TEST_F(CloudReceiverCalls, CallsThatWaitForSubmissionsAndAccessRecordsReturn) {
     service.clear();
     service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult(kAccess, aliceToken, kRefresh)));
     service.route("GET", "/account/api-keys/whoami", Answer::Json(200, {{"userId", "u-1"}, {"username", "k"}}));
-    // Answered a second after the request came: by then the receiver runs.
-    service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).after(1));
+    // Answered once the Reset or DeleteVornObj waits for it, while the
+    // receiver that called runs.
+    service.hold("upload");
+    service.route("POST", "/design/designs/upload-external", Answer::Json(201, nullptr).heldAt("upload"));
     service.route("POST", "/login/access-log", Answer::Json(204, nullptr).after(25));
     vorn_opaque* h = CreateVornObj();
     if (c.submission) {
@@ -202,12 +204,24 @@ TEST_F(CloudReceiverCalls, CallsThatWaitForSubmissionsAndAccessRecordsReturn) {
       loginAlice(h);
       ASSERT_EQ(service.waitFor("/login/access-log", 1).size(), 1u);
     }
+    std::atomic<pid_t> endingThread{0};
+    std::thread releaser;
+    if (c.submission) {
+      releaser = std::thread([&] {
+        // The end logs no line before it waits for the submission: the
+        // first wait its thread sleeps in is that one.
+        EXPECT_TRUE(waitingthread::untilAsleep(endingThread)) << "the end waits for the submission";
+        service.release("upload");
+      });
+    }
     ActingReceiver::trigger([&] {
+      endingThread = waitingthread::self();
       if (c.reset)
         Reset(h);
       else
         DeleteVornObj(h);
     });
+    if (releaser.joinable()) releaser.join();
     EXPECT_TRUE(ActingReceiver::acted.load());
     EXPECT_TRUE(ActingReceiver::received(c.lastLine));
     if (c.reset) {

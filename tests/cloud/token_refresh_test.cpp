@@ -184,8 +184,9 @@ TEST_F(CloudRefresh, ApiKeyLoginHasNothingToRenew) {
 // the new login's tokens or stored file.
 TEST_F(CloudRefresh, LoginRacingARenewal) {
   storeAliceLogin("ref-old");
+  service.hold("renewal");
   service.route("POST", "/login/refresh-token",
-                Answer::Json(200, {{"accessToken", "acc-old-renewed"}, {"idToken", aliceToken}}).after(1.5));
+                Answer::Json(200, {{"accessToken", "acc-old-renewed"}, {"idToken", aliceToken}}).heldAt("renewal"));
   {
     Engine e;
     ASSERT_EQ(::Login(e, "alice", ""), 1);
@@ -193,6 +194,7 @@ TEST_F(CloudRefresh, LoginRacingARenewal) {
     // The login joins the old renewal before it returns: whatever that
     // renewal would have stored is stored by now.
     loginAlice(e);
+    service.release("renewal");  // the renewal's answer, if it still waits for one, comes after the login
     EXPECT_EQ(current(GetCurrentAccessToken, e), kAccess);
     EXPECT_EQ(json::parse(home.readAuthFile()).at("refreshtoken"), kRefresh);
   }
