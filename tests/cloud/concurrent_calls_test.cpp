@@ -79,7 +79,12 @@ TEST_F(CloudConcurrentCalls, ResetBesideCloudCallsWithoutAService) {
   std::atomic<bool> resetting{true};
   std::atomic<int> unexpected{0}, rounds{0};
   std::thread resetter([&] {
-    for (int i = 0; i < kResets; ++i) Reset(e);
+    // The Resets begin once the calls are going and last until the other
+    // thread has made a whole round beside them, however the two threads
+    // are scheduled.
+    while (rounds.load() == 0) std::this_thread::yield();
+    const int roundsBefore = rounds.load();
+    for (int i = 0; i < kResets || rounds.load() <= roundsBefore + 1; ++i) Reset(e);
     resetting = false;
   });
   std::thread caller([&] {
