@@ -5,12 +5,14 @@
 // an unjoined thread only for its own.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "engine/shared_thread.h"
+#include "tests/waiting_thread.h"
 
 TEST(SharedThreads, EveryJoinerReturnsOnceTheThreadHasEnded) {
   std::atomic<bool> release{false};
@@ -21,11 +23,16 @@ TEST(SharedThreads, EveryJoinerReturnsOnceTheThreadHasEnded) {
   });
   std::vector<std::thread> joiners;
   std::atomic<int> joined{0};
-  for (int i = 0; i < 4; ++i) joiners.emplace_back([&] {
+  std::array<std::atomic<pid_t>, 4> joinerIds{};
+  for (size_t i = 0; i < joinerIds.size(); ++i) joiners.emplace_back([&, i] {
+    joinerIds[i] = waitingthread::self();
     shared->join();
     EXPECT_EQ(ran.load(), 1);  // no joiner returns before the body has run
     ++joined;
   });
+  // The body ends only once every joiner waits: one in the join of the
+  // thread, the others for that join.
+  for (const auto& id : joinerIds) EXPECT_TRUE(waitingthread::untilAsleep(id)) << "a joiner waits";
   release = true;
   for (auto& t : joiners) t.join();
   EXPECT_EQ(joined.load(), 4);
