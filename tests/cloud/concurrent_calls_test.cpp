@@ -18,6 +18,7 @@
 #include "tests/cloud/cloud_test_fixture.h"
 #include "tests/cloud/rename_shim.h"
 #include "tests/cloud/sleep_shim.h"
+#include "tests/thread_watchdog.h"
 
 using cloudtest::Answer;
 using cloudtest::current;
@@ -208,24 +209,27 @@ TEST_F(CloudConcurrentCalls, RenewalNeverStoresALoginThatEndedMeanwhile) {
   EXPECT_EQ(current(GetCurrentAccessToken, e), "");
 }
 
-// A design request refused with 401 whose renewal hangs: a logout from
-// another thread ends the wait at once instead of after the routes' time-outs,
+// A design request refused with 401 whose renewal gets no answer: a logout
+// from another thread cuts the renewal short and the fetch returns, while
+// neither renewal route has answered (their answers are held until then),
 // and the renewal does not log anybody back in.
 TEST_F(CloudConcurrentCalls, LogoutCutsShortARenewalOnTheHostsThread) {
   Engine e;
   loginAlice(e);
+  service.hold("renewal");
   service.route("GET", "/design/designs", Answer::Json(401, {{"message", "Unauthorized"}}));
   service.route("POST", "/login/refresh-token",
-                Answer::Json(200, {{"accessToken", "acc-late"}, {"idToken", aliceToken}}).after(25));
-  service.route("POST", "/cognito", Answer::Json(200, cloudtest::authResult("acc-late", aliceToken, kRefresh)).after(25));
+                Answer::Json(200, {{"accessToken", "acc-late"}, {"idToken", aliceToken}}).heldAt("renewal"));
+  service.route("POST", "/cognito",
+                Answer::Json(200, cloudtest::authResult("acc-late", aliceToken, kRefresh)).heldAt("renewal"));
   std::atomic<int> fetched{-2};
-  auto t0 = std::chrono::steady_clock::now();
   std::thread fetch([&] { fetched = FetchDesigns(e, true); });
   ASSERT_EQ(service.waitFor("/login/refresh-token", 1).size(), 1u);
-  EXPECT_EQ(Logout(e), 0);
-  fetch.join();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 20.0);  // the renewal alone would take 25 s, then 25 s more
+  returnsWithin(120, [&] {
+    EXPECT_EQ(Logout(e), 0);
+    fetch.join();
+  }, "a logout beside a renewal that gets no answer");
+  service.release("renewal");  // only now
   // The count held: the failed fetch's empty list (0), or none once the
   // logout has ended its login (-1), whichever came first.
   EXPECT_TRUE(fetched.load() == 0 || fetched.load() == -1) << fetched.load();

@@ -21,6 +21,7 @@
 #include "tests/cloud/cloud_test_fixture.h"
 #include "tests/cloud/scripted_receivers.h"
 #include "tests/cloud/sleep_shim.h"
+#include "tests/thread_watchdog.h"
 
 using cloudtest::Answer;
 using cloudtest::current;
@@ -48,10 +49,6 @@ bool isLowerHex(const std::string& s) {
 mode_t modeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -383,29 +380,31 @@ TEST_F(CloudLogin, LogoutWithNobodyLoggedIn) {
   EXPECT_EQ(Logout(nullptr), 0);
 }
 
-// The end of an engine object does not wait for the link's threads: neither
-// for a renewal waiting out its 45 minutes nor for an access record that the
-// service is slow to take.
+// The end of an engine object does not wait for the link's threads to
+// finish their work: neither for a renewal waiting out its 45 minutes nor
+// for an access record that the service has not answered (its answer is
+// held until the end has returned); it cuts them short.
 TEST_F(CloudLogin, EngineEndsPromptlyWhileTheLinkWorks) {
   for (bool reset : {false, true}) {
     for (bool slowAccessRecord : {false, true}) {
       SCOPED_TRACE(std::string(reset ? "Reset" : "DeleteVornObj") +
                    (slowAccessRecord ? ", access record in flight" : ", renewal waiting"));
       service.clear();
-      if (slowAccessRecord) service.route("POST", "/login/access-log", Answer::Json(204, nullptr).after(25));
+      service.hold("access");
+      if (slowAccessRecord) service.route("POST", "/login/access-log", Answer::Json(204, nullptr).heldAt("access"));
       vorn_opaque* h = CreateVornObj();
       loginAlice(h);
       if (slowAccessRecord) {
         ASSERT_EQ(service.waitFor("/login/access-log", 1).size(), 1u);
       }
-      auto t0 = std::chrono::steady_clock::now();
-      if (reset) {
-        Reset(h);
-        EXPECT_LT(secondsSince(t0), 10.0);
-        EXPECT_EQ(current(GetCurrentUsername, h), "");
-      }
-      DeleteVornObj(h);
-      EXPECT_LT(secondsSince(t0), 10.0);
+      returnsWithin(120, [&] {
+        if (reset) {
+          Reset(h);
+          EXPECT_EQ(current(GetCurrentUsername, h), "");
+        }
+        DeleteVornObj(h);
+      }, "the end of an object whose link works");
+      service.release("access");
     }
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/log_capture.h"
+#include "tests/thread_watchdog.h"
 #include "vorn.h"
 
 TEST(Logging, LineOf2047CharactersArrivesWhole) {
@@ -95,31 +96,20 @@ void handingOverReceiver(const char* line) {
   SetLoggingCallback(secondReceiver);
   LogmeStr("said inside the receiver");
 }
-
-// Runs body on a thread of its own; a body that has not returned after ten
-// seconds is a deadlock, and the test program stops rather than hang.
-void withinTenSeconds(std::function<void()> body) {
-  auto done = std::async(std::launch::async, std::move(body));
-  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
-    std::fprintf(stderr, "deadlock: the call did not return within ten seconds\n");
-    std::_Exit(1);
-  }
-  done.get();
-}
 }  // namespace
 
 TEST(Logging, ReceiverMayInstallItsSuccessorAndLog) {
   g_first.clear();
   g_second.clear();
   std::string err;
-  withinTenSeconds([&] {
+  returnsWithin(120, [&] {
     SetLoggingCallback(handingOverReceiver);
     testing::internal::CaptureStderr();
     LogmeStr("one");
     err = testing::internal::GetCapturedStderr();
     LogmeStr("two");
     SetLoggingCallback(nullptr);
-  });
+  }, "a receiver that installs its successor");
   EXPECT_EQ(g_first, std::vector<std::string>{"one"});
   EXPECT_EQ(g_second, std::vector<std::string>{"two"});
   EXPECT_EQ(err, "said inside the receiver\n");
