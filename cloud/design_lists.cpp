@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "engine/logging.h"
 
@@ -44,10 +46,14 @@ struct ThreadNotes {
 
 DesignLists::Caller DesignLists::caller() noexcept { return {threadSerial(), receiverCallDepth()}; }
 
+// A list let go may free a large array: that happens after the lock is
+// released (engine/locks.h: a leaf lock is held for a few loads and stores).
+
 bool DesignLists::store(const List& list, const std::atomic<uint64_t>& login) {
+  List replaced;
   std::lock_guard<LeafMutex> lock(mutex_);
   if (login.load() != list.login) return false;
-  held_ = list;
+  replaced = std::exchange(held_, list);
   return true;
 }
 
@@ -62,12 +68,13 @@ DesignLists::List DesignLists::held(uint64_t login) {
 void DesignLists::note(const List& list) {
   const Caller me = caller();
   {
+    List replaced;
     std::lock_guard<LeafMutex> lock(mutex_);
     auto it = notes_.find(me);
     // Replacing a note allocates nothing, so a thread that is listed here
     // already is never left with the note before.
     if (it != notes_.end()) {
-      it->second = list;
+      replaced = std::exchange(it->second, list);
       return;
     }
   }
@@ -81,8 +88,9 @@ void DesignLists::note(const List& list) {
 
 void DesignLists::forgetCaller() noexcept {
   const Caller me = caller();
+  decltype(notes_)::node_type forgotten;
   std::lock_guard<LeafMutex> lock(mutex_);
-  notes_.erase(me);
+  forgotten = notes_.extract(me);
 }
 
 DesignLists::Copied DesignLists::copy(DesignInfo_t* out, uint64_t login) {
@@ -99,15 +107,33 @@ DesignLists::Copied DesignLists::copy(DesignInfo_t* out, uint64_t login) {
 }
 
 void DesignLists::dropEnded(uint64_t login) {
+  List held;
+  std::vector<std::shared_ptr<const std::vector<DesignInfo_t>>> released;
+  size_t ended = 0;
+  {
+    std::lock_guard<LeafMutex> lock(mutex_);
+    for (const auto& note : notes_) ended += note.second.login != login && note.second.records;
+  }
+  try {
+    released.reserve(ended);  // what does not fit (notes made meanwhile) is let go under the lock
+  } catch (const std::bad_alloc&) {
+  }
   std::lock_guard<LeafMutex> lock(mutex_);
-  if (held_.login != login) held_ = List{};
+  if (held_.login != login) held = std::exchange(held_, List{});
   // A caller told of a list of an ended login keeps only that fact.
-  for (auto& [who, list] : notes_)
-    if (list.login != login) list.records.reset();
+  for (auto& note : notes_) {
+    List& list = note.second;
+    if (list.login == login || !list.records) continue;
+    if (released.size() < released.capacity())
+      released.push_back(std::move(list.records));
+    else
+      list.records.reset();
+  }
 }
 
 void DesignLists::forgetThread(uint64_t thread) noexcept {
+  std::map<Caller, List> gone;  // filled with the thread's nodes, allocating nothing
   std::lock_guard<LeafMutex> lock(mutex_);
-  notes_.erase(notes_.lower_bound({thread, std::numeric_limits<int>::min()}),
-               notes_.lower_bound({thread + 1, std::numeric_limits<int>::min()}));
+  auto it = notes_.lower_bound({thread, std::numeric_limits<int>::min()});
+  while (it != notes_.end() && it->first.first == thread) gone.insert(notes_.extract(it++));
 }

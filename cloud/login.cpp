@@ -7,7 +7,7 @@
 // token_refresh.cpp; the stored file stored_login.cpp.
 #include <chrono>
 #include <ctime>
-#include <iterator>
+#include <utility>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

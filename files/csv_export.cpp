@@ -4,8 +4,9 @@
 // getters. A cell holds a number only where the card getters would hand it
 // out: what no run worked out (a prediction not run, failed or emptied by a
 // new card, a measured card not diagnosed, a chamber pressure no solver
-// modelled) is an empty cell, never a 0 that would read as data. The table replaces an earlier file only once it is written whole,
-// and a design without cards replaces nothing. There is no reader: the
+// modelled) is an empty cell, never a 0 that would read as data. The table
+// replaces an earlier file only once it is written whole, and a design
+// without cards replaces nothing. There is no reader: the
 // export is for spreadsheets.
 #include <algorithm>
 #include <string>
